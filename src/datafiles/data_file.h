@@ -1,0 +1,73 @@
+// Reading data files: the text-mode byte rules, the line reader with its
+// end-of-file indicator, and the data-line loop that every loader uses.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "datafiles/scramble.h"
+#include "platform/byte_source.h"
+
+namespace kadrune {
+
+// An open data file. Text-mode rules apply on every platform: a carriage
+// return right before a line feed is dropped, any other carriage return is an
+// ordinary byte, and the byte 26 ends the data.
+class DataFile {
+ public:
+  explicit DataFile(std::unique_ptr<ByteSource> source)
+      : source_(std::move(source)) {}
+  // The next byte after the text-mode rules, or -1 at the end of the data.
+  int get();
+  bool eof() const { return eof_; }
+  void set_eof() { eof_ = true; }
+
+ private:
+  int raw();
+  std::unique_ptr<ByteSource> source_;
+  int peeked_ = -2;  // -2: nothing peeked
+  bool ended_ = false;
+  bool eof_ = false;
+};
+
+// Reads one line of at most buffer.size() - 1 bytes, its line feed kept, and
+// NUL-terminates it. Sets the end-of-file indicator when the end of the data
+// was met during this read; when nothing at all could be read the buffer is
+// left untouched. Returns the number of bytes read (0 when none).
+std::size_t read_text_line(DataFile& file, std::span<char> buffer);
+
+// Cuts the text at its first carriage return, then at its first line feed.
+void cut_line_end(char* text);
+void cut_line_end(std::string& text);
+
+// One line as the data-line loop hands it to a loader.
+struct DataLine {
+  char* text;     // descrambled, NUL-terminated, line feed kept
+  int number;     // the 1-based line of the file this piece starts on
+  bool is_piece;  // no line feed ended it: the line was longer than the read
+                  // size allows and the rest follows as further pieces
+};
+
+// The data-line loop: reads lines of read size n and descrambles each; the
+// read that sets the end-of-file indicator is discarded, so a last line
+// without line feed never reaches the loader.
+void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
+                        const std::function<void(const DataLine&)>& use);
+
+// The read sizes of the data files.
+inline constexpr std::size_t SYNONYM_READ_SIZE = 24;
+inline constexpr std::size_t NOISE_WORD_READ_SIZE = 24;
+inline constexpr std::size_t TOTAL_READ_SIZE = 15;
+inline constexpr std::size_t INIT_READ_SIZE = 200;
+inline constexpr std::size_t PUZZLE_READ_SIZE = 22;
+inline constexpr std::size_t ITEM_READ_SIZE = 150;
+inline constexpr std::size_t PERSON_READ_SIZE = 200;
+inline constexpr std::size_t SCRIPT_READ_SIZE = 89;
+inline constexpr std::size_t COLOR_READ_SIZE = 10;
+inline constexpr std::size_t TEXT_PAGE_READ_SIZE = 89;
+
+}  // namespace kadrune

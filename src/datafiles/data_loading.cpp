@@ -1,0 +1,35 @@
+#include "datafiles/data_loading.h"
+
+#include <string>
+
+#include "engine.h"
+
+namespace kadrune {
+
+DataFile open_required_data_file(Engine& engine, std::string_view name) {
+  std::string error;
+  auto source = engine.data.open(name, &error);
+  if (!source) {
+    throw StartupError("cannot open the data file " + std::string(name) + ": " + error);
+  }
+  return DataFile(std::move(source));
+}
+
+std::optional<DataFile> open_data_file(Engine& engine, std::string_view name) {
+  auto source = engine.data.open(name);
+  if (!source) return std::nullopt;
+  return DataFile(std::move(source));
+}
+
+void report_data_fault(Engine& engine, std::string_view file, int line,
+                       std::string_view message) {
+  std::string text(file);
+  text += ':';
+  text += std::to_string(line);
+  text += ": ";
+  text += message;
+  text += '\n';
+  engine.console.warn(text);
+}
+
+}  // namespace kadrune

@@ -1,0 +1,98 @@
+// The engine's whole state, in one object that every subsystem is handed.
+//
+// Map of the engine, by folder:
+//   platform/   console (terminal, scripted) and the data directory
+//   datafiles/  scrambled line format, line reader, data-line loop
+//   world/      game state record, items, persons
+//   script/     script tables, rule evaluation, actions, puzzle flags
+//   text/       input normalization
+//   shell/      start-up and turn loop, built-in commands, clock, colours,
+//               settings, the program's entry point
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "datafiles/scramble.h"
+#include "platform/console.h"
+#include "platform/data_directory.h"
+#include "script/script_table.h"
+#include "shell/screen_colors.h"
+#include "text/normalize.h"
+#include "world/game_state.h"
+
+namespace kadrune {
+
+// The ways a game ends unwind to the turn loop as this exception: a
+// confirmed QUIT, an action that ends the game, the end of input.
+struct GameOver {
+  int exit_code = 0;
+};
+
+// A data file the game cannot run without is missing or unreadable.
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct EngineOptions {
+  ScrambleKey key;
+  // The first command-line argument, as given; empty when there was none.
+  std::string pass_phrase;
+  bool has_pass_phrase = false;
+  std::uint16_t debug_digest = 0;
+};
+
+struct Engine {
+  Engine(Console& console_, DataDirectory& data_, EngineOptions options_ = {})
+      : console(console_), data(data_), options(std::move(options_)) {}
+
+  Console& console;
+  DataDirectory& data;
+  EngineOptions options;
+
+  GameState state;
+  std::int16_t room_total = 0;
+  ScreenColors colors;
+  WordTables words;
+  ScriptTable room_script;
+  ScriptTable general_script;
+
+  // Turn buffers: each holds at most MAX_LINE_LENGTH characters.
+  std::string input_line;
+  std::string pending_input;
+  std::string quoted_text;
+  std::string room_file_name;
+
+  // One entry for every room number a 16-bit room can hold, so that a room
+  // outside the usual 0..199 is remembered like any other.
+  std::array<std::uint8_t, 65536> visited_rooms{};
+  std::int16_t handled = 0;
+  bool debug_enabled = false;
+  bool jive_mode = false;
+  std::string default_save_name;
+
+  // Rule evaluation.
+  std::int16_t line_cursor = 0;
+  std::int16_t fired_rules = 0;
+  std::int16_t rand_accumulator = 0;
+
+  void print(std::string_view text) { console.write(text); }
+  // The end of input wherever the game waits for a line or a key ends the
+  // game cleanly, on a fresh line and in the normal colours.
+  [[noreturn]] void end_of_input() {
+    print(colors.normal);
+    print("\n");
+    throw GameOver{0};
+  }
+  bool visited(std::int16_t room) const {
+    return visited_rooms[static_cast<std::uint16_t>(room)] != 0;
+  }
+  void mark_visited(std::int16_t room) {
+    visited_rooms[static_cast<std::uint16_t>(room)] = 1;
+  }
+};
+
+}  // namespace kadrune

@@ -1,0 +1,38 @@
+// The console of a real process: standard input, output and error.
+#pragma once
+
+#include "platform/console.h"
+
+namespace kadrune {
+
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole();
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  // Output is buffered and flushed before every read and at the end.
+  void write(std::string_view bytes) override;
+  std::optional<std::string> read_line() override;
+  // On a terminal the key is read in raw mode, without echo and without
+  // waiting for Return; a key that sends an escape sequence counts as one
+  // press. Otherwise it is the next byte of standard input.
+  std::optional<unsigned char> read_key() override;
+  void warn(std::string_view message) override;
+  void flush();
+
+ private:
+  int next_input_byte();
+  std::optional<unsigned char> read_raw_key();
+
+  std::string output_;
+  char input_buffer_[4096];
+  std::size_t input_position_ = 0;
+  std::size_t input_filled_ = 0;
+  bool input_ended_ = false;
+  bool input_is_terminal_;
+  LineInput lines_;
+};
+
+}  // namespace kadrune

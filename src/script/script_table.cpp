@@ -1,0 +1,89 @@
+#include "script/script_table.h"
+
+#include <new>
+
+#include "datafiles/data_loading.h"
+#include "engine.h"
+#include "script/actions.h"
+
+namespace kadrune {
+
+namespace {
+
+// Fills a table from a script file. Lines beyond the table's 400 are read
+// but not kept, and the author is told once per load.
+void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name,
+                       DataFile& file) {
+  table.count = 0;
+  bool told_full = false;
+  bool told_long = false;
+  for_each_data_line(file, SCRIPT_READ_SIZE, engine.options.key, [&](const DataLine& line) {
+    if (line.is_piece && !told_long) {
+      report_data_fault(engine, name, line.number,
+                        "line longer than 87 characters; it is read in pieces");
+      told_long = true;
+    }
+    if (static_cast<std::size_t>(table.count) >= MAX_SCRIPT_LINES) {
+      if (!told_full) {
+        report_data_fault(engine, name, line.number,
+                          "more than 400 script lines; the rest is ignored");
+        told_full = true;
+      }
+      return;
+    }
+    table.lines[table.count].assign(line.text);
+    ++table.count;
+  });
+}
+
+}  // namespace
+
+std::string room_file_name_for(std::int16_t room) {
+  return std::to_string(room) + ".DAT";
+}
+
+void allocate_script_tables(Engine&) {}
+
+void load_general_script(Engine& engine) {
+  DataFile file = open_required_data_file(engine, "GP.DAT");
+  fill_script_table(engine, engine.general_script, "GP.DAT", file);
+}
+
+void load_room_script(Engine& engine, std::string_view file_name) {
+  while (!engine.data.exists(file_name)) {
+    engine.print("Insert alternate disk into default drive and tap [Return].\n");
+    engine.print(">");
+    if (!engine.console.read_line()) engine.end_of_input();
+  }
+  engine.print(engine.colors.highlight);
+  engine.print("[Wait]");
+  engine.print(engine.colors.normal);
+  engine.room_script.count = 0;
+  std::optional<DataFile> file = open_data_file(engine, file_name);
+  // A file that exists but cannot be opened reads as an empty room.
+  if (file) {
+    try {
+      fill_script_table(engine, engine.room_script, file_name, *file);
+    } catch (const std::bad_alloc&) {
+      engine.print("FATAL ERROR\n");
+      throw GameOver{1};
+    }
+  }
+  engine.print("\b \b\b \b\b \b\b \b\b \b\b \b");
+}
+
+void run_init_script(Engine& engine, std::string_view file_name) {
+  DataFile file = open_required_data_file(engine, file_name);
+  for_each_data_line(file, INIT_READ_SIZE, engine.options.key, [&](const DataLine& line) {
+    if (line.is_piece) {
+      report_data_fault(engine, file_name, line.number,
+                        "line longer than 198 characters; it is read in pieces");
+    }
+    // The whole line, leading '*' and line feed included; DEL's result is
+    // of no meaning here.
+    std::string text(line.text);
+    run_action(engine, text);
+  });
+}
+
+}  // namespace kadrune

@@ -1,0 +1,61 @@
+#include "shell/game_clock.h"
+
+#include <cstdio>
+
+#include "engine.h"
+
+namespace kadrune {
+
+namespace {
+
+// The week has a seventh day so that a game running past Saturday goes on
+// with Sunday and then starts the week again.
+constexpr const char* DAY_NAMES[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                     "Friday", "Saturday", "Sunday"};
+
+const char* day_name(std::int16_t day) {
+  int index = day % 7;
+  if (index < 0) index += 7;
+  return DAY_NAMES[index];
+}
+
+}  // namespace
+
+void clock_tick(GameState& state) {
+  state.minute = static_cast<std::int16_t>(state.minute + 2);
+  if (state.minute == 60) {
+    state.minute = 0;
+    state.hour = static_cast<std::int16_t>(state.hour + 1);
+  }
+  if (state.hour == 24) {
+    state.hour = 0;
+    state.day = static_cast<std::int16_t>(state.day + 1);
+  }
+}
+
+std::string format_game_time(const GameState& state) {
+  int hour = state.hour;
+  const char* half = " Am";
+  if (hour >= 12) {
+    hour -= 12;
+    half = " Pm";
+  }
+  if (hour == 0) hour = 12;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %2d:%02d%s", day_name(state.day), hour,
+                static_cast<int>(state.minute), half);
+  return text;
+}
+
+void show_information(Engine& engine) {
+  const GameState& s = engine.state;
+  std::string text = "\nKadrune Information:\n";
+  text += "Current Time..... : " + format_game_time(s) + "\n";
+  text += "Total Moves...... : " + std::to_string(s.moves + 1) + "\n";
+  text += "Current Room..... : " + std::string(s.room_name_text()) + "\n";
+  text += "Total Points..... : " + std::to_string(s.points) + "\n";
+  text += "Current Insanity. : " + std::to_string(s.insanity) + "\n";
+  engine.print(text);
+}
+
+}  // namespace kadrune

@@ -1,0 +1,60 @@
+// The kadrune program: reads the command line and the settings, then plays
+// the game in the data folder on the terminal.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "platform/data_directory.h"
+#include "platform/terminal_console.h"
+#include "shell/settings.h"
+#include "shell/turn_loop.h"
+
+int main(int argc, char** argv) {
+  using namespace kadrune;
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine line = parse_command_line(arguments);
+  if (!line.error.empty()) {
+    std::cerr << "kadrune: " << line.error << "\n" << usage_text();
+    return 2;
+  }
+  if (line.show_help) {
+    std::cout << usage_text();
+    return 0;
+  }
+  if (line.show_version) {
+    std::cout << "kadrune " << KADRUNE_VERSION << "\n";
+    return 0;
+  }
+
+  KeySetting key = scramble_key_setting(std::getenv("KADRUNE_SCRAMBLE_KEY"));
+  DigestSetting digest = debug_digest_setting(std::getenv("KADRUNE_DEBUG_DIGEST"));
+  for (const std::string* error : {&key.error, &digest.error}) {
+    if (!error->empty()) {
+      std::cerr << "kadrune: " << *error << "\n";
+      return 1;
+    }
+  }
+
+  struct stat info;
+  if (::stat(line.data_folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    std::cerr << "kadrune: the data folder " << line.data_folder << " cannot be found\n";
+    return 1;
+  }
+
+  EngineOptions options;
+  options.key = key.key;
+  options.has_pass_phrase = line.pass_phrase.has_value();
+  options.pass_phrase = line.pass_phrase.value_or("");
+  options.debug_digest = digest.digest;
+
+  DiskDataDirectory data(line.data_folder);
+  TerminalConsole console;
+  Engine engine(console, data, options);
+  int code = run_game(engine);
+  console.flush();
+  return code;
+}

@@ -1,0 +1,30 @@
+#include "shell/screen_colors.h"
+
+#include <array>
+
+#include "datafiles/data_loading.h"
+#include "engine.h"
+
+namespace kadrune {
+
+void load_screen_colors(Engine& engine) {
+  engine.colors = ScreenColors{};
+  if (!engine.data.exists("Color.DAT")) return;
+  // The file is only ever read, so a read-only Color.DAT works as well; one
+  // that exists but cannot be opened at all counts as absent.
+  std::optional<DataFile> file = open_data_file(engine, "Color.DAT");
+  if (!file) return;
+  std::string* members[] = {&engine.colors.status, &engine.colors.highlight,
+                            &engine.colors.input, &engine.colors.normal};
+  // Four fixed reads; the end-of-file indicator is not looked at, and a read
+  // that finds nothing leaves its (empty) buffer as it was.
+  for (std::string* member : members) {
+    std::array<char, COLOR_READ_SIZE> buffer{};
+    read_text_line(*file, buffer);
+    descramble_line(buffer.data(), engine.options.key);
+    cut_line_end(buffer.data());
+    *member = buffer.data();
+  }
+}
+
+}  // namespace kadrune

@@ -1,0 +1,187 @@
+#include "shell/turn_loop.h"
+
+#include <algorithm>
+
+#include "engine.h"
+#include "script/puzzle_flags.h"
+#include "script/rule_evaluator.h"
+#include "script/script_table.h"
+#include "shell/builtin_commands.h"
+#include "shell/debug_commands.h"
+#include "shell/game_clock.h"
+#include "shell/screen_colors.h"
+#include "text/word_lists.h"
+#include "world/items.h"
+#include "world/persons.h"
+
+namespace kadrune {
+
+namespace {
+
+constexpr std::int16_t FIRST_ROOM = 27;
+
+// Every data file the game needs is looked for before anything is shown, so
+// that a broken installation names all its missing files at once.
+void check_required_files(Engine& engine) {
+  std::string missing;
+  for (const char* name : REQUIRED_DATA_FILES) {
+    if (!engine.data.exists(name)) {
+      if (!missing.empty()) missing += ", ";
+      missing += name;
+    }
+  }
+  if (!missing.empty()) {
+    throw StartupError("missing data file" +
+                       std::string(missing.find(',') == std::string::npos ? "" : "s") +
+                       " in " + engine.data.describe() + ": " + missing);
+  }
+}
+
+// Typed text is held in 80-byte buffers: a line ends at its first NUL and
+// keeps at most 79 characters.
+std::string bounded_line(std::string line) {
+  std::size_t nul = line.find('\0');
+  if (nul != std::string::npos) line.resize(nul);
+  if (line.size() > MAX_LINE_LENGTH) line.resize(MAX_LINE_LENGTH);
+  return line;
+}
+
+void enter_room(Engine& engine) {
+  engine.room_file_name = room_file_name_for(engine.state.room);
+  load_room_script(engine, engine.room_file_name);
+}
+
+void take_quoted_text(Engine& engine) {
+  const std::string& line = engine.input_line;
+  std::size_t open = line.find('"');
+  if (open == std::string::npos) {
+    engine.quoted_text.clear();
+    return;
+  }
+  std::size_t close = line.find('"', open + 1);
+  engine.quoted_text = line.substr(open + 1, close == std::string::npos
+                                                 ? std::string::npos
+                                                 : close - open - 1);
+}
+
+// The quotes play no part: a comma inside them splits the line too.
+void split_at_comma(Engine& engine) {
+  std::size_t comma = engine.input_line.find(',');
+  if (comma == std::string::npos) {
+    engine.pending_input.clear();
+    return;
+  }
+  engine.pending_input = engine.input_line.substr(comma + 1);
+  engine.input_line.resize(comma);
+}
+
+void obtain_line(Engine& engine, const std::string& time_text) {
+  if (engine.pending_input.empty()) {
+    engine.print(engine.colors.status);
+    engine.print("\n");
+    engine.print(engine.state.room_name_text());
+    engine.print(" - ");
+    engine.print(time_text);
+    engine.print(engine.colors.highlight);
+    engine.print("\n>");
+    engine.print(engine.colors.input);
+    std::optional<std::string> line = engine.console.read_line();
+    if (!line) engine.end_of_input();
+    engine.input_line = bounded_line(std::move(*line));
+  } else {
+    engine.input_line = engine.pending_input;
+  }
+  engine.print(engine.colors.normal);
+}
+
+// A room left and re-entered within one turn counts as no change.
+void handle_room_change(Engine& engine, std::int16_t old_room) {
+  if (engine.state.room == old_room) return;
+  enter_room(engine);
+  evaluate_rules(engine, "", ROOM_SCRIPT);
+  if (!engine.visited(engine.state.room)) {
+    engine.mark_visited(engine.state.room);
+    engine.print("\n");
+    evaluate_rules(engine, "LOOK", ROOM_SCRIPT);
+  }
+}
+
+}  // namespace
+
+void start_up(Engine& engine) {
+  check_required_files(engine);
+  // A failing disk access already comes back as a failed file operation on
+  // this platform, so there is no disk-error handler to install.
+  engine.debug_enabled =
+      engine.options.has_pass_phrase &&
+      debug_unlocked(engine.options.pass_phrase, engine.options.debug_digest);
+  load_screen_colors(engine);
+  engine.print(engine.colors.normal);
+  engine.default_save_name = "KADRUNE";
+  engine.input_line.clear();
+  engine.pending_input.clear();
+
+  load_room_total(engine);
+  run_init_script(engine, "Init.DAT");
+  load_puzzle_flags(engine);
+  load_items(engine);
+  load_persons(engine);
+  load_synonyms(engine);
+  load_noise_words(engine);
+  allocate_script_tables(engine);
+  load_general_script(engine);
+
+  // alive and room_name keep what the start-up script gave them.
+  GameState& s = engine.state;
+  s.carried_weight = 0;
+  s.moves = 0;
+  s.insanity = 0;
+  engine.jive_mode = false;
+  s.hour = 5;
+  s.minute = 24;
+  s.day = 0;
+  s.points = 0;
+  s.room = FIRST_ROOM;
+
+  enter_room(engine);
+  evaluate_rules(engine, "", ROOM_SCRIPT);
+  evaluate_rules(engine, "LOOK", ROOM_SCRIPT);
+  engine.mark_visited(FIRST_ROOM);
+}
+
+void play_turn(Engine& engine) {
+  advance_persons(engine);
+  clock_tick(engine.state);
+  std::string time_text = format_game_time(engine.state);
+
+  obtain_line(engine, time_text);
+  take_quoted_text(engine);
+  split_at_comma(engine);
+  engine.input_line = normalize_line(engine.words, engine.input_line);
+  recompute_carried_weight(engine);
+
+  try_builtin_commands(engine);
+  if (engine.handled == 0) {
+    std::int16_t old_room = engine.state.room;
+    evaluate_rules(engine, engine.input_line, ROOM_SCRIPT);
+    evaluate_rules(engine, engine.input_line, GENERAL_SCRIPT);
+    handle_room_change(engine, old_room);
+  }
+
+  engine.state.moves = static_cast<std::int16_t>(engine.state.moves + 1);
+  engine.input_line.clear();
+}
+
+int run_game(Engine& engine) {
+  try {
+    start_up(engine);
+    for (;;) play_turn(engine);
+  } catch (const GameOver& over) {
+    return over.exit_code;
+  } catch (const StartupError& error) {
+    engine.console.warn(std::string("kadrune: ") + error.what() + "\n");
+    return 1;
+  }
+}
+
+}  // namespace kadrune

@@ -1,0 +1,105 @@
+#include "world/game_state.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kadrune {
+
+namespace {
+
+void put16(unsigned char* at, std::int16_t value) {
+  auto bits = static_cast<std::uint16_t>(value);
+  at[0] = static_cast<unsigned char>(bits & 0xFF);
+  at[1] = static_cast<unsigned char>(bits >> 8);
+}
+
+std::int16_t get16(const unsigned char* at) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
+}
+
+}  // namespace
+
+std::array<unsigned char, GAME_STATE_SIZE> GameState::encode() const {
+  std::array<unsigned char, GAME_STATE_SIZE> image{};
+  const std::int16_t fields[] = {room,   carried_weight, alive,    day,  hour,
+                                 minute, points,         insanity, moves};
+  for (std::size_t i = 0; i < 9; ++i) put16(&image[2 * i], fields[i]);
+  std::memcpy(&image[18], room_name.data(), ROOM_NAME_SIZE);
+  return image;
+}
+
+GameState GameState::decode(const std::array<unsigned char, GAME_STATE_SIZE>& image) {
+  GameState s;
+  std::int16_t* fields[] = {&s.room,   &s.carried_weight, &s.alive,
+                            &s.day,    &s.hour,           &s.minute,
+                            &s.points, &s.insanity,       &s.moves};
+  for (std::size_t i = 0; i < 9; ++i) *fields[i] = get16(&image[2 * i]);
+  std::memcpy(s.room_name.data(), &image[18], ROOM_NAME_SIZE);
+  return s;
+}
+
+std::string_view GameState::room_name_text() const {
+  const char* begin = room_name.data();
+  const char* end = std::find(begin, begin + ROOM_NAME_SIZE, '\0');
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+void GameState::set_room_name(std::string_view text) {
+  std::size_t n = std::min(text.size(), ROOM_NAME_SIZE - 1);
+  std::memcpy(room_name.data(), text.data(), n);
+  room_name[n] = '\0';
+}
+
+void set_user_room(GameState& state, std::int16_t room) { state.room = room; }
+
+void add_insanity(GameState& state) {
+  state.insanity = static_cast<std::int16_t>(state.insanity + 1);
+}
+
+void set_user_status(GameState& state, std::string_view word) {
+  state.alive = word == "ALIVE" ? 1 : 0;
+}
+
+std::int16_t parse_leading_int(std::string_view text) {
+  std::size_t i = 0;
+  auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
+  while (i < text.size() && is_space(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    value &= 0xFFFF;  // unsigned, so an endless run of digits cannot overflow
+  }
+  if (negative) value = (0x10000 - value) & 0xFFFF;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+}  // namespace kadrune
+
+#include "datafiles/data_loading.h"
+#include "engine.h"
+
+namespace kadrune {
+
+void load_room_total(Engine& engine) {
+  DataFile file = open_required_data_file(engine, "Total.DAT");
+  // One read and no end-of-file test: the line counts even without a line
+  // end, and an empty file leaves the buffer empty.
+  std::array<char, TOTAL_READ_SIZE> buffer{};
+  read_text_line(file, buffer);
+  descramble_line(buffer.data(), engine.options.key);
+  engine.room_total = parse_leading_int(buffer.data());
+  if (engine.room_total < 1) {
+    report_data_fault(engine, "Total.DAT", 1,
+                      "the number of rooms is not 1 or more; persons cannot "
+                      "walk to a random room");
+  }
+}
+
+}  // namespace kadrune

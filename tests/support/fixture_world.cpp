@@ -1,0 +1,75 @@
+#include "support/fixture_world.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "shell/turn_loop.h"
+
+namespace kadrune::testing {
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kadrune-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+FixtureWorld::FixtureWorld(const std::string& fixture_name) {
+  std::filesystem::path source = std::filesystem::path(KADRUNE_FIXTURES_DIR) / fixture_name;
+  for (const auto& entry : std::filesystem::directory_iterator(source)) {
+    if (entry.is_regular_file()) {
+      put(entry.path().filename().string(), read_file(entry.path()));
+    }
+  }
+}
+
+FixtureWorld::FixtureWorld(const std::map<std::string, std::string>& plain_files) {
+  for (const auto& [name, text] : plain_files) put(name, text);
+}
+
+void FixtureWorld::put(const std::string& name, const std::string& plain) {
+  put_raw(name, scramble_text(plain, ScrambleKey()));
+}
+
+void FixtureWorld::put_raw(const std::string& name, const std::string& bytes) {
+  write_file(folder() / name, bytes);
+}
+
+void FixtureWorld::remove(const std::string& name) {
+  std::filesystem::remove(folder() / name);
+}
+
+GameRun play(const FixtureWorld& world, const std::string& input, EngineOptions options,
+             std::function<void(int)> hook) {
+  ScriptedConsole console(input);
+  if (hook) console.on_read(std::move(hook));
+  DiskDataDirectory data(world.folder());
+  auto engine = std::make_unique<Engine>(console, data, std::move(options));
+  GameRun run;
+  run.exit_code = run_game(*engine);
+  run.output = console.output();
+  run.warnings = console.warnings();
+  return run;
+}
+
+}  // namespace kadrune::testing

@@ -1,0 +1,59 @@
+// Fixture worlds for tests: plain text files from the repository, scrambled
+// into a temporary folder by the engine's own scrambler, and a way to play a
+// whole game in that folder through a scripted console.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine.h"
+
+namespace kadrune::testing {
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+class FixtureWorld {
+ public:
+  // The files of tests/fixtures/<name>, each scrambled under its own name.
+  explicit FixtureWorld(const std::string& fixture_name);
+  // A world given file by file, as plain text.
+  explicit FixtureWorld(const std::map<std::string, std::string>& plain_files);
+
+  // Adds or replaces one file, given as plain text.
+  void put(const std::string& name, const std::string& plain);
+  // Writes bytes exactly as given (a file already scrambled, or damaged).
+  void put_raw(const std::string& name, const std::string& bytes);
+  void remove(const std::string& name);
+  const std::filesystem::path& folder() const { return folder_.path(); }
+
+ private:
+  TempFolder folder_;
+};
+
+struct GameRun {
+  std::string output;
+  std::string warnings;
+  int exit_code = -1;
+};
+
+// Plays a whole game in the world with the given typed input. The hook, if
+// any, runs before every read with the number of reads made so far.
+GameRun play(const FixtureWorld& world, const std::string& input,
+             EngineOptions options = {}, std::function<void(int)> hook = {});
+
+}  // namespace kadrune::testing
