@@ -1,1 +1,110 @@
+#include "datafiles/data_file.h"
+
 #include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace kadrune {
+namespace {
+
+DataFile file_of(const std::string& bytes) {
+  return DataFile(std::make_unique<MemoryByteSource>(bytes));
+}
+
+// Every line the data-line loop hands over, descrambled.
+std::vector<std::string> data_lines(const std::string& plain, std::size_t n) {
+  DataFile file = file_of(scramble_text(plain, ScrambleKey()));
+  std::vector<std::string> lines;
+  for_each_data_line(file, n, ScrambleKey(), [&](const DataLine& line) {
+    lines.push_back(line.text);
+  });
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(DataLineLoop, LineEndsAndEndOfData) {
+  struct Case {
+    const char* name;
+    std::string plain;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"bare line feeds", "one\ntwo\n", {"one\n", "two\n"}},
+      {"carriage return line feeds", "one\r\ntwo\r\n", {"one\n", "two\n"}},
+      {"last line without line feed is dropped", "one\ntwo", {"one\n"}},
+      {"byte 26 ends the data", "one\n\x1Atwo\n", {"one\n"}},
+      {"byte 26 inside a line", "one\ntw\x1Ao\n", {"one\n"}},
+      {"empty file", "", {}},
+      {"lone carriage return stays", "a\rb\n", {"a\rb\n"}},
+      {"carriage return before byte 26", "a\n\r\x1A", {"a\n"}},
+      {"empty lines count", "\n\nx\n", {"\n", "\n", "x\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(data_lines(c.plain, 24), c.lines);
+  }
+}
+
+TEST(DataLineLoop, LongLinesArriveInPieces) {
+  // Read size 6: at most 5 bytes a read. A line of exactly 5 characters is
+  // delivered whole and its line feed follows as a line of its own.
+  EXPECT_EQ(data_lines("abcde\nxy\n", 6), (Lines{"abcde", "\n", "xy\n"}));
+  // A longer line: each piece is descrambled from key position 0, so the
+  // pieces after the first come out wrong.
+  Lines pieces = data_lines("abcdefgh\n", 6);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0], "abcde");
+  EXPECT_NE(pieces[1], "fgh\n");
+  EXPECT_EQ(pieces[1].back(), '\n');
+}
+
+TEST(DataLineLoop, PiecesAndLineNumbersAreReported) {
+  DataFile file = file_of(scramble_text("abcdefgh\nxy\n", ScrambleKey()));
+  std::vector<std::pair<int, bool>> seen;
+  for_each_data_line(file, 6, ScrambleKey(), [&](const DataLine& line) {
+    seen.emplace_back(line.number, line.is_piece);
+  });
+  EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}, {2, false}}));
+}
+
+TEST(ReadTextLine, EndOfFileIndicator) {
+  DataFile file = file_of("ab\ncd");
+  std::array<char, 10> buffer{};
+  EXPECT_EQ(read_text_line(file, buffer), 3u);
+  EXPECT_STREQ(buffer.data(), "ab\n");
+  EXPECT_FALSE(file.eof());
+  // The last line without line feed is read, and the indicator is set by
+  // that same read.
+  EXPECT_EQ(read_text_line(file, buffer), 2u);
+  EXPECT_STREQ(buffer.data(), "cd");
+  EXPECT_TRUE(file.eof());
+  // Nothing left: the buffer is not touched.
+  EXPECT_EQ(read_text_line(file, buffer), 0u);
+  EXPECT_STREQ(buffer.data(), "cd");
+}
+
+TEST(ReadTextLine, ReadSizeOneReadsNothing) {
+  DataFile file = file_of("ab\n");
+  std::array<char, 1> buffer{'q'};
+  EXPECT_EQ(read_text_line(file, buffer), 0u);
+  EXPECT_EQ(buffer[0], 'q');
+}
+
+TEST(CutLineEnd, CutsAtCarriageReturnThenLineFeed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"abc\n", "abc"}, {"abc\r\n", "abc"}, {"a\rb\n", "a"}, {"a\nb\r", "a"}, {"abc", "abc"}};
+  for (const auto& [in, out] : cases) {
+    std::string text = in;
+    cut_line_end(text);
+    EXPECT_EQ(text, out);
+    std::vector<char> chars(in.begin(), in.end());
+    chars.push_back('\0');
+    cut_line_end(chars.data());
+    EXPECT_STREQ(chars.data(), out.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace kadrune

@@ -1,1 +1,73 @@
+#include "datafiles/scramble.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace kadrune {
+namespace {
+
+TEST(Scramble, KnownLineAgainstItsStoredBytes) {
+  // NOT('H') ^ 'K' = 0xB7 ^ 0x4B, NOT('i') ^ 'A' = 0x96 ^ 0x41; the line
+  // feed is stored as it is.
+  EXPECT_EQ(scramble_text("Hi\n", ScrambleKey()), "\xFC\xD7\n");
+  char line[] = "\xFC\xD7\n";
+  descramble_line(line, ScrambleKey());
+  EXPECT_STREQ(line, "Hi\n");
+}
+
+TEST(Scramble, LineEndsAndByte26UseNoKeyPosition) {
+  ScrambleKey key;
+  std::string once = scramble_text("ab\r\ncd\rz\x1A" "ab", key);
+  // Every line starts again at key position 0; the lone carriage return and
+  // the byte 26 stay and do not advance the key.
+  EXPECT_EQ(once.substr(0, 2), scramble_text("ab", key));
+  EXPECT_EQ(once.substr(2, 2), "\r\n");
+  EXPECT_EQ(once.substr(4, 2), scramble_text("cd", key));
+  EXPECT_EQ(once[6], '\r');
+  EXPECT_EQ(once[7], scramble_text("cdz", key)[2]);
+  EXPECT_EQ(once[8], '\x1A');
+  EXPECT_EQ(scramble_text(once, key), "ab\r\ncd\rz\x1A" "ab");
+}
+
+TEST(Scramble, KeyWrapsAfter24Positions) {
+  ScrambleKey key;
+  std::string plain(30, 'q');
+  std::string stored = scramble_text(plain, key);
+  EXPECT_EQ(stored.substr(24, 6), stored.substr(0, 6));
+  EXPECT_NE(stored[0], stored[1]);
+}
+
+TEST(Scramble, DescramblingTwiceGivesBackTheStoredBytes) {
+  ScrambleKey key;
+  std::string stored = scramble_text("The lamp is lit.\n", key);
+  std::string copy = stored;
+  descramble_line(copy.data(), key);
+  EXPECT_EQ(copy, "The lamp is lit.\n");
+  descramble_line(copy.data(), key);
+  EXPECT_EQ(copy, stored);
+}
+
+TEST(Scramble, AByteThatComesOutZeroEndsTheLine) {
+  ScrambleKey key;
+  // The stored byte NOT(0) ^ key[1] descrambles to 0 at position 1.
+  char line[] = {static_cast<char>(~'x' ^ key.at(0)), static_cast<char>(~0 ^ key.at(1)),
+                 static_cast<char>(~'y' ^ key.at(2)), '\0'};
+  char third = line[2];
+  descramble_line(line, key);
+  EXPECT_STREQ(line, "x");
+  EXPECT_EQ(line[2], third);  // never seen, never changed
+}
+
+TEST(Scramble, KeySettingAcceptsExactly24Letters) {
+  EXPECT_TRUE(ScrambleKey::parse("abcdefghijklmnopqrstuvwx"));
+  EXPECT_FALSE(ScrambleKey::parse("abcdefghijklmnopqrstuvw"));
+  EXPECT_FALSE(ScrambleKey::parse("abcdefghijklmnopqrstuvwxy"));
+  EXPECT_FALSE(ScrambleKey::parse("abcdefghijklmnopqrstuvw1"));
+  EXPECT_FALSE(ScrambleKey::parse("abcdefghijklmnopqrstuvw\xE9"));
+  ScrambleKey other = *ScrambleKey::parse("ZYXWVUTSRQPONMLKJIHGFEDC");
+  EXPECT_NE(scramble_text("Hi", other), scramble_text("Hi", ScrambleKey()));
+}
+
+}  // namespace
+}  // namespace kadrune

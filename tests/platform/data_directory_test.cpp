@@ -1,1 +1,77 @@
+#include "platform/data_directory.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/fixture_world.h"
+
+namespace kadrune {
+namespace {
+
+using kadrune::testing::TempFolder;
+using kadrune::testing::write_file;
+
+std::string drain(ByteSource& source) {
+  std::string bytes;
+  for (int b; (b = source.next()) >= 0;) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+TEST(DiskDataDirectory, NamesMatchWithoutRegardToCase) {
+  TempFolder folder;
+  write_file(folder.path() / "Item.DAT", "items");
+  DiskDataDirectory data(folder.path());
+  for (const char* name : {"Item.DAT", "item.dat", "ITEM.DAT", "iTeM.dAt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(data.exists(name));
+    auto source = data.open(name);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(drain(*source), "items");
+  }
+  EXPECT_FALSE(data.exists("Items.DAT"));
+}
+
+TEST(DiskDataDirectory, ExactNameWinsThenNameOrder) {
+  TempFolder folder;
+  write_file(folder.path() / "gp.dat", "lower");
+  write_file(folder.path() / "GP.DAT", "upper");
+  write_file(folder.path() / "Gp.dat", "mixed");
+  DiskDataDirectory data(folder.path());
+  EXPECT_EQ(drain(*data.open("gp.dat")), "lower");
+  EXPECT_EQ(drain(*data.open("gP.DAT")), "upper");  // "GP.DAT" sorts first
+}
+
+TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "sub");
+  std::filesystem::create_directory(folder.path() / "27.DAT");
+  write_file(folder.path() / "sub" / "x.txt", "hidden");
+  write_file(folder.path().parent_path() / "kadrune-outside.txt", "outside");
+  DiskDataDirectory data(folder.path());
+  std::string error;
+  for (const char* name : {"sub/x.txt", "../kadrune-outside.txt", "", ".", "..", "27.DAT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(data.exists(name));
+    EXPECT_EQ(data.open(name, &error), nullptr);
+    EXPECT_NE(error, "");
+  }
+  std::filesystem::remove(folder.path().parent_path() / "kadrune-outside.txt");
+}
+
+TEST(DiskDataDirectory, FailingAccessIsAFailedOperation) {
+  DiskDataDirectory missing("/nonexistent/kadrune/folder");
+  EXPECT_FALSE(missing.exists("Item.DAT"));
+  EXPECT_EQ(missing.open("Item.DAT"), nullptr);
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+  TempFolder folder;
+  write_file(folder.path() / "Item.DAT", "items");
+  ::chmod((folder.path() / "Item.DAT").c_str(), 0);
+  DiskDataDirectory data(folder.path());
+  std::string error;
+  EXPECT_EQ(data.open("Item.DAT", &error), nullptr);
+  EXPECT_EQ(error, "Permission denied");
+}
+
+}  // namespace
+}  // namespace kadrune

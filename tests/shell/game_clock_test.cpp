@@ -1,1 +1,51 @@
+#include "shell/game_clock.h"
+
 #include <gtest/gtest.h>
+
+namespace kadrune {
+namespace {
+
+GameState at(int day, int hour, int minute) {
+  GameState s;
+  s.day = static_cast<std::int16_t>(day);
+  s.hour = static_cast<std::int16_t>(hour);
+  s.minute = static_cast<std::int16_t>(minute);
+  return s;
+}
+
+TEST(GameClock, TimeText) {
+  struct Case {
+    GameState state;
+    const char* text;
+  };
+  const Case cases[] = {
+      {at(0, 5, 26), "Monday,  5:26 Am"},   {at(0, 0, 0), "Monday, 12:00 Am"},
+      {at(1, 12, 0), "Tuesday, 12:00 Pm"},  {at(2, 13, 4), "Wednesday,  1:04 Pm"},
+      {at(3, 23, 58), "Thursday, 11:58 Pm"}, {at(4, 11, 58), "Friday, 11:58 Am"},
+      {at(5, 9, 8), "Saturday,  9:08 Am"},  {at(6, 9, 8), "Sunday,  9:08 Am"},
+      {at(7, 9, 8), "Monday,  9:08 Am"},    {at(-1, 9, 8), "Sunday,  9:08 Am"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_game_time(c.state), c.text);
+}
+
+TEST(GameClock, TickCarriesIntoHourAndDay) {
+  struct Case {
+    GameState before;
+    GameState after;
+  };
+  const Case cases[] = {
+      {at(0, 5, 24), at(0, 5, 26)},
+      {at(0, 5, 58), at(0, 6, 0)},
+      {at(0, 11, 58), at(0, 12, 0)},
+      {at(0, 23, 58), at(1, 0, 0)},
+      {at(5, 23, 58), at(6, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    GameState s = c.before;
+    clock_tick(s);
+    EXPECT_EQ(s.encode(), c.after.encode()) << format_game_time(c.before);
+  }
+}
+
+}  // namespace
+}  // namespace kadrune

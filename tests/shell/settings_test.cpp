@@ -1,1 +1,80 @@
+#include "shell/settings.h"
+
 #include <gtest/gtest.h>
+
+#include "shell/debug_commands.h"
+
+namespace kadrune {
+namespace {
+
+TEST(CommandLine, OptionsAndPassPhrase) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string folder;
+    std::optional<std::string> phrase;
+    bool help, version;
+    bool error;
+  };
+  const Case cases[] = {
+      {{}, ".", std::nullopt, false, false, false},
+      {{"--data", "w"}, "w", std::nullopt, false, false, false},
+      {{"--data=w", "secret"}, "w", "secret", false, false, false},
+      {{"one", "two"}, ".", "one", false, false, false},
+      {{"--", "--help"}, ".", "--help", false, false, false},
+      {{"--help"}, ".", std::nullopt, true, false, false},
+      {{"--version"}, ".", std::nullopt, false, true, false},
+      {{"--other"}, ".", "--other", false, false, false},
+      {{"--data"}, ".", std::nullopt, false, false, true},
+      {{"--data="}, "", std::nullopt, false, false, true},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = parse_command_line(c.arguments);
+    std::string trace;
+    for (const auto& a : c.arguments) trace += a + " ";
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(!line.error.empty(), c.error);
+    if (c.error) continue;
+    EXPECT_EQ(line.data_folder, c.folder);
+    EXPECT_EQ(line.pass_phrase, c.phrase);
+    EXPECT_EQ(line.show_help, c.help);
+    EXPECT_EQ(line.show_version, c.version);
+  }
+}
+
+TEST(Settings, ScrambleKey) {
+  EXPECT_EQ(scramble_key_setting(nullptr).key.text(), ScrambleKey().text());
+  KeySetting other = scramble_key_setting("ZYXWVUTSRQPONMLKJIHGFEDC");
+  EXPECT_EQ(other.error, "");
+  EXPECT_EQ(other.key.text(), "ZYXWVUTSRQPONMLKJIHGFEDC");
+  for (const char* bad : {"", "short", "ZYXWVUTSRQPONMLKJIHGFED1", "ZYXWVUTSRQPONMLKJIHGFEDCB"}) {
+    EXPECT_EQ(scramble_key_setting(bad).error,
+              "KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters")
+        << bad;
+  }
+}
+
+TEST(Settings, DebugDigest) {
+  EXPECT_EQ(debug_digest_setting(nullptr).digest, DEFAULT_DEBUG_DIGEST);
+  const std::pair<const char*, int> good[] = {{"0", 0}, {"12739", 12739}, {"0x31C3", 0x31C3},
+                                              {"0XffFF", 0xFFFF}, {"65535", 65535}};
+  for (const auto& [text, value] : good) {
+    DigestSetting s = debug_digest_setting(text);
+    EXPECT_EQ(s.error, "") << text;
+    EXPECT_EQ(s.digest, value) << text;
+  }
+  for (const char* bad : {"", "65536", "0x", "0x10000", "12a", "-1", " 5", "0x-1"}) {
+    EXPECT_NE(debug_digest_setting(bad).error, "") << bad;
+  }
+}
+
+TEST(PassDigest, Crc16Xmodem) {
+  EXPECT_EQ(pass_digest("123456789"), 0x31C3);
+  EXPECT_EQ(pass_digest(""), 0);
+  // The phrase is upper-cased first, so any mix of case unlocks.
+  std::uint16_t digest = pass_digest("OPEN SESAME");
+  EXPECT_TRUE(debug_unlocked("open Sesame", digest));
+  EXPECT_FALSE(debug_unlocked("open sesame!", digest));
+}
+
+}  // namespace
+}  // namespace kadrune
