@@ -1,1 +1,105 @@
+// The real kadrune binary: its command line, settings, exit codes and piped
+// input.
 #include <gtest/gtest.h>
+
+#include "support/fixture_world.h"
+#include "support/run_program.h"
+
+namespace kadrune::testing {
+namespace {
+
+const std::string ERASE_WAIT = "\b \b\b \b\b \b\b \b\b \b\b \b";
+
+ProgramRun kadrune(ProgramSetup setup) { return run_program(KADRUNE_BINARY, setup); }
+
+TEST(Program, PlaysAWorldFromPipedInput) {
+  FixtureWorld world("spine");
+  ProgramRun run = kadrune({.arguments = {"--data", world.folder().string()},
+                            .input = "wait\nquit\ny\n"});
+  EXPECT_EQ(run.out, "[Wait]" + ERASE_WAIT +
+                         "\n - Monday,  5:26 Am\n>Time passes...\n"
+                         "\n - Monday,  5:36 Am\n>Type [Y]es to quit, [N]o to contine.\n>"
+                         "\nBye!\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(Program, DataFilesDefaultToTheCurrentFolder) {
+  FixtureWorld world("spine");
+  ProgramRun run = kadrune({.input = "", .folder = world.folder()});
+  EXPECT_EQ(run.out, "[Wait]" + ERASE_WAIT + "\n - Monday,  5:26 Am\n>\n");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(Program, SampleWorldShowsTheWaitMarkerAndTheFirstPrompt) {
+  ProgramRun run = kadrune({.arguments = {"--data", KADRUNE_SAMPLE_WORLD}, .input = "quit\ny\n"});
+  EXPECT_NE(run.out.find("[Wait]" + ERASE_WAIT), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" - Monday,  5:26 Am\n>"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(Program, MissingDataFilesAreNamed) {
+  FixtureWorld world("spine");
+  world.remove("Item.DAT");
+  world.remove("Trash.DAT");
+  ProgramRun run = kadrune({.arguments = {"--data", world.folder().string()}});
+  EXPECT_EQ(run.err, "kadrune: missing data files in " + world.folder().string() +
+                         ": Item.DAT, Trash.DAT\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST(Program, RefusesWhatItCannotUse) {
+  FixtureWorld world("spine");
+  const std::string data = world.folder().string();
+  struct Case {
+    ProgramSetup setup;
+    int exit_code;
+    std::string err_start;
+  };
+  const Case cases[] = {
+      {{.arguments = {"--data"}}, 2, "kadrune: --data needs a folder\nUsage: kadrune"},
+      {{.arguments = {"--data", "/nonexistent/kadrune"}},
+       1,
+       "kadrune: the data folder /nonexistent/kadrune cannot be found\n"},
+      {{.arguments = {"--data", data}, .settings = {{"KADRUNE_SCRAMBLE_KEY", "TOOSHORT"}}},
+       1,
+       "kadrune: KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters\n"},
+      {{.arguments = {"--data", data}, .settings = {{"KADRUNE_DEBUG_DIGEST", "0xZZ"}}},
+       1,
+       "kadrune: KADRUNE_DEBUG_DIGEST must be a number"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = kadrune(c.setup);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.err.substr(0, c.err_start.size()), c.err_start);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(Program, HelpAndVersion) {
+  ProgramRun help = kadrune({.arguments = {"--help"}});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n", 0),
+            0u);
+  ProgramRun version = kadrune({.arguments = {"--version"}});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, std::string("kadrune ") + KADRUNE_VERSION + "\n");
+}
+
+TEST(Program, AnotherKeyReadsFilesScrambledWithIt) {
+  // A world scrambled with the built-in key read with another key gives a
+  // garbled Color.DAT; its first string is no longer the plain text.
+  FixtureWorld world("spine");
+  world.put("Color.DAT", "<st>\n<hi>\n<in>\n<no>\n");
+  ProgramRun same = kadrune({.arguments = {"--data", world.folder().string()}});
+  EXPECT_EQ(same.out.rfind("<no><hi>[Wait]<no>", 0), 0u);
+  ProgramRun other = kadrune({.arguments = {"--data", world.folder().string()},
+                              .settings = {{"KADRUNE_SCRAMBLE_KEY", "ZYXWVUTSRQPONMLKJIHGFEDC"}}});
+  EXPECT_NE(other.out.rfind("<no>", 0), 0u);
+  EXPECT_EQ(other.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace kadrune::testing

@@ -1,0 +1,249 @@
+// The real kadrune-pack binary: arguments, exit codes, standard streams, the
+// key from the environment, and whole folders.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datafiles/scramble.h"
+#include "pack_test_files.h"
+
+extern char** environ;
+
+namespace kadrune::pack_test {
+namespace {
+
+const std::string BAD_KEY_ERROR =
+    "kadrune-pack: KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters\n";
+
+struct Outcome {
+  int exit_code = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+class PackProgram : public ScratchFolder {
+ protected:
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    std::filesystem::create_directory(root() / "io");
+    std::filesystem::create_directory(work());
+  }
+
+  // The folder tests put their files in; the program runs there.
+  std::filesystem::path work() const { return root() / "work"; }
+
+  // Runs kadrune-pack with args, input on standard input, and
+  // KADRUNE_SCRAMBLE_KEY set to key or, without one, unset.
+  Outcome run(const std::vector<std::string>& args,
+              const std::string& input = {},
+              const std::optional<std::string>& key = std::nullopt) {
+    const std::string in_path = (root() / "io" / "stdin").string();
+    const std::string out_path = (root() / "io" / "stdout").string();
+    const std::string err_path = (root() / "io" / "stderr").string();
+    const std::string work_path = work().string();
+    write_file(in_path, input);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (!std::string_view(*e).starts_with("KADRUNE_SCRAMBLE_KEY=")) {
+        env.emplace_back(*e);
+      }
+    }
+    if (key) env.push_back("KADRUNE_SCRAMBLE_KEY=" + *key);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::string binary = KADRUNE_PACK_BINARY;
+    std::vector<std::string> arg_copies = args;
+    std::vector<char*> argv{binary.data()};
+    for (auto& a : arg_copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t child = ::fork();
+    if (child == 0) {
+      // Only async-signal-safe calls between fork and exec.
+      int in = ::open(in_path.c_str(), O_RDONLY);
+      int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 ||
+          ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+          ::chdir(work_path.c_str()) != 0) {
+        ::_exit(126);
+      }
+      ::execve(binary.c_str(), argv.data(), envp.data());
+      ::_exit(127);
+    }
+    Outcome outcome;
+    EXPECT_GT(child, 0) << "fork failed";
+    if (child <= 0) return outcome;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) {
+        ADD_FAILURE() << "waitpid failed";
+        return outcome;
+      }
+    }
+    if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+    outcome.out = read_file(out_path);
+    outcome.err = read_file(err_path);
+    return outcome;
+  }
+
+  std::string path(std::string_view name) const {
+    return (work() / name).string();
+  }
+};
+
+TEST_F(PackProgram, FileToFileAndBackIsByteForByte) {
+  const std::string plain = all_seven_bit_bytes();
+  write_file(path("room.txt"), plain);
+
+  const Outcome packed = run({"room.txt", "room.dat"});
+  EXPECT_EQ(packed.exit_code, 0) << packed.err;
+  const std::string data = read_file(path("room.dat"));
+  EXPECT_EQ(data.size(), plain.size());
+  EXPECT_EQ(data, scramble_text(plain, ScrambleKey()));
+
+  const Outcome unpacked = run({"room.dat", "back.txt"});
+  EXPECT_EQ(unpacked.exit_code, 0) << unpacked.err;
+  EXPECT_EQ(read_file(path("back.txt")), plain);
+  EXPECT_EQ(names_in(work()),
+            (std::set<std::string>{"room.txt", "room.dat", "back.txt"}));
+}
+
+TEST_F(PackProgram, DashStandsForStandardInputAndOutput) {
+  const std::string plain = "Bonjour.\nCaf\xE9.\n";
+  const std::string data = scramble_text(plain, ScrambleKey());
+  write_file(path("in.txt"), plain);
+  struct Case {
+    bool from_stdin;
+    bool to_stdout;
+  };
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.from_stdin ? "stdin" : "file") + " to " +
+                 (c.to_stdout ? "stdout" : "file"));
+    std::filesystem::remove(path("out.dat"));
+    const Outcome outcome =
+        run({c.from_stdin ? "-" : "in.txt", c.to_stdout ? "-" : "out.dat"},
+            c.from_stdin ? plain : std::string());
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.err,
+              std::string(c.from_stdin ? "-" : "in.txt") +
+                  ":2: byte 0xE9 (128-255) cannot be stored in a data file; "
+                  "keep to 7-bit characters\n");
+    EXPECT_EQ(c.to_stdout ? outcome.out : read_file(path("out.dat")), data);
+    if (c.to_stdout) {
+      EXPECT_FALSE(std::filesystem::exists(path("out.dat")));
+    }
+  }
+}
+
+TEST_F(PackProgram, DirPacksEachVisibleRegularFileOfTheFolder) {
+  const std::string room = "A bare room.\r\nA door to the north.\r\n";
+  const std::string items = "lamp\nrope\n";
+  std::filesystem::create_directories(work() / "src" / "sub");
+  write_file(path("src/room.txt"), room);
+  write_file(path("src/items.txt"), items);
+  write_file(path("src/.notes"), "left out");
+  write_file(path("src/sub/inner.txt"), "left out too");
+
+  const Outcome packed = run({"--dir", "src", "out/data"});
+  EXPECT_EQ(packed.exit_code, 0) << packed.err;
+  EXPECT_EQ(names_in(work() / "out" / "data"),
+            (std::set<std::string>{"items.txt", "room.txt"}));
+  EXPECT_EQ(read_file(path("out/data/room.txt")),
+            scramble_text(room, ScrambleKey()));
+  EXPECT_EQ(read_file(path("out/data/items.txt")),
+            scramble_text(items, ScrambleKey()));
+
+  const Outcome unpacked = run({"--dir", "out/data", "back"});
+  EXPECT_EQ(unpacked.exit_code, 0) << unpacked.err;
+  EXPECT_EQ(read_file(path("back/room.txt")), room);
+  EXPECT_EQ(read_file(path("back/items.txt")), items);
+}
+
+TEST_F(PackProgram, HelpAndVersionGoToStandardOutput) {
+  const Outcome help = run({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: kadrune-pack IN OUT\n")) << help.out;
+  EXPECT_EQ(help.err, "");
+
+  const Outcome version = run({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "kadrune-pack " KADRUNE_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST_F(PackProgram, WrongArgumentsGiveUsageAndExitTwo) {
+  write_file(path("in.txt"), "Hi\n");
+  const std::vector<std::string> cases[] = {
+      {},
+      {"in.txt"},
+      {"in.txt", "out.dat", "extra"},
+      {"--dir"},
+      {"--dir", "."},
+      {"--dir", ".", "out", "extra"},
+      {"--dir", "-", "out"},
+      {"--frobnicate", "in.txt"},
+      {"in.txt", "--out"},
+      {"--help", "in.txt"},
+      {"--version", "in.txt"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const Outcome outcome = run(args);
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_TRUE(outcome.err.starts_with("usage: kadrune-pack")) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(names_in(work()), std::set<std::string>{"in.txt"});
+  }
+}
+
+TEST_F(PackProgram, MissingInputExitsOneAndWritesNoOutput) {
+  const Outcome outcome = run({"missing.txt", "out.dat"});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err,
+            "kadrune-pack: cannot open missing.txt: No such file or "
+            "directory\n");
+  EXPECT_TRUE(names_in(work()).empty());
+}
+
+TEST_F(PackProgram, BadKeyIsRefused) {
+  write_file(path("in.txt"), "Hi\n");
+  for (const char* key : {"", "SHORTKEY", "KADRUNEQUILLFORGEMYTHWAXY",
+                          "KADRUNEQUILLFORGEMYTHWA1", "KADRUNE-QUILLFORGEMYTHWA"}) {
+    SCOPED_TRACE(key);
+    const Outcome outcome = run({"in.txt", "out.dat"}, {}, key);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, BAD_KEY_ERROR);
+    EXPECT_FALSE(std::filesystem::exists(path("out.dat")));
+  }
+}
+
+TEST_F(PackProgram, AnotherKeyGivesOtherBytesAndUndoesThem) {
+  const std::string key_text = "ZYXWVUTSRQPONMLKJIHGFEDC";
+  const std::string plain = "Take the lamp.\nGo north.\n";
+  write_file(path("in.txt"), plain);
+
+  EXPECT_EQ(run({"in.txt", "default.dat"}).exit_code, 0);
+  EXPECT_EQ(run({"in.txt", "other.dat"}, {}, key_text).exit_code, 0);
+  const std::string other = read_file(path("other.dat"));
+  EXPECT_NE(other, read_file(path("default.dat")));
+  EXPECT_EQ(other, scramble_text(plain, *ScrambleKey::parse(key_text)));
+
+  EXPECT_EQ(run({"other.dat", "back.txt"}, {}, key_text).exit_code, 0);
+  EXPECT_EQ(read_file(path("back.txt")), plain);
+}
+
+}  // namespace
+}  // namespace kadrune::pack_test
