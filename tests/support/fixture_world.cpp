@@ -43,7 +43,7 @@ FixtureWorld::FixtureWorld(const std::string& fixture_name) {
   }
 }
 
-FixtureWorld::FixtureWorld(const std::map<std::string, std::string>& plain_files) {
+FixtureWorld::FixtureWorld(const PlainFiles& plain_files) {
   for (const auto& [name, text] : plain_files) put(name, text);
 }
 

@@ -27,12 +27,14 @@ class TempFolder {
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
+using PlainFiles = std::map<std::string, std::string>;
+
 class FixtureWorld {
  public:
   // The files of tests/fixtures/<name>, each scrambled under its own name.
   explicit FixtureWorld(const std::string& fixture_name);
   // A world given file by file, as plain text.
-  explicit FixtureWorld(const std::map<std::string, std::string>& plain_files);
+  explicit FixtureWorld(const PlainFiles& plain_files);
 
   // Adds or replaces one file, given as plain text.
   void put(const std::string& name, const std::string& plain);

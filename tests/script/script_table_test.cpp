@@ -1,0 +1,97 @@
+#include "script/script_table.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fixture_world.h"
+
+namespace kadrune::testing {
+namespace {
+
+const std::string ERASE_WAIT = "\b \b\b \b\b \b\b \b\b \b\b \b";
+
+struct Loaded {
+  explicit Loaded(const FixtureWorld& world) : data(world.folder()), engine(console, data) {}
+  ScriptedConsole console;
+  DiskDataDirectory data;
+  Engine engine;
+};
+
+std::vector<std::string> lines_of(const ScriptTable& table) {
+  return {table.lines.begin(), table.lines.begin() + table.count};
+}
+
+TEST(ScriptTable, RoomFileLinesAsStored) {
+  FixtureWorld world(PlainFiles{{"5.DAT", "?CPI \"OPEN\"\r\n*PRI \"Hi\"\n.\nno line feed"},
+                      {"127.DAT", ""}});
+  Loaded l(world);
+  EXPECT_EQ(room_file_name_for(5), "5.DAT");
+  EXPECT_EQ(room_file_name_for(127), "127.DAT");
+  load_room_script(l.engine, "5.DAT");
+  // Line feeds are kept, carriage returns before them dropped, and the last
+  // line without a line feed is not stored.
+  EXPECT_EQ(lines_of(l.engine.room_script),
+            (std::vector<std::string>{"?CPI \"OPEN\"\n", "*PRI \"Hi\"\n", ".\n"}));
+  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT);
+  load_room_script(l.engine, "127.dat");
+  EXPECT_EQ(l.engine.room_script.count, 0);
+  EXPECT_EQ(l.console.warnings(), "");
+}
+
+TEST(ScriptTable, LongLineIsReadAsTwoEntries) {
+  std::string line(100, 'x');
+  FixtureWorld world(PlainFiles{{"1.DAT", line + "\n"}});
+  Loaded l(world);
+  load_room_script(l.engine, "1.DAT");
+  ASSERT_EQ(l.engine.room_script.count, 2);
+  EXPECT_EQ(l.engine.room_script.lines[0], std::string(88, 'x'));
+  // The second piece is descrambled from key position 0 again.
+  EXPECT_EQ(l.engine.room_script.lines[1].size(), 13u);
+  EXPECT_NE(l.engine.room_script.lines[1], std::string(12, 'x') + "\n");
+  EXPECT_EQ(l.console.warnings(), "1.DAT:1: line longer than 87 characters; it is read in pieces\n");
+}
+
+TEST(ScriptTable, ShorterRoomAfterLongerOneAndTheCapacity) {
+  std::string many, few;
+  for (int i = 0; i < 410; ++i) many += "line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 20; ++i) few += "short " + std::to_string(i) + "\n";
+  FixtureWorld world(PlainFiles{{"1.DAT", many}, {"2.DAT", few}});
+  Loaded l(world);
+  load_room_script(l.engine, "1.DAT");
+  EXPECT_EQ(l.engine.room_script.count, 400);
+  EXPECT_EQ(l.engine.room_script.lines[399], "line 399\n");
+  EXPECT_EQ(l.console.warnings(), "1.DAT:401: more than 400 script lines; the rest is ignored\n");
+  load_room_script(l.engine, "2.DAT");
+  EXPECT_EQ(l.engine.room_script.count, 20);
+  EXPECT_EQ(l.engine.room_script.lines[19], "short 19\n");
+  EXPECT_EQ(l.engine.room_script.lines[20], "line 20\n");  // left as it was, never read
+}
+
+TEST(ScriptTable, GeneralScriptHasNoMarker) {
+  FixtureWorld world(PlainFiles{{"GP.DAT", "?ALT\n*INIT\n.\n"}});
+  Loaded l(world);
+  load_general_script(l.engine);
+  EXPECT_EQ(lines_of(l.engine.general_script),
+            (std::vector<std::string>{"?ALT\n", "*INIT\n", ".\n"}));
+  EXPECT_EQ(l.console.output(), "");
+}
+
+TEST(RoomTotal, FirstLineOfTotalDat) {
+  struct Case {
+    const char* plain;
+    int total;
+    bool warned;
+  };
+  const Case cases[] = {{"120\n", 120, false}, {"120", 120, false}, {"  7 rooms\nx\n", 7, false},
+                        {"", 0, true},         {"none\n", 0, true}, {"-3\n", -3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plain);
+    FixtureWorld world(PlainFiles{{"Total.DAT", c.plain}});
+    Loaded l(world);
+    load_room_total(l.engine);
+    EXPECT_EQ(l.engine.room_total, c.total);
+    EXPECT_EQ(!l.console.warnings().empty(), c.warned);
+  }
+}
+
+}  // namespace
+}  // namespace kadrune::testing
