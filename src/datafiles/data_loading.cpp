@@ -32,4 +32,11 @@ void report_data_fault(Engine& engine, std::string_view file, int line,
   engine.console.warn(text);
 }
 
+bool TableLimit::admits(Engine& engine, const DataLine& line, std::size_t count) {
+  if (count < capacity_) return true;
+  if (!told_) report_data_fault(engine, file_, line.number, message_);
+  told_ = true;
+  return false;
+}
+
 }  // namespace kadrune

@@ -21,4 +21,20 @@ std::optional<DataFile> open_data_file(Engine& engine, std::string_view name);
 void report_data_fault(Engine& engine, std::string_view file, int line,
                        std::string_view message);
 
+// Keeps a table's loader within the table's capacity: the first line that
+// finds the table full is reported, once per load, and no line after it is
+// admitted.
+class TableLimit {
+ public:
+  TableLimit(std::string_view file, std::size_t capacity, std::string_view message)
+      : file_(file), capacity_(capacity), message_(message) {}
+  bool admits(Engine& engine, const DataLine& line, std::size_t count);
+
+ private:
+  std::string_view file_;
+  std::size_t capacity_;
+  std::string_view message_;
+  bool told_ = false;
+};
+
 }  // namespace kadrune

@@ -15,7 +15,7 @@ namespace {
 void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name,
                        DataFile& file) {
   table.count = 0;
-  bool told_full = false;
+  TableLimit limit(name, MAX_SCRIPT_LINES, "more than 400 script lines; the rest is ignored");
   bool told_long = false;
   for_each_data_line(file, SCRIPT_READ_SIZE, engine.options.key, [&](const DataLine& line) {
     if (line.is_piece && !told_long) {
@@ -23,14 +23,7 @@ void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
                         "line longer than 87 characters; it is read in pieces");
       told_long = true;
     }
-    if (static_cast<std::size_t>(table.count) >= MAX_SCRIPT_LINES) {
-      if (!told_full) {
-        report_data_fault(engine, name, line.number,
-                          "more than 400 script lines; the rest is ignored");
-        told_full = true;
-      }
-      return;
-    }
+    if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) return;
     table.lines[table.count].assign(line.text);
     ++table.count;
   });

@@ -58,11 +58,13 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
   std::filesystem::remove(folder.path().parent_path() / "kadrune-outside.txt");
 }
 
-TEST(DiskDataDirectory, FailingAccessIsAFailedOperation) {
+TEST(DiskDataDirectory, MissingFolderHasNoFiles) {
   DiskDataDirectory missing("/nonexistent/kadrune/folder");
   EXPECT_FALSE(missing.exists("Item.DAT"));
   EXPECT_EQ(missing.open("Item.DAT"), nullptr);
+}
 
+TEST(DiskDataDirectory, UnreadableFileIsAFailedOpen) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   TempFolder folder;
   write_file(folder.path() / "Item.DAT", "items");

@@ -11,6 +11,12 @@ const std::string WAIT_MARK = "[Wait]" + ERASE_WAIT;
 
 std::string header(const std::string& time) { return "\n - " + time + "\n>"; }
 
+std::string info_screen(const std::string& time, int moves) {
+  return "\nKadrune Information:\nCurrent Time..... : " + time +
+         "\nTotal Moves...... : " + std::to_string(moves) +
+         "\nCurrent Room..... : \nTotal Points..... : 0\nCurrent Insanity. : 0\n";
+}
+
 const std::string QUIT_ASK = "Type [Y]es to quit, [N]o to contine.\n>";
 const std::string BYE = "\nBye!\n";
 
@@ -50,13 +56,7 @@ TEST(Transcript, QuitAnswers) {
       expected += BYE;
     } else {
       // The refused QUIT counts as a move: INFO shows it.
-      expected += header("Monday,  5:28 Am") +
-                  "\nKadrune Information:\n"
-                  "Current Time..... : Monday,  5:28 Am\n"
-                  "Total Moves...... : 1\n"
-                  "Current Room..... : \n"
-                  "Total Points..... : 0\n"
-                  "Current Insanity. : 0\n" +
+      expected += header("Monday,  5:28 Am") + info_screen("Monday,  5:28 Am", 1) +
                   header("Monday,  5:30 Am") + "\n";
     }
     EXPECT_EQ(run.output, expected);
@@ -67,15 +67,10 @@ TEST(Transcript, QuitAnswers) {
 TEST(Transcript, InfoShowsTheMovesBeforeTheLineAndGivesItsMoveBack) {
   FixtureWorld world("spine");
   GameRun run = play(world, "INFO\nlook\nINFO\ninfo\n");
-  auto info = [](const std::string& time, int moves) {
-    return "\nKadrune Information:\nCurrent Time..... : " + time +
-           "\nTotal Moves...... : " + std::to_string(moves) +
-           "\nCurrent Room..... : \nTotal Points..... : 0\nCurrent Insanity. : 0\n";
-  };
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + info("Monday,  5:26 Am", 0) +
+  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + info_screen("Monday,  5:26 Am", 0) +
                             header("Monday,  5:28 Am") + header("Monday,  5:30 Am") +
-                            info("Monday,  5:30 Am", 1) + header("Monday,  5:32 Am") +
-                            info("Monday,  5:32 Am", 1) + header("Monday,  5:34 Am") + "\n");
+                            info_screen("Monday,  5:30 Am", 1) + header("Monday,  5:32 Am") +
+                            info_screen("Monday,  5:32 Am", 1) + header("Monday,  5:34 Am") + "\n");
 }
 
 TEST(Transcript, WaitMovesTheClockTenMinutes) {
@@ -103,10 +98,11 @@ TEST(Transcript, WaitCarriesIntoTheNextHourAndDay) {
 TEST(Transcript, EmptyLineAndNoiseWordsPassTime) {
   FixtureWorld world("spine");
   // "the a" holds only noise words, "!!" only punctuation.
-  GameRun run = play(world, "\nthe a\n");
+  GameRun run = play(world, "\nthe a\n!!\n");
   EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Time passes...\n" +
                             header("Monday,  5:28 Am") + "Time passes...\n" +
-                            header("Monday,  5:30 Am") + "\n");
+                            header("Monday,  5:30 Am") + "Time passes...\n" +
+                            header("Monday,  5:32 Am") + "\n");
 }
 
 TEST(Transcript, CommaLineRunsAsTwoTurns) {
@@ -116,14 +112,8 @@ TEST(Transcript, CommaLineRunsAsTwoTurns) {
             WAIT_MARK + header("Monday,  5:26 Am") + "Time passes...\n" +
                 // No header and no prompt before the piece after the comma;
                 // its turn still ticks the clock.
-                "\nKadrune Information:\nCurrent Time..... : Monday,  5:36 Am\n"
-                "Total Moves...... : 1\nCurrent Room..... : \nTotal Points..... : 0\n"
-                "Current Insanity. : 0\n" +
-                header("Monday,  5:38 Am") +
-                "\nKadrune Information:\nCurrent Time..... : Monday,  5:38 Am\n"
-                "Total Moves...... : 1\nCurrent Room..... : \nTotal Points..... : 0\n"
-                "Current Insanity. : 0\n" +
-                header("Monday,  5:40 Am") + "\n");
+                info_screen("Monday,  5:36 Am", 1) + header("Monday,  5:38 Am") +
+                info_screen("Monday,  5:38 Am", 1) + header("Monday,  5:40 Am") + "\n");
 }
 
 TEST(Transcript, PieceAfterCommaAndBlankMissesWholeLineCommands) {
@@ -132,10 +122,7 @@ TEST(Transcript, PieceAfterCommaAndBlankMissesWholeLineCommands) {
   // and its turn still counts as a move.
   GameRun run = play(world, "look, INFO\nINFO\n");
   EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + header("Monday,  5:30 Am") +
-                            "\nKadrune Information:\nCurrent Time..... : Monday,  5:30 Am\n"
-                            "Total Moves...... : 2\nCurrent Room..... : \nTotal Points..... : 0\n"
-                            "Current Insanity. : 0\n" +
-                            header("Monday,  5:32 Am") + "\n");
+                            info_screen("Monday,  5:30 Am", 2) + header("Monday,  5:32 Am") + "\n");
 }
 
 TEST(Transcript, JiveSwitchesTestedIndependently) {

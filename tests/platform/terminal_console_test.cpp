@@ -1,0 +1,117 @@
+// The terminal console on a real pseudo-terminal: a key is read without echo
+// and without Return, a line with the terminal's echo, an escape sequence
+// counts as one key, and the end of input ends the reads.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    int slave = -1;
+    if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::setsid();
+      ::ioctl(slave, TIOCSCTTY, 0);
+      ::dup2(slave, 0);
+      ::dup2(slave, 1);
+      ::dup2(slave, 2);
+      ::close(master_);
+      ::execl(KADRUNE_TERMINAL_PROBE, KADRUNE_TERMINAL_PROBE, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(slave);
+  }
+  ~PseudoTerminal() {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  bool ok() const { return master_ >= 0 && child_ > 0; }
+
+  // Waits until the program has put the terminal in raw mode to read a key:
+  // what is typed before that is echoed by the terminal, as type-ahead is.
+  bool wait_for_raw_mode() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      struct termios settings;
+      if (::tcgetattr(master_, &settings) == 0 && (settings.c_lflag & (ECHO | ICANON)) == 0) {
+        return true;
+      }
+      ::usleep(1000);
+    }
+    return false;
+  }
+
+  void type(const std::string& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Everything the terminal shows until `until` has appeared (or 5 seconds).
+  std::string read_until(const std::string& until) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen_.find(until) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      struct pollfd waiting {master_, POLLIN, 0};
+      if (::poll(&waiting, 1, 100) != 1) continue;
+      char buffer[256];
+      ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen_.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::size_t end = seen_.find(until);
+    if (end == std::string::npos) return seen_;
+    std::string shown = seen_.substr(0, end + until.size());
+    seen_.erase(0, end + until.size());
+    return shown;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t child_ = -1;
+  std::string seen_;
+};
+
+TEST(TerminalConsole, KeysLinesAndTheEndOfInput) {
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  // The key comes without Return and is not echoed.
+  ASSERT_TRUE(terminal.wait_for_raw_mode());
+  terminal.type("k");
+  EXPECT_EQ(terminal.read_until("key 107\r\n"), "key 107\r\n");
+  // The line is echoed by the terminal, as typed.
+  terminal.type("hello\n");
+  EXPECT_EQ(terminal.read_until("line [hello]\r\n"), "hello\r\nline [hello]\r\n");
+  // An arrow key sends ESC [ A: one key press, nothing of it left over.
+  ASSERT_TRUE(terminal.wait_for_raw_mode());
+  terminal.type("\x1b[A");
+  EXPECT_EQ(terminal.read_until("key 27\r\n"), "key 27\r\n");
+  terminal.type("x\n");
+  EXPECT_EQ(terminal.read_until("line [x]\r\n"), "x\r\nline [x]\r\n");
+  EXPECT_EQ(terminal.read_until("end\r\n"), "end\r\n");
+}
+
+TEST(TerminalConsole, EndOfInputAtALine) {
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  ASSERT_TRUE(terminal.wait_for_raw_mode());
+  terminal.type("q");
+  EXPECT_EQ(terminal.read_until("key 113\r\n"), "key 113\r\n");
+  terminal.type("\x04");  // Ctrl-D at the start of a line: the end of input
+  EXPECT_EQ(terminal.read_until("end\r\n"), "end\r\n");
+}
+
+}  // namespace
