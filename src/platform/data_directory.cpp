@@ -41,7 +41,7 @@ class FileByteSource : public ByteSource {
 
  private:
   int fd_;
-  char buffer_[4096];
+  char buffer_[4096] = {};
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool finished_ = false;

@@ -27,7 +27,7 @@ class TerminalConsole : public Console {
   std::optional<unsigned char> read_raw_key();
 
   std::string output_;
-  char input_buffer_[4096];
+  char input_buffer_[4096] = {};
   std::size_t input_position_ = 0;
   std::size_t input_filled_ = 0;
   bool input_ended_ = false;

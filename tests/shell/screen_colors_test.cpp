@@ -1,0 +1,58 @@
+#include "shell/screen_colors.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fixture_world.h"
+
+namespace kadrune::testing {
+namespace {
+
+ScreenColors colors_from(const FixtureWorld& world) {
+  ScriptedConsole console;
+  DiskDataDirectory data(world.folder());
+  Engine engine(console, data);
+  load_screen_colors(engine);
+  return engine.colors;
+}
+
+// The rest of a line too long for one read is a read of its own, descrambled
+// from key position 0 again, so it comes out garbled.
+std::string second_piece(const std::string& line, std::size_t first) {
+  return scramble_text(scramble_text(line, ScrambleKey()).substr(first), ScrambleKey());
+}
+
+TEST(ScreenColors, LinesOfColorDat) {
+  struct Case {
+    const char* name;
+    std::string plain;
+    std::array<std::string, 4> strings;
+  };
+  const Case cases[] = {
+      {"four lines", "\x1b[1;33m\n\x1b[7m\n\x1b[0m\nn\n", {"\x1b[1;33m", "\x1b[7m", "\x1b[0m", "n"}},
+      {"carriage returns", "a\r\nb\r\nc\r\nd\r\n", {"a", "b", "c", "d"}},
+      {"last line without line end counts", "a\nb\nc\nd", {"a", "b", "c", "d"}},
+      // Nine characters fill a read: the line end comes as the next string.
+      {"nine characters", "123456789\nb\nc\n", {"123456789", "", "b", "c"}},
+      {"longer line", "123456789AB\nc\nd\n", {"123456789", second_piece("123456789AB", 9), "c", "d"}},
+      {"fewer lines", "a\n", {"a", "", "", ""}},
+      {"empty file", "", {"", "", "", ""}},
+      {"byte 26 ends the data", "a\n\x1a" "b\nc\n", {"a", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureWorld world(PlainFiles{{"Color.DAT", c.plain}});
+    ScreenColors colors = colors_from(world);
+    EXPECT_EQ((std::array<std::string, 4>{colors.status, colors.highlight, colors.input,
+                                          colors.normal}),
+              c.strings);
+  }
+}
+
+TEST(ScreenColors, WithoutColorDatAllAreEmpty) {
+  FixtureWorld world(PlainFiles{});
+  ScreenColors colors = colors_from(world);
+  EXPECT_EQ(colors.status + colors.highlight + colors.input + colors.normal, "");
+}
+
+}  // namespace
+}  // namespace kadrune::testing
