@@ -3,7 +3,7 @@
 // Map of the engine, by folder:
 //   platform/   console (terminal, scripted) and the data directory
 //   datafiles/  scrambled line format, line reader, data-line loop
-//   world/      game state record, items, persons
+//   world/      game state record, items, persons, room presence listing
 //   script/     script tables, rule evaluation, actions, puzzle flags
 //   text/       input normalization
 //   shell/      start-up and turn loop, built-in commands, clock, colours,
@@ -18,10 +18,13 @@
 #include "datafiles/scramble.h"
 #include "platform/console.h"
 #include "platform/data_directory.h"
+#include "script/puzzle_flags.h"
 #include "script/script_table.h"
 #include "shell/screen_colors.h"
 #include "text/normalize.h"
 #include "world/game_state.h"
+#include "world/items.h"
+#include "world/persons.h"
 
 namespace kadrune {
 
@@ -55,6 +58,9 @@ struct Engine {
 
   GameState state;
   std::int16_t room_total = 0;
+  ItemTable items;
+  PersonTable persons;
+  PuzzleTable puzzles;
   ScreenColors colors;
   WordTables words;
   ScriptTable room_script;

@@ -1,11 +1,40 @@
-// The scripts' named flags.
+// The scripts' named flags: small signed 8-bit values, set, changed and
+// tested by name.
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kadrune {
 
 struct Engine;
 
-// Puzzle.DAT must be there; its flags are not kept by the engine yet.
+inline constexpr std::size_t MAX_PUZZLE_FLAGS = 100;
+inline constexpr std::size_t PUZZLE_FLAG_SIZE = 16;
+
+// 16 bytes as saved: the name in 15, the value as one two's-complement byte.
+struct PuzzleFlag {
+  std::array<char, 15> name{};  // upper case
+  std::uint8_t value = 0;       // read as signed
+
+  std::array<unsigned char, PUZZLE_FLAG_SIZE> encode() const;
+  static PuzzleFlag decode(const unsigned char* image);
+};
+
+struct PuzzleTable {
+  std::array<PuzzleFlag, MAX_PUZZLE_FLAGS> records{};
+  std::int16_t puzzle_flag_count = 0;
+};
+
 void load_puzzle_flags(Engine& engine);
+// Every flag with the name (upper-cased first) gets the low eight bits.
+void set_puzzle_flag(PuzzleTable& flags, std::string name, std::int16_t number);
+// Every flag with the name (upper-cased first) changes by delta, modulo 256.
+void add_to_puzzle_flag(PuzzleTable& flags, std::string name, std::int16_t delta);
+// 1 when some flag with the name holds the number, read as signed 8 bits.
+int puzzle_flag_equals(const PuzzleTable& flags, std::string_view name, std::int16_t number);
 
 }  // namespace kadrune

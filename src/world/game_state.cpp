@@ -1,29 +1,16 @@
 #include "world/game_state.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "world/text_field.h"
+
 namespace kadrune {
-
-namespace {
-
-void put16(unsigned char* at, std::int16_t value) {
-  auto bits = static_cast<std::uint16_t>(value);
-  at[0] = static_cast<unsigned char>(bits & 0xFF);
-  at[1] = static_cast<unsigned char>(bits >> 8);
-}
-
-std::int16_t get16(const unsigned char* at) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
-}
-
-}  // namespace
 
 std::array<unsigned char, GAME_STATE_SIZE> GameState::encode() const {
   std::array<unsigned char, GAME_STATE_SIZE> image{};
   const std::int16_t fields[] = {room,   carried_weight, alive,    day,  hour,
                                  minute, points,         insanity, moves};
-  for (std::size_t i = 0; i < 9; ++i) put16(&image[2 * i], fields[i]);
+  for (std::size_t i = 0; i < 9; ++i) put_int16(&image[2 * i], fields[i]);
   std::memcpy(&image[18], room_name.data(), ROOM_NAME_SIZE);
   return image;
 }
@@ -33,22 +20,14 @@ GameState GameState::decode(const std::array<unsigned char, GAME_STATE_SIZE>& im
   std::int16_t* fields[] = {&s.room,   &s.carried_weight, &s.alive,
                             &s.day,    &s.hour,           &s.minute,
                             &s.points, &s.insanity,       &s.moves};
-  for (std::size_t i = 0; i < 9; ++i) *fields[i] = get16(&image[2 * i]);
+  for (std::size_t i = 0; i < 9; ++i) *fields[i] = get_int16(&image[2 * i]);
   std::memcpy(s.room_name.data(), &image[18], ROOM_NAME_SIZE);
   return s;
 }
 
-std::string_view GameState::room_name_text() const {
-  const char* begin = room_name.data();
-  const char* end = std::find(begin, begin + ROOM_NAME_SIZE, '\0');
-  return {begin, static_cast<std::size_t>(end - begin)};
-}
+std::string_view GameState::room_name_text() const { return field_text(room_name); }
 
-void GameState::set_room_name(std::string_view text) {
-  std::size_t n = std::min(text.size(), ROOM_NAME_SIZE - 1);
-  std::memcpy(room_name.data(), text.data(), n);
-  room_name[n] = '\0';
-}
+void GameState::set_room_name(std::string_view text) { store_text(room_name, text); }
 
 void set_user_room(GameState& state, std::int16_t room) { state.room = room; }
 

@@ -1,15 +1,164 @@
 #include "world/items.h"
 
+#include <cstring>
+
 #include "datafiles/data_loading.h"
+#include "datafiles/line_fields.h"
 #include "engine.h"
+#include "world/text_field.h"
 
 namespace kadrune {
 
-void load_items(Engine& engine) {
-  DataFile file = open_required_data_file(engine, "Item.DAT");
-  for_each_data_line(file, ITEM_READ_SIZE, engine.options.key, [](const DataLine&) {});
+namespace {
+
+std::string upper(std::string text) {
+  upper_case_ascii(text);
+  return text;
 }
 
-void recompute_carried_weight(Engine&) {}
+bool has_key(const ItemRecord& record, std::string_view key) {
+  return field_text(record.name) == key;
+}
+
+const ItemRecord* first_match(const ItemTable& items, std::string_view key) {
+  for (std::int16_t i = 0; i < items.item_count; ++i) {
+    if (has_key(items.records[i], key)) return &items.records[i];
+  }
+  return nullptr;
+}
+
+template <typename Change>
+void for_each_match(ItemTable& items, std::string_view key, Change change) {
+  for (std::int16_t i = 0; i < items.item_count; ++i) {
+    if (has_key(items.records[i], key)) change(items.records[i]);
+  }
+}
+
+// Fills one record from an Item.DAT line, exactly as read (line end kept):
+// the key before the first space, the description between the first two
+// double quotes, OK anywhere for the status, the first number on the line
+// for the weight, the number after the last space for the location, and
+// USER anywhere for carried. Faults are reported and read the sound way.
+void parse_item_line(Engine& engine, const DataLine& data, ItemRecord& record) {
+  std::string_view line(data.text);
+  auto fault = [&](std::string_view message) {
+    report_data_fault(engine, "Item.DAT", data.number, message);
+  };
+
+  std::string key = upper(std::string(key_field(line, fault)));
+  if (!store_text(record.name, key)) fault("key longer than 14 characters; it is cut");
+  if (!store_text(record.description, quoted_field(line, "description", fault))) {
+    fault("description longer than 100 characters; it is cut");
+  }
+
+  record.status = line.find("OK") != std::string_view::npos ? 1 : 0;
+
+  std::optional<std::int16_t> weight = first_number(line);
+  if (!weight) fault("no weight: the line holds no digit");
+  record.weight = weight.value_or(0);
+
+  std::size_t last_space = line.rfind(' ');
+  record.location =
+      last_space == std::string_view::npos ? 0 : parse_leading_int(line.substr(last_space + 1));
+  if (line.find("USER") != std::string_view::npos) record.location = USER_LOCATION;
+}
+
+}  // namespace
+
+std::array<unsigned char, ITEM_RECORD_SIZE> ItemRecord::encode() const {
+  std::array<unsigned char, ITEM_RECORD_SIZE> image{};
+  std::memcpy(&image[0], name.data(), name.size());
+  std::memcpy(&image[15], description.data(), description.size());
+  put_int16(&image[116], status);
+  put_int16(&image[118], weight);
+  put_int16(&image[120], location);
+  return image;
+}
+
+ItemRecord ItemRecord::decode(const unsigned char* image) {
+  ItemRecord r;
+  std::memcpy(r.name.data(), &image[0], r.name.size());
+  std::memcpy(r.description.data(), &image[15], r.description.size());
+  r.status = get_int16(&image[116]);
+  r.weight = get_int16(&image[118]);
+  r.location = get_int16(&image[120]);
+  return r;
+}
+
+void load_items(Engine& engine) {
+  ItemTable& items = engine.items;
+  items.item_count = 0;
+  DataFile file = open_required_data_file(engine, "Item.DAT");
+  TableLimit limit("Item.DAT", MAX_ITEMS, "more than 70 items; the rest are ignored");
+  for_each_data_line(file, ITEM_READ_SIZE, engine.options.key, [&](const DataLine& line) {
+    if (!limit.admits(engine, line, static_cast<std::size_t>(items.item_count))) return;
+    if (line.is_piece) {
+      report_data_fault(engine, "Item.DAT", line.number,
+                        "line longer than 148 characters; the rest is read as another item");
+    }
+    parse_item_line(engine, line, items.records[items.item_count]);
+    ++items.item_count;
+  });
+}
+
+void recompute_carried_weight(Engine& engine) {
+  std::int16_t total = 0;
+  const ItemTable& items = engine.items;
+  for (std::int16_t i = 0; i < items.item_count; ++i) {
+    if (items.records[i].location == USER_LOCATION) {
+      total = static_cast<std::int16_t>(total + items.records[i].weight);
+    }
+  }
+  engine.state.carried_weight = total;
+}
+
+void display_form(std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char& c = text[i];
+    if (i == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (i > 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+void set_item_status(ItemTable& items, std::string name, std::string word) {
+  upper_case_ascii(name);
+  upper_case_ascii(word);
+  // The reverse of the loader, where OK on the line makes the item OK.
+  std::int16_t status = word == "OK" ? 0 : 1;
+  for_each_match(items, name, [&](ItemRecord& r) { r.status = status; });
+}
+
+void set_item_location(ItemTable& items, std::string name, std::int16_t location) {
+  upper_case_ascii(name);
+  for_each_match(items, name, [&](ItemRecord& r) { r.location = location; });
+}
+
+std::int16_t item_weight(const ItemTable& items, std::string name) {
+  upper_case_ascii(name);
+  const ItemRecord* r = first_match(items, name);
+  return r ? r->weight : 0;
+}
+
+void print_item_description(Engine& engine, std::string name) {
+  upper_case_ascii(name);
+  for_each_match(engine.items, name, [&](ItemRecord& r) {
+    engine.print(field_text(r.description));
+    engine.print("\n");
+  });
+}
+
+void set_item_description(ItemTable& items, std::string_view name, std::string_view text) {
+  for_each_match(items, name, [&](ItemRecord& r) { store_text(r.description, text); });
+}
+
+int item_at_location(const ItemTable& items, std::string_view name, std::int16_t location) {
+  const ItemRecord* r = first_match(items, name);
+  return r && r->location == location ? 1 : 0;
+}
+
+int item_not_ok(const ItemTable& items, std::string_view name) {
+  const ItemRecord* r = first_match(items, name);
+  return r && r->status == 1 ? 0 : 1;
+}
 
 }  // namespace kadrune

@@ -1,15 +1,202 @@
 #include "world/persons.h"
 
+#include <cstring>
+#include <functional>
+
 #include "datafiles/data_loading.h"
+#include "datafiles/line_fields.h"
 #include "engine.h"
+#include "world/text_field.h"
 
 namespace kadrune {
 
-void load_persons(Engine& engine) {
-  DataFile file = open_required_data_file(engine, "Person.DAT");
-  for_each_data_line(file, PERSON_READ_SIZE, engine.options.key, [](const DataLine&) {});
+namespace {
+
+bool has_key(const PersonRecord& record, std::string_view key) {
+  return field_text(record.name) == key;
 }
 
-void advance_persons(Engine&) {}
+const PersonRecord* first_match(const PersonTable& persons, std::string_view key) {
+  for (std::int16_t i = 0; i < persons.person_count; ++i) {
+    if (has_key(persons.records[i], key)) return &persons.records[i];
+  }
+  return nullptr;
+}
+
+void announce(Engine& engine, const PersonRecord& person, std::string_view what) {
+  engine.print(field_text(person.display_name));
+  engine.print(what);
+}
+
+// Reads the timetable that follows the line's first asterisk: each stop is
+// hour, colon, minute, colon, room (a number or RAND) and a space. Returns
+// the number of stops read, at most `wanted`.
+std::int16_t parse_stops(std::string_view line, std::int16_t wanted, PersonRecord& record,
+                         const std::function<void(std::string_view)>& fault) {
+  std::size_t star = line.find('*');
+  if (star == std::string_view::npos) {
+    if (wanted > 0) fault("no asterisk before the timetable; the person has no stops");
+    return 0;
+  }
+  std::string_view rest = line.substr(star + 1);
+  std::int16_t read = 0;
+  for (; read < wanted; ++read) {
+    std::size_t first_colon = rest.find(':');
+    std::size_t second_colon =
+        first_colon == std::string_view::npos ? first_colon : rest.find(':', first_colon + 1);
+    if (second_colon == std::string_view::npos) {
+      fault("the stop count is more than the stops written; the rest are left out");
+      break;
+    }
+    ScheduleEntry& stop = record.stops[static_cast<std::size_t>(read)];
+    stop.hour = parse_leading_int(rest.substr(0, first_colon));
+    stop.minute = parse_leading_int(rest.substr(first_colon + 1, second_colon - first_colon - 1));
+    // The room ends at the next space; a last stop that ends the line
+    // without one ends at the line end.
+    std::string_view after = rest.substr(second_colon + 1);
+    std::size_t space = after.find(' ');
+    std::string_view token = after.substr(0, space);
+    token = token.substr(0, token.find_first_of("\r\n"));
+    stop.room = token == "RAND" ? RAND_ROOM : parse_leading_int(token);
+    rest = space == std::string_view::npos ? std::string_view() : after.substr(space + 1);
+  }
+  return read;
+}
+
+// Fills one record from a Person.DAT line, exactly as read: the key before
+// the first space, the display name between the first two double quotes,
+// ALIVE anywhere for alive, the first number on the line for the number of
+// stops, and the stops after the first asterisk.
+void parse_person_line(Engine& engine, const DataLine& data, PersonRecord& record) {
+  std::string_view line(data.text);
+  auto fault = [&](std::string_view message) {
+    report_data_fault(engine, "Person.DAT", data.number, message);
+  };
+
+  if (!store_text(record.name, key_field(line, fault))) {
+    fault("key longer than 14 characters; it is cut");
+  }
+  if (!store_text(record.display_name, quoted_field(line, "display name", fault))) {
+    fault("display name longer than 20 characters; it is cut");
+  }
+
+  record.alive = line.find("ALIVE") != std::string_view::npos ? 1 : 0;
+
+  std::int16_t count = first_number(line).value_or(0);
+  if (count < 0 || static_cast<std::size_t>(count) > MAX_STOPS) {
+    fault("more than 15 stops; the timetable is cut to 15");
+    count = static_cast<std::int16_t>(MAX_STOPS);
+  }
+  record.stop_count = parse_stops(line, count, record, fault);
+}
+
+}  // namespace
+
+std::array<unsigned char, PERSON_RECORD_SIZE> PersonRecord::encode() const {
+  std::array<unsigned char, PERSON_RECORD_SIZE> image{};
+  std::memcpy(&image[0], name.data(), name.size());
+  std::memcpy(&image[15], display_name.data(), display_name.size());
+  put_int16(&image[36], alive);
+  put_int16(&image[38], stop_count);
+  for (std::size_t i = 0; i < MAX_STOPS; ++i) {
+    put_int16(&image[40 + 6 * i], stops[i].hour);
+    put_int16(&image[42 + 6 * i], stops[i].minute);
+    put_int16(&image[44 + 6 * i], stops[i].room);
+  }
+  put_int16(&image[130], location);
+  return image;
+}
+
+PersonRecord PersonRecord::decode(const unsigned char* image) {
+  PersonRecord r;
+  std::memcpy(r.name.data(), &image[0], r.name.size());
+  std::memcpy(r.display_name.data(), &image[15], r.display_name.size());
+  r.alive = get_int16(&image[36]);
+  r.stop_count = get_int16(&image[38]);
+  for (std::size_t i = 0; i < MAX_STOPS; ++i) {
+    r.stops[i].hour = get_int16(&image[40 + 6 * i]);
+    r.stops[i].minute = get_int16(&image[42 + 6 * i]);
+    r.stops[i].room = get_int16(&image[44 + 6 * i]);
+  }
+  r.location = get_int16(&image[130]);
+  return r;
+}
+
+void load_persons(Engine& engine) {
+  PersonTable& persons = engine.persons;
+  persons.person_count = 0;
+  DataFile file = open_required_data_file(engine, "Person.DAT");
+  TableLimit limit("Person.DAT", MAX_PERSONS, "more than 50 persons; the rest are ignored");
+  for_each_data_line(file, PERSON_READ_SIZE, engine.options.key, [&](const DataLine& line) {
+    if (!limit.admits(engine, line, static_cast<std::size_t>(persons.person_count))) return;
+    if (line.is_piece) {
+      report_data_fault(engine, "Person.DAT", line.number,
+                        "line longer than 198 characters; the rest is read as another person");
+    }
+    parse_person_line(engine, line, persons.records[persons.person_count]);
+    ++persons.person_count;
+  });
+}
+
+std::int16_t random_room(std::int16_t moves, std::int16_t minute, std::int16_t room_total) {
+  // The product keeps its low 16 bits, as a signed value.
+  auto product = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+      static_cast<std::uint32_t>(static_cast<std::uint16_t>(moves)) *
+      static_cast<std::uint32_t>(static_cast<std::uint16_t>(minute))));
+  int total = room_total < 1 ? 1 : room_total;
+  int remainder = product % total;
+  if (remainder < 0) remainder += total;
+  return static_cast<std::int16_t>(remainder + 1);
+}
+
+void advance_persons(Engine& engine) {
+  PersonTable& persons = engine.persons;
+  const GameState& s = engine.state;
+  for (std::int16_t p = 0; p < persons.person_count; ++p) {
+    PersonRecord& person = persons.records[p];
+    // A restored image may hold any count: only the fifteen stops exist.
+    std::int16_t count = person.stop_count;
+    if (count > static_cast<std::int16_t>(MAX_STOPS)) count = static_cast<std::int16_t>(MAX_STOPS);
+    for (std::int16_t e = 0; e < count; ++e) {
+      const ScheduleEntry& stop = person.stops[static_cast<std::size_t>(e)];
+      if (person.alive != 1) continue;
+      if (s.hour != stop.hour) continue;
+      if (s.minute != stop.minute && s.minute != stop.minute + 1) continue;
+      if (person.location == s.room) announce(engine, person, " just left.\n");
+      person.location = stop.room != RAND_ROOM
+                            ? stop.room
+                            : random_room(s.moves, s.minute, engine.room_total);
+      if (person.location == s.room) announce(engine, person, " just arrived here.\n");
+    }
+  }
+}
+
+void set_person_location(Engine& engine, std::string name, std::int16_t location) {
+  upper_case_ascii(name);
+  PersonTable& persons = engine.persons;
+  for (std::int16_t i = 0; i < persons.person_count; ++i) {
+    PersonRecord& person = persons.records[i];
+    if (!has_key(person, name)) continue;
+    person.location = location;
+    if (location == engine.state.room) announce(engine, person, " just arrived here.\n");
+  }
+}
+
+void set_person_status(PersonTable& persons, std::string name, std::string_view word) {
+  upper_case_ascii(name);
+  for (std::int16_t i = 0; i < persons.person_count; ++i) {
+    if (has_key(persons.records[i], name)) persons.records[i].alive = word == "ALIVE" ? 1 : 0;
+  }
+}
+
+int person_at_location(const PersonTable& persons, std::string_view name, std::int16_t location) {
+  const PersonRecord* r = first_match(persons, name);
+  return r && r->location == location ? 1 : 0;
+}
+
+int person_alive(const PersonTable& persons, std::string_view name) {
+  const PersonRecord* r = first_match(persons, name);
+  return r && r->alive == 1 ? 1 : 0;
+}
 
 }  // namespace kadrune

@@ -9,13 +9,6 @@ namespace {
 
 const std::string ERASE_WAIT = "\b \b\b \b\b \b\b \b\b \b\b \b";
 
-struct Loaded {
-  explicit Loaded(const FixtureWorld& world) : data(world.folder()), engine(console, data) {}
-  ScriptedConsole console;
-  DiskDataDirectory data;
-  Engine engine;
-};
-
 std::vector<std::string> lines_of(const ScriptTable& table) {
   return {table.lines.begin(), table.lines.begin() + table.count};
 }
@@ -23,7 +16,7 @@ std::vector<std::string> lines_of(const ScriptTable& table) {
 TEST(ScriptTable, RoomFileLinesAsStored) {
   FixtureWorld world(PlainFiles{{"5.DAT", "?CPI \"OPEN\"\r\n*PRI \"Hi\"\n.\nno line feed"},
                       {"127.DAT", ""}});
-  Loaded l(world);
+  EngineInWorld l(world);
   EXPECT_EQ(room_file_name_for(5), "5.DAT");
   EXPECT_EQ(room_file_name_for(127), "127.DAT");
   load_room_script(l.engine, "5.DAT");
@@ -40,7 +33,7 @@ TEST(ScriptTable, RoomFileLinesAsStored) {
 TEST(ScriptTable, LongLineIsReadAsTwoEntries) {
   std::string line(100, 'x');
   FixtureWorld world(PlainFiles{{"1.DAT", line + "\n"}});
-  Loaded l(world);
+  EngineInWorld l(world);
   load_room_script(l.engine, "1.DAT");
   ASSERT_EQ(l.engine.room_script.count, 2);
   EXPECT_EQ(l.engine.room_script.lines[0], std::string(88, 'x'));
@@ -55,7 +48,7 @@ TEST(ScriptTable, ShorterRoomAfterLongerOneAndTheCapacity) {
   for (int i = 0; i < 410; ++i) many += "line " + std::to_string(i) + "\n";
   for (int i = 0; i < 20; ++i) few += "short " + std::to_string(i) + "\n";
   FixtureWorld world(PlainFiles{{"1.DAT", many}, {"2.DAT", few}});
-  Loaded l(world);
+  EngineInWorld l(world);
   load_room_script(l.engine, "1.DAT");
   EXPECT_EQ(l.engine.room_script.count, 400);
   EXPECT_EQ(l.engine.room_script.lines[399], "line 399\n");
@@ -68,7 +61,7 @@ TEST(ScriptTable, ShorterRoomAfterLongerOneAndTheCapacity) {
 
 TEST(ScriptTable, GeneralScriptHasNoMarker) {
   FixtureWorld world(PlainFiles{{"GP.DAT", "?ALT\n*INIT\n.\n"}});
-  Loaded l(world);
+  EngineInWorld l(world);
   load_general_script(l.engine);
   EXPECT_EQ(lines_of(l.engine.general_script),
             (std::vector<std::string>{"?ALT\n", "*INIT\n", ".\n"}));
@@ -86,7 +79,7 @@ TEST(RoomTotal, FirstLineOfTotalDat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plain);
     FixtureWorld world(PlainFiles{{"Total.DAT", c.plain}});
-    Loaded l(world);
+    EngineInWorld l(world);
     load_room_total(l.engine);
     EXPECT_EQ(l.engine.room_total, c.total);
     EXPECT_EQ(!l.console.warnings().empty(), c.warned);

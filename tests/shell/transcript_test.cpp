@@ -133,6 +133,25 @@ TEST(Transcript, JiveSwitchesTestedIndependently) {
                             header("Monday,  5:30 Am") + "\n");
 }
 
+TEST(Transcript, PersonsWalkTheirTimetablesAcrossThePlayersRoom) {
+  FixtureWorld world("spine");
+  world.put("Person.DAT",
+            "CAT \"The cat\" ALIVE 1 *5:24:27 \n"
+            "ANN \"Ann\" ALIVE 2 *5:28:27 5:32:12 \n"
+            "BOB \"Bob\" ALIVE 2 *5:29:27 5:36:3 \n");
+  GameRun run = play(world, "WAIT\nlook\n");
+  EXPECT_EQ(run.output,
+            // The first person step comes at 5:24, before the first tick.
+            WAIT_MARK + "The cat just arrived here.\n" + header("Monday,  5:26 Am") +
+                // WAIT's four steps at 5:26, 5:28, 5:30 and 5:32; Bob's 5:29
+                // fires at 5:30.
+                "Ann just arrived here.\nBob just arrived here.\nAnn just left.\n"
+                "Time passes...\n" +
+                header("Monday,  5:36 Am") +
+                // The step at the start of the next turn sees 5:36.
+                "Bob just left.\n" + header("Monday,  5:38 Am") + "\n");
+}
+
 TEST(Transcript, ColorStringsAtEveryPlace) {
   FixtureWorld world("spine");
   world.put("Color.DAT", "<st>\n<hi>\r\n<in>\n<no>\n");

@@ -47,6 +47,16 @@ class FixtureWorld {
   TempFolder folder_;
 };
 
+// An engine on a world, for tests of single operations: nothing is loaded
+// until the test calls the loaders.
+struct EngineInWorld {
+  explicit EngineInWorld(const FixtureWorld& world, std::string input = {})
+      : console(std::move(input)), data(world.folder()), engine(console, data) {}
+  ScriptedConsole console;
+  DiskDataDirectory data;
+  Engine engine;
+};
+
 struct GameRun {
   std::string output;
   std::string warnings;

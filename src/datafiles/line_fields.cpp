@@ -1,0 +1,42 @@
+#include "datafiles/line_fields.h"
+
+#include <string>
+
+#include "world/game_state.h"
+
+namespace kadrune {
+
+std::string_view bare_line(std::string_view line) {
+  return line.substr(0, line.find_first_of("\r\n"));
+}
+
+std::string_view key_field(std::string_view line, const FaultReport& fault) {
+  std::string_view bare = bare_line(line);
+  std::size_t space = bare.find(' ');
+  if (space == std::string_view::npos) fault("no space after the key");
+  return bare.substr(0, space);
+}
+
+std::string_view quoted_field(std::string_view line, std::string_view what,
+                              const FaultReport& fault) {
+  std::size_t open = line.find('"');
+  if (open == std::string_view::npos) {
+    fault("no " + std::string(what) + " in double quotes");
+    return {};
+  }
+  std::size_t close = line.find('"', open + 1);
+  if (close == std::string_view::npos) {
+    fault("the " + std::string(what) + " has no closing double quote");
+    close = bare_line(line).size();
+  }
+  if (close <= open) return {};
+  return line.substr(open + 1, close - open - 1);
+}
+
+std::optional<std::int16_t> first_number(std::string_view line) {
+  std::size_t digit = line.find_first_of("0123456789");
+  if (digit == std::string_view::npos) return std::nullopt;
+  return parse_leading_int(line.substr(digit));
+}
+
+}  // namespace kadrune

@@ -1,0 +1,51 @@
+// Fixed-size text fields of the saved records.
+//
+// A field holds a NUL-terminated text; the bytes behind the NUL are kept as
+// they lie, because they are part of the saved image. Storing copies the
+// text and one NUL, as strcpy would, cut so that the NUL always fits.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace kadrune {
+
+template <std::size_t N>
+std::string_view field_text(const std::array<char, N>& field) {
+  const char* end = std::find(field.data(), field.data() + N, '\0');
+  return {field.data(), static_cast<std::size_t>(end - field.data())};
+}
+
+// Returns false when the text had to be cut to fit.
+template <std::size_t N>
+bool store_text(std::array<char, N>& field, std::string_view text) {
+  static_assert(N > 0);
+  std::size_t n = std::min(text.size(), N - 1);
+  if (n > 0) std::memcpy(field.data(), text.data(), n);
+  field[n] = '\0';
+  return n == text.size();
+}
+
+// Upper-cases the ASCII letters of a text (a-z only).
+inline void upper_case_ascii(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+// Little-endian 16-bit integers of the byte images.
+inline void put_int16(unsigned char* at, std::int16_t value) {
+  auto bits = static_cast<std::uint16_t>(value);
+  at[0] = static_cast<unsigned char>(bits & 0xFF);
+  at[1] = static_cast<unsigned char>(bits >> 8);
+}
+
+inline std::int16_t get_int16(const unsigned char* at) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
+}
+
+}  // namespace kadrune
