@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture_world.h"
+#include "world/items.h"
 #include "world/text_field.h"
 
 namespace kadrune::testing {
@@ -203,6 +204,40 @@ TEST(Persons, RecordImageAtItsOffsets) {
   expected[130] = 0x02, expected[131] = 0x01;
   EXPECT_EQ(r.encode(), expected);
   EXPECT_EQ(PersonRecord::decode(expected.data()).encode(), expected);
+}
+
+}  // namespace
+}  // namespace kadrune::testing
+
+namespace kadrune::testing {
+namespace {
+
+// The images of records as the loaders fill them, byte by byte: zero bytes
+// behind every text, the integers little-endian at their offsets.
+TEST(LoadedImages, ItemAndPersonRecords) {
+  FixtureWorld world(PlainFiles{{"Item.DAT", "lamp \"Lit.\" OK 5 300\n"},
+                                {"Person.DAT", "ANN \"Ann\" ALIVE 1 *8:15:RAND \n"}});
+  EngineInWorld w(world);
+  load_items(w.engine);
+  load_persons(w.engine);
+
+  std::array<unsigned char, ITEM_RECORD_SIZE> item{};
+  for (int i = 0; i < 4; ++i) item[static_cast<std::size_t>(i)] = static_cast<unsigned char>("LAMP"[i]);
+  for (int i = 0; i < 4; ++i) item[static_cast<std::size_t>(15 + i)] = static_cast<unsigned char>("Lit."[i]);
+  item[116] = 1;                  // status
+  item[118] = 5;                  // weight
+  item[120] = 0x2C, item[121] = 1;  // location 300
+  EXPECT_EQ(w.engine.items.records[0].encode(), item);
+
+  std::array<unsigned char, PERSON_RECORD_SIZE> person{};
+  for (int i = 0; i < 3; ++i) person[static_cast<std::size_t>(i)] = static_cast<unsigned char>("ANN"[i]);
+  for (int i = 0; i < 3; ++i) person[static_cast<std::size_t>(15 + i)] = static_cast<unsigned char>("Ann"[i]);
+  person[36] = 1;    // alive
+  person[38] = 1;    // one stop
+  person[40] = 8;    // 8
+  person[42] = 15;   // :15
+  person[44] = 254;  // RAND
+  EXPECT_EQ(w.engine.persons.records[0].encode(), person);
 }
 
 }  // namespace
