@@ -1,14 +1,213 @@
 #include "script/actions.h"
 
+#include <string_view>
+
 #include "datafiles/data_file.h"
+#include "datafiles/text_pages.h"
 #include "engine.h"
+#include "shell/game_clock.h"
+#include "text/jive.h"
+#include "world/room_presence.h"
 
 namespace kadrune {
 
-// The action catalogue is not in the engine yet: a line is cut at its end
-// and otherwise does nothing.
-std::int16_t run_action(Engine&, std::string& text) {
+namespace {
+
+// The arguments of an action code found at `at` in the action line.
+class ActionArguments {
+ public:
+  ActionArguments(Engine& engine, std::string_view line, std::size_t at, std::size_t length)
+      : engine_(engine), line_(line), at_(at), after_code_(at + length) {
+    std::size_t space = line.find(' ', after_code_);
+    remainder_at_ = space == std::string_view::npos ? line.size() : space + 1;
+    remainder_ = line.substr(remainder_at_);
+  }
+
+  // The whole text after the first space that follows the code.
+  std::string_view remainder() const { return remainder_; }
+  // Words of the remainder, counted from 1; single spaces separate them.
+  std::string_view word(int n) const {
+    std::string_view rest = remainder_;
+    for (int i = 1; i < n; ++i) {
+      std::size_t space = rest.find(' ');
+      if (space == std::string_view::npos) return {};
+      rest = rest.substr(space + 1);
+    }
+    return rest.substr(0, rest.find(' '));
+  }
+  std::int16_t number() const { return parse_leading_int(remainder_); }
+  // The text between the first double quote after `from` and the next one.
+  std::string_view quoted(std::size_t from) const {
+    std::size_t open = line_.find('"', from);
+    if (open == std::string_view::npos) return {};
+    std::size_t close = line_.find('"', open + 1);
+    if (close == std::string_view::npos) return {};
+    return line_.substr(open + 1, close - open - 1);
+  }
+  std::string_view quoted() const { return quoted(after_code_); }
+  // CID's description: the first quoted text after its item name.
+  std::string_view quoted_after_word1() const { return quoted(remainder_at_ + word(1).size()); }
+  // word2 holding ROOM anywhere is the player's room, else holding USER the
+  // carried location, else its number.
+  std::int16_t location() const {
+    std::string_view w = word(2);
+    if (w.find("ROOM") != std::string_view::npos) return engine_.state.room;
+    if (w.find("USER") != std::string_view::npos) return USER_LOCATION;
+    return parse_leading_int(w);
+  }
+  std::string_view from_code() const { return line_.substr(at_); }
+
+ private:
+  Engine& engine_;
+  std::string_view line_;
+  std::size_t at_;
+  std::size_t after_code_;
+  std::size_t remainder_at_;
+  std::string_view remainder_;
+};
+
+// SET with RAND: the accumulator moves by a character of the line chosen by
+// the minute, and the value falls between low and high.
+std::int16_t random_value(Engine& engine, const ActionArguments& a) {
+  std::string_view r = a.remainder();
+  int m = engine.state.minute;
+  int index = static_cast<int>(r.size()) > 0 ? m % static_cast<int>(r.size()) : 0;
+  if (index < 0) index += static_cast<int>(r.size());
+  int c = r.empty() ? 0 : static_cast<signed char>(r[static_cast<std::size_t>(index)]);
+  engine.rand_accumulator = static_cast<std::int16_t>(engine.rand_accumulator + c + m);
+  int low = parse_leading_int(a.word(3));
+  int high = parse_leading_int(a.word(4));
+  int span = high - low + 1;
+  // An empty range (high below low) draws its low bound.
+  if (span <= 0) return static_cast<std::int16_t>(low);
+  int remainder = engine.rand_accumulator % span;
+  if (remainder < 0) remainder += span;
+  return static_cast<std::int16_t>(low + remainder);
+}
+
+enum class Flow { Done, GoOn, Delete };
+
+struct ActionCode {
+  const char* code;
+  Flow (*run)(Engine&, const ActionArguments&);
+};
+
+void print_text(Engine& engine, std::string_view text) {
+  engine.print(engine.jive_mode ? jive_text(text) : std::string(text));
+  engine.print("\n");
+}
+
+// The line that holds GOTO's label, searched in RoomScript and then in
+// GeneralScript; the last one found wins, whichever table is evaluated.
+void go_to_label(Engine& engine, std::string_view label) {
+  std::string mark = std::string(label) + ":";
+  std::int16_t found = -1;
+  for (const ScriptTable* table : {&engine.room_script, &engine.general_script}) {
+    for (std::int16_t i = 0; i < table->count; ++i) {
+      if (table->lines[static_cast<std::size_t>(i)].find(mark) != std::string::npos) found = i;
+    }
+  }
+  if (found >= 0) engine.line_cursor = found;
+}
+
+// In the order they are searched for; MOR and INFO go on to the next codes,
+// every other code ends the line's testing.
+const ActionCode ACTION_CODES[] = {
+    {"MOR", [](Engine& e, const ActionArguments&) { more_pause(e); return Flow::GoOn; }},
+    {"DIE", [](Engine&, const ActionArguments&) -> Flow { throw GameOver{0}; }},
+    {"DRI", [](Engine& e, const ActionArguments&) { list_room_presence(e); return Flow::Done; }},
+    {"GOTO", [](Engine& e, const ActionArguments& a) { go_to_label(e, a.word(1)); return Flow::Done; }},
+    {"DEL", [](Engine&, const ActionArguments&) { return Flow::Delete; }},
+    {"INIT", [](Engine& e, const ActionArguments&) { e.fired_rules = 0; return Flow::Done; }},
+    {"CID",
+     [](Engine& e, const ActionArguments& a) {
+       set_item_description(e.items, a.word(1), a.quoted_after_word1());
+       return Flow::Done;
+     }},
+    {"SET",
+     [](Engine& e, const ActionArguments& a) {
+       std::int16_t value = a.word(2).find("RAND") != std::string_view::npos
+                                ? random_value(e, a)
+                                : parse_leading_int(a.word(2));
+       set_puzzle_flag(e.puzzles, std::string(a.word(1)), value);
+       return Flow::Done;
+     }},
+    {"INC",
+     [](Engine& e, const ActionArguments& a) {
+       add_to_puzzle_flag(e.puzzles, std::string(a.remainder()), 1);
+       return Flow::Done;
+     }},
+    {"INFO", [](Engine& e, const ActionArguments&) { show_information(e); return Flow::GoOn; }},
+    {"INP",
+     [](Engine& e, const ActionArguments& a) {
+       std::int16_t n = a.number();
+       e.state.points = static_cast<std::int16_t>(e.state.points + n);
+       e.print("\aNote: your point total just went up by " + std::to_string(n) + ".\n");
+       return Flow::Done;
+     }},
+    {"DEC",
+     [](Engine& e, const ActionArguments& a) {
+       add_to_puzzle_flag(e.puzzles, std::string(a.remainder()), -1);
+       return Flow::Done;
+     }},
+    {"SCR", [](Engine& e, const ActionArguments& a) { e.state.set_room_name(a.quoted()); return Flow::Done; }},
+    {"UUL", [](Engine& e, const ActionArguments& a) { set_user_room(e.state, a.number()); return Flow::Done; }},
+    {"UUS", [](Engine& e, const ActionArguments& a) { set_user_status(e.state, a.remainder()); return Flow::Done; }},
+    {"UIS",
+     [](Engine& e, const ActionArguments& a) {
+       set_item_status(e.items, std::string(a.word(1)), std::string(a.word(2)));
+       return Flow::Done;
+     }},
+    {"DII",
+     [](Engine& e, const ActionArguments& a) {
+       print_item_description(e, std::string(a.word(1)));
+       return Flow::Done;
+     }},
+    {"STOP", [](Engine&, const ActionArguments&) -> Flow { throw GameOver{0}; }},
+    {"UIL",
+     [](Engine& e, const ActionArguments& a) {
+       set_item_location(e.items, std::string(a.word(1)), a.location());
+       return Flow::Done;
+     }},
+    {"UTL",
+     [](Engine& e, const ActionArguments& a) {
+       set_person_location(e, std::string(a.word(1)), a.location());
+       return Flow::Done;
+     }},
+    {"INS", [](Engine& e, const ActionArguments&) { add_insanity(e.state); return Flow::Done; }},
+    {"UTS",
+     [](Engine& e, const ActionArguments& a) {
+       set_person_status(e.persons, std::string(a.word(1)), a.word(2));
+       return Flow::Done;
+     }},
+    {"PRI",
+     [](Engine& e, const ActionArguments& a) {
+       bool quote = a.from_code().find("QUOTE") != std::string_view::npos;
+       print_text(e, quote ? std::string_view(e.quoted_text) : a.quoted());
+       return Flow::Done;
+     }},
+    {"DIS", [](Engine& e, const ActionArguments& a) { type_text_file(e, a.quoted()); return Flow::Done; }},
+};
+
+}  // namespace
+
+std::int16_t run_action(Engine& engine, std::string& text) {
   cut_line_end(text);
+  // Every search is case-sensitive over the whole line, quoted texts too.
+  for (const ActionCode& action : ACTION_CODES) {
+    std::string_view code(action.code);
+    std::size_t at = text.find(code);
+    if (at == std::string::npos) continue;
+    ActionArguments arguments(engine, text, at, code.size());
+    switch (action.run(engine, arguments)) {
+      case Flow::GoOn:
+        continue;
+      case Flow::Delete:
+        return 1;
+      case Flow::Done:
+        return 0;
+    }
+  }
   return 0;
 }
 

@@ -1,0 +1,42 @@
+#include "datafiles/text_pages.h"
+
+#include <array>
+#include <string>
+
+#include "datafiles/data_loading.h"
+#include "engine.h"
+#include "text/jive.h"
+
+namespace kadrune {
+
+void more_pause(Engine& engine) {
+  engine.print(engine.colors.highlight);
+  engine.print("[More]");
+  engine.print(engine.colors.normal);
+  if (!engine.console.read_key()) engine.end_of_input();
+  engine.print("\b\b\b\b\b\b      \b\b\b\b\b\b");
+}
+
+void type_text_file(Engine& engine, std::string_view name) {
+  std::optional<DataFile> file = open_data_file(engine, name);
+  if (!file) {
+    engine.console.warn(std::string(name) + ": the text file named by DIS cannot be opened\n");
+    return;
+  }
+  std::array<char, TEXT_PAGE_READ_SIZE> buffer{};
+  // The pause comes before the read, so it falls after 22 printed lines
+  // and then after every further 23, even when the read finds the end.
+  int reads_since_pause = 0;
+  while (!file->eof()) {
+    if (++reads_since_pause == 23) {
+      reads_since_pause = 0;
+      more_pause(engine);
+    }
+    read_text_line(*file, buffer);
+    descramble_line(buffer.data(), engine.options.key);
+    if (file->eof()) break;
+    engine.print(engine.jive_mode ? jive_text(buffer.data()) : std::string(buffer.data()));
+  }
+}
+
+}  // namespace kadrune

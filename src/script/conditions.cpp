@@ -1,0 +1,185 @@
+#include "script/conditions.h"
+
+#include <string>
+
+#include "engine.h"
+#include "world/items.h"
+#include "world/persons.h"
+
+namespace kadrune {
+
+namespace {
+
+constexpr const char* FAILURE_QUIPS[11] = {
+    "Yah, right.",
+    "You can't do that here.",
+    "Nice try!",
+    "What?",
+    "Your efforts are fruitless.",
+    "You're wasting your time.",
+    "Another move down the drain!",
+    "Forget it!",
+    "Why?!?",
+    "That really won't help.",
+    "Did you really think that would help?",
+};
+
+enum class Verdict { Holds, Fails, EndsLine };
+
+// A token's arguments: everything after its code word's space. The token is
+// upper case, cut at the next '?' and stripped of trailing spaces.
+struct Arguments {
+  Engine& engine;
+  std::string_view rest;
+  std::string_view typed;
+
+  std::string_view name() const { return rest.substr(0, rest.find(' ')); }
+  // The whole text after the space that ends the name.
+  std::string_view after_name() const {
+    std::size_t space = rest.find(' ');
+    return space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+  }
+  std::int16_t number() const { return parse_leading_int(rest); }
+  std::int16_t item_location() const {
+    std::string_view text = after_name();
+    if (text.find("ROOM") != std::string_view::npos) return engine.state.room;
+    if (text.find("USER") != std::string_view::npos) return USER_LOCATION;
+    return parse_leading_int(text);
+  }
+  // Persons know ROOM only as the whole word; USER reads as the number 0.
+  std::int16_t person_location() const {
+    std::string_view text = after_name();
+    if (text == "ROOM") return engine.state.room;
+    return parse_leading_int(text);
+  }
+  std::string_view phrase() const {
+    std::size_t open = rest.find('"');
+    if (open == std::string_view::npos) return {};
+    std::size_t close = rest.find('"', open + 1);
+    if (close == std::string_view::npos) return {};
+    return rest.substr(open + 1, close - open - 1);
+  }
+};
+
+Verdict holds_or_ends(bool holds) { return holds ? Verdict::Holds : Verdict::EndsLine; }
+
+Verdict compare_test(std::int16_t number, std::int16_t current, int wanted) {
+  return holds_or_ends(compare_with(number, current) == wanted);
+}
+
+Verdict enough_free_weight(const Arguments& a) {
+  std::string_view rest = a.rest;
+  bool is_number = !rest.empty() && rest[0] >= '0' && rest[0] <= '9';
+  int weight = is_number ? parse_leading_int(rest) : item_weight(a.engine.items, std::string(rest));
+  return holds_or_ends(weight <= WEIGHT_LIMIT - a.engine.state.carried_weight);
+}
+
+struct ConditionCode {
+  const char* code;
+  Verdict (*test)(const Arguments&);
+};
+
+// In the order the code word is searched for them.
+const ConditionCode CONDITION_CODES[] = {
+    {"TIS", [](const Arguments& a) { return holds_or_ends(item_not_ok(a.engine.items, a.rest) == 0); }},
+    {"ALT", [](const Arguments&) { return Verdict::Holds; }},
+    {"TFD",
+     [](const Arguments& a) {
+       if (a.engine.fired_rules == 0) print_failure_quip(a.engine);
+       return Verdict::Fails;
+     }},
+    {"NOT", [](const Arguments& a) { return holds_or_ends(a.engine.fired_rules == 0); }},
+    {"UID", [](const Arguments& a) { return holds_or_ends(a.engine.state.alive != 1); }},
+    {"TIL",
+     [](const Arguments& a) {
+       return holds_or_ends(item_at_location(a.engine.items, a.name(), a.item_location()) == 1);
+     }},
+    {"NIL",
+     [](const Arguments& a) {
+       return holds_or_ends(item_at_location(a.engine.items, a.name(), a.item_location()) == 0);
+     }},
+    {"TPL",
+     [](const Arguments& a) {
+       return holds_or_ends(person_at_location(a.engine.persons, a.name(), a.person_location()) == 1);
+     }},
+    {"NPL",
+     [](const Arguments& a) {
+       return holds_or_ends(person_at_location(a.engine.persons, a.name(), a.person_location()) == 0);
+     }},
+    {"TUL", [](const Arguments& a) { return holds_or_ends(a.number() == a.engine.state.room); }},
+    {"NUL", [](const Arguments& a) { return holds_or_ends(a.number() != a.engine.state.room); }},
+    {"TTS", [](const Arguments& a) { return holds_or_ends(person_alive(a.engine.persons, a.name()) == 1); }},
+    {"NTS", [](const Arguments& a) { return holds_or_ends(person_alive(a.engine.persons, a.name()) == 0); }},
+    {"TPS",
+     [](const Arguments& a) {
+       return holds_or_ends(puzzle_flag_equals(a.engine.puzzles, a.name(),
+                                               parse_leading_int(a.after_name())) == 1);
+     }},
+    {"NPS",
+     [](const Arguments& a) {
+       return holds_or_ends(puzzle_flag_equals(a.engine.puzzles, a.name(),
+                                               parse_leading_int(a.after_name())) == 0);
+     }},
+    {"ETD", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.day, 0); }},
+    {"LTD", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.day, 1); }},
+    {"GTD", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.day, 2); }},
+    {"ETH", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.hour, 0); }},
+    {"LTH", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.hour, 1); }},
+    {"GTH", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.hour, 2); }},
+    {"ETM", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.minute, 0); }},
+    {"LTM", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.minute, 1); }},
+    {"GTM", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.minute, 2); }},
+    {"ETI", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.insanity, 0); }},
+    {"LTI", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.insanity, 1); }},
+    {"GTI", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.insanity, 2); }},
+    {"CPI",
+     [](const Arguments& a) {
+       return holds_or_ends(a.typed.find(a.phrase()) != std::string_view::npos);
+     }},
+    {"OWL", [](const Arguments& a) { return holds_or_ends(a.typed == a.phrase()); }},
+    {"NCP",
+     [](const Arguments& a) {
+       return holds_or_ends(a.typed.find(a.phrase()) == std::string_view::npos);
+     }},
+    {"EWL", enough_free_weight},
+};
+
+}  // namespace
+
+int compare_with(std::int16_t number, std::int16_t current) {
+  if (number == current) return 0;
+  return number < current ? 1 : 2;
+}
+
+void print_failure_quip(Engine& engine) {
+  int index = engine.state.moves % 11;
+  if (index < 0) index += 11;  // moves past 32767 wrap to negative counts
+  engine.print(FAILURE_QUIPS[index]);
+  engine.print("\n");
+}
+
+bool apply_condition_codes(Engine& engine, std::string_view token, std::string_view typed,
+                           std::int16_t& satisfied) {
+  std::size_t space = token.find(' ');
+  std::string_view code_word = token.substr(0, space);
+  Arguments arguments{engine,
+                      space == std::string_view::npos ? std::string_view() : token.substr(space + 1),
+                      typed};
+  bool ends_line = false;
+  for (const ConditionCode& code : CONDITION_CODES) {
+    if (code_word.find(code.code) == std::string_view::npos) continue;
+    switch (code.test(arguments)) {
+      case Verdict::Holds:
+        satisfied = static_cast<std::int16_t>(satisfied + 1);
+        break;
+      case Verdict::Fails:
+        break;
+      case Verdict::EndsLine:
+        ends_line = true;
+        break;
+    }
+  }
+  return ends_line;
+}
+
+}  // namespace kadrune
