@@ -59,6 +59,17 @@ void FixtureWorld::remove(const std::string& name) {
   std::filesystem::remove(folder() / name);
 }
 
+void set_script(ScriptTable& table, const std::vector<std::string>& lines) {
+  table.count = 0;
+  for (const std::string& line : lines) table.lines[static_cast<std::size_t>(table.count++)] = line + "\n";
+}
+
+std::string take_output(const ScriptedConsole& console, std::size_t& seen) {
+  std::string fresh = console.output().substr(seen);
+  seen = console.output().size();
+  return fresh;
+}
+
 GameRun play(const FixtureWorld& world, const std::string& input, EngineOptions options,
              std::function<void(int)> hook) {
   ScriptedConsole console(input);

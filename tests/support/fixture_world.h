@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine.h"
 
@@ -56,6 +57,13 @@ struct EngineInWorld {
   DiskDataDirectory data;
   Engine engine;
 };
+
+// Fills a script table with the given lines, each ended by a line feed as a
+// loaded line is.
+void set_script(ScriptTable& table, const std::vector<std::string>& lines);
+
+// What the console printed since the last call.
+std::string take_output(const ScriptedConsole& console, std::size_t& seen);
 
 struct GameRun {
   std::string output;

@@ -1,0 +1,191 @@
+// The rule scan: which lines a rule takes, when it fires, where ELSE counts.
+#include "script/rule_evaluator.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fixture_world.h"
+#include "world/text_field.h"
+
+namespace kadrune::testing {
+namespace {
+
+class RuleScan : public ::testing::Test {
+ protected:
+  RuleScan()
+      : world(PlainFiles{{"Item.DAT", "KEY \"A key.\" OK 1 9\n"}, {"Puzzle.DAT", "SHEDOPEN\n"}}),
+        w(world) {
+    load_items(w.engine);
+    load_puzzle_flags(w.engine);
+  }
+  // Evaluates the room table with the typed line; what it printed.
+  std::string run(const std::vector<std::string>& lines, std::string_view typed) {
+    set_script(w.engine.room_script, lines);
+    evaluate_rules(w.engine, typed, ROOM_SCRIPT);
+    return take_output(w.console, seen);
+  }
+  int flag() const { return w.engine.puzzles.records[0].value; }
+  void carry_key(bool carried) { w.engine.items.records[0].location = carried ? 1000 : 9; }
+
+  FixtureWorld world;
+  EngineInWorld w;
+  std::size_t seen = 0;
+};
+
+const std::vector<std::string> SHED = {
+    "SHED RULES",
+    "?CPI \"OPEN SHED\"?TIL KEY USER",
+    "*PRI \"The key turns and the door swings open.\"",
+    "*SET SHEDOPEN 1",
+    ".",
+    "?CPI \"OPEN SHED\"?NOT",
+    "*PRI \"The door is locked.\"",
+    ".",
+    "?ALT",
+    "*INIT",
+    ".",
+};
+
+TEST_F(RuleScan, ShedWithTheKey) {
+  carry_key(true);
+  EXPECT_EQ(run(SHED, "OPEN SHED"), "The key turns and the door swings open.\n");
+  EXPECT_EQ(flag(), 1);
+  EXPECT_EQ(w.engine.fired_rules, 0);  // the ALT rule's INIT
+}
+
+TEST_F(RuleScan, ShedWithoutTheKey) {
+  carry_key(false);
+  // Line 1 fails and uses up line 2; the SET of line 3 is passed over.
+  EXPECT_EQ(run(SHED, "OPEN SHED"), "The door is locked.\n");
+  EXPECT_EQ(flag(), 0);
+  EXPECT_EQ(w.engine.fired_rules, 0);
+}
+
+TEST_F(RuleScan, ShedWithLook) {
+  EXPECT_EQ(run(SHED, "LOOK"), "");
+  EXPECT_EQ(w.engine.fired_rules, 0);
+  // Without the INIT rule the counter keeps the fired ALT rule.
+  EXPECT_EQ(run({"?ALT", ".", "END"}, "LOOK"), "");
+  EXPECT_EQ(w.engine.fired_rules, 1);
+}
+
+TEST_F(RuleScan, ElsePlacement) {
+  const std::vector<std::string> shut = {"?TPS SHEDOPEN 1", "ELSE", "*PRI \"The shed is shut.\"",
+                                         ".", "?ALT", "*PRI \"After.\"", ".", "END"};
+  w.engine.puzzles.records[0].value = 1;
+  // Fires: the block takes ELSE, which uses up the alternative action.
+  EXPECT_EQ(run(shut, ""), "After.\n");
+  w.engine.puzzles.records[0].value = 0;
+  EXPECT_EQ(run(shut, ""), "The shed is shut.\nAfter.\n");
+
+  const std::vector<std::string> between = {"?TPS SHEDOPEN 1", "*PRI \"First.\"", "ELSE",
+                                            "*PRI \"Second.\"", ".", "END"};
+  EXPECT_EQ(run(between, ""), "");
+  w.engine.puzzles.records[0].value = 1;
+  EXPECT_EQ(run(between, ""), "First.\n");
+}
+
+TEST_F(RuleScan, ElseCaseAfterFiredAndFailedRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int counter;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"lower-case else ends a fired block without using up a line",
+       {"?ALT", "*PRI \"a\"", "else", "?ALT", "*PRI \"b\"", ".", "END"}, 0, "a\nb\n"},
+      {"a failed rule's next line holding else in any case opens the block",
+       {"?NOT", "*PRI \"Nothing else\"", "*PRI \"runs\"", ".", "END"}, 1, "runs\n"},
+      {"a label holding ELSE uses up the next condition line",
+       {"?ALT", "*PRI \"a\"", "ELSEWHERE:", "?ALT", "*PRI \"b\"", ".", "END"}, 0, "a\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.engine.fired_rules = static_cast<std::int16_t>(c.counter);
+    EXPECT_EQ(run(c.lines, ""), c.printed);
+  }
+}
+
+TEST_F(RuleScan, TokensAndCounts) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"text before the first '?' is ignored", {"label: ?ALT", "*PRI \"x\"", ".", "END"}, "x\n"},
+      {"condition lines are upper-cased", {"?alt", "*PRI \"x\"", ".", "END"}, "x\n"},
+      {"XALTX is ALT", {"?XALTX", "*PRI \"x\"", ".", "END"}, "x\n"},
+      {"two codes that both hold count twice and the rule fails",
+       {"?ALTNOT", "*PRI \"x\"", ".", "END"}, ""},
+      {"trailing spaces leave the token", {"?TIS KEY ?ALT", "*PRI \"x\"", ".", "END"}, "x\n"},
+      {"a space after '?' gives an empty code word", {"? ALT", "*PRI \"x\"", ".", "END"}, ""},
+      {"a '?' at the end gives an empty token", {"?ALT?", "*PRI \"x\"", ".", "END"}, ""},
+      {"a code word without a code never holds and does not end the line",
+       {"?FOO?TFD", "*PRI \"x\"", ".", "END"}, "Yah, right.\n"},
+      {"the last line is never a condition line", {"?ALT", "*PRI \"x\""}, ""},
+      {"the last line is never run", {".", "?ALT", "*PRI \"x\"", "*PRI \"y\""}, "x\n"},
+      {"an action line with '?' reached by the scan is a condition line",
+       {"?FOO", "*PRI \"a\"", "*PRI \"b?ALT\"", "*PRI \"c\"", ".", "END"}, "c\n"},
+      {"rules fire one after another", {"?ALT", "*PRI \"a\"", ".", "?ALT", "*PRI \"b\"", ".", "E"},
+       "a\nb\n"},
+      {"a condition line right after a fired block is used up",
+       {"?ALT", "*PRI \"a\"", "?ALT", "*PRI \"b\"", ".", "END"}, "a\n"},
+      {"DEL stops the table", {"?ALT", "*DEL", "*PRI \"a\"", ".", "?ALT", "*PRI \"b\"", ".", "E"}, ""},
+      {"an empty table does nothing", {}, ""},
+      {"a table of one line does nothing", {"?ALT"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.engine.fired_rules = 0;
+    carry_key(false);
+    w.engine.items.records[0].status = 1;
+    EXPECT_EQ(run(c.lines, ""), c.printed);
+  }
+}
+
+TEST_F(RuleScan, FiredRuleCounterSpansTablesAndIsResetOnlyByInit) {
+  set_script(w.engine.room_script, {"?ALT", ".", "END"});
+  set_script(w.engine.general_script, {"?NOT", "*PRI \"fallback\"", ".", "END"});
+  evaluate_rules(w.engine, "", ROOM_SCRIPT);
+  evaluate_rules(w.engine, "", GENERAL_SCRIPT);
+  EXPECT_EQ(take_output(w.console, seen), "");
+  EXPECT_EQ(w.engine.fired_rules, 1);
+  set_script(w.engine.room_script, {"?ALT", "*INIT", ".", "END"});
+  evaluate_rules(w.engine, "", ROOM_SCRIPT);
+  evaluate_rules(w.engine, "", GENERAL_SCRIPT);
+  EXPECT_EQ(take_output(w.console, seen), "fallback\n");
+}
+
+TEST_F(RuleScan, GotoAcrossTables) {
+  // The label stands on line 2 of the room table and line 4 of the general
+  // table: the general one wins, and its index is applied to the room table.
+  set_script(w.engine.general_script, {"a", "b", "c", "d", "there:", "END"});
+  EXPECT_EQ(run({"?ALT", "*GOTO there", "there:", "*PRI \"skipped\"", "*PRI \"seen\"", ".", "END"},
+                ""),
+            "seen\n");
+  // Without the general label, the block goes on by taking the label line,
+  // which ends it; the scan resumes after it.
+  set_script(w.engine.general_script, {"END"});
+  EXPECT_EQ(run({"?ALT", "*GOTO there", "*PRI \"skipped\"", "there:", "*PRI \"after\"", "?ALT",
+                 "*PRI \"next\"", ".", "END"},
+                ""),
+            "next\n");
+  // A label index beyond the table ends the block and the scan.
+  set_script(w.engine.general_script, std::vector<std::string>(30, "x"));
+  w.engine.general_script.lines[25] = "far:\n";
+  EXPECT_EQ(run({"?ALT", "*GOTO far", "*PRI \"skipped\"", ".", "?ALT", "*PRI \"never\"", ".", "E"},
+                ""),
+            "");
+}
+
+TEST_F(RuleScan, EndlessGotoLoopIsStopped) {
+  // The general label's index is the GOTO line itself in the room table.
+  set_script(w.engine.general_script, {"a", "loop:", "END"});
+  EXPECT_EQ(run({"?ALT", "*GOTO loop", "loop:", ".", "?ALT", "*PRI \"never\"", ".", "END"}, ""), "");
+  EXPECT_EQ(w.console.warnings(),
+            "kadrune: rule evaluation stopped after 1000000 script lines: a GOTO loop never ends\n");
+}
+
+}  // namespace
+}  // namespace kadrune::testing
