@@ -12,12 +12,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "datafiles/scramble.h"
 #include "platform/console.h"
 #include "platform/data_directory.h"
+#include "platform/save_files.h"
 #include "script/puzzle_flags.h"
 #include "script/script_table.h"
 #include "shell/screen_colors.h"
@@ -49,12 +51,21 @@ struct EngineOptions {
 };
 
 struct Engine {
-  Engine(Console& console_, DataDirectory& data_, EngineOptions options_ = {})
-      : console(console_), data(data_), options(std::move(options_)) {}
+  // Saved games go to the files that `saves` keeps; without one given, to
+  // files relative to the current folder.
+  Engine(Console& console_, DataDirectory& data_, EngineOptions options_ = {},
+         SaveFiles* saves_ = nullptr)
+      : console(console_),
+        data(data_),
+        options(std::move(options_)),
+        own_saves(saves_ ? nullptr : std::make_unique<DiskSaveFiles>()),
+        saves(saves_ ? *saves_ : *own_saves) {}
 
   Console& console;
   DataDirectory& data;
   EngineOptions options;
+  std::unique_ptr<SaveFiles> own_saves;
+  SaveFiles& saves;
 
   GameState state;
   std::int16_t room_total = 0;

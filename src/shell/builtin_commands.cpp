@@ -2,8 +2,12 @@
 
 #include <string_view>
 
+#include "datafiles/save_game.h"
 #include "engine.h"
+#include "script/rule_evaluator.h"
+#include "shell/debug_commands.h"
 #include "shell/game_clock.h"
+#include "world/item_commands.h"
 #include "world/persons.h"
 
 namespace kadrune {
@@ -49,6 +53,43 @@ void empty_line(Engine& e) {
   e.input_line = "TIME";
 }
 
+void debug_command(Engine& e, void (*command)(Engine&)) {
+  command(e);
+  e.handled = 1;
+}
+
+void get_line(Engine& e) { e.handled = get_command(e, e.input_line); }
+
+void drop_line(Engine& e) {
+  drop_command(e, e.input_line);
+  e.handled = 1;
+}
+
+void look_at_line(Engine& e) { e.handled = look_at_item(e, e.input_line); }
+
+void save_command(Engine& e) {
+  give_move_back(e);
+  save_game(e);
+  e.handled = 1;
+}
+
+// The room's file is loaded again and its entry rules run, whether or not
+// the saved game could be read.
+void restore_command(Engine& e) {
+  give_move_back(e);
+  restore_game(e);
+  e.room_file_name = room_file_name_for(e.state.room);
+  load_room_script(e, e.room_file_name);
+  evaluate_rules(e, "", ROOM_SCRIPT);
+  e.handled = 1;
+}
+
+void inventory_line(Engine& e) {
+  give_move_back(e);
+  inventory_command(e);
+  e.handled = 1;
+}
+
 void info_command(Engine& e) {
   give_move_back(e);
   show_information(e);
@@ -69,9 +110,6 @@ void quit_command(Engine& e) {
   e.handled = 1;
 }
 
-// Rows whose command is not in the engine yet: the line goes on untouched.
-void not_yet(Engine&) {}
-
 struct BuiltinCommand {
   const char* name;
   bool (*matches)(const Engine&);
@@ -84,21 +122,27 @@ struct BuiltinCommand {
 const BuiltinCommand BUILTIN_COMMANDS[] = {
     {"JIVE ON", [](const Engine& e) { return holds(e, "JIVE") && holds(e, "ON"); }, jive_on},
     {"JIVE OFF", [](const Engine& e) { return holds(e, "JIVE") && holds(e, "OFF"); }, jive_off},
-    {"BDCCR", [](const Engine& e) { return e.debug_enabled && holds(e, "BDCCR"); }, not_yet},
-    {"BDBTTR", [](const Engine& e) { return e.debug_enabled && holds(e, "BDBTTR"); }, not_yet},
-    {"BDDCR", [](const Engine& e) { return e.debug_enabled && holds(e, "BDDCR"); }, not_yet},
-    {"BDDGP", [](const Engine& e) { return e.debug_enabled && holds(e, "BDDGP"); }, not_yet},
-    {"BDGITU", [](const Engine& e) { return e.debug_enabled && holds(e, "BDGITU"); }, not_yet},
+    {"BDCCR", [](const Engine& e) { return e.debug_enabled && holds(e, "BDCCR"); },
+     [](Engine& e) { debug_command(e, debug_change_room); }},
+    {"BDBTTR", [](const Engine& e) { return e.debug_enabled && holds(e, "BDBTTR"); },
+     [](Engine& e) { debug_command(e, debug_bring_person); }},
+    {"BDDCR", [](const Engine& e) { return e.debug_enabled && holds(e, "BDDCR"); },
+     [](Engine& e) { debug_command(e, debug_list_room_script); }},
+    {"BDDGP", [](const Engine& e) { return e.debug_enabled && holds(e, "BDDGP"); },
+     [](Engine& e) { debug_command(e, debug_list_general_script); }},
+    {"BDGITU", [](const Engine& e) { return e.debug_enabled && holds(e, "BDGITU"); },
+     [](Engine& e) { debug_command(e, debug_give_item); }},
     {"WAIT", [](const Engine& e) { return holds(e, "WAIT"); }, wait_command},
     {"", [](const Engine& e) { return e.input_line.empty(); }, empty_line},
-    {"GET", [](const Engine& e) { return holds(e, "GET"); }, not_yet},
-    {"DROP", [](const Engine& e) { return holds(e, "DROP"); }, not_yet},
-    {"LOOK", [](const Engine& e) { return holds(e, "LOOK"); }, not_yet},
-    {"SAVE", [](const Engine& e) { return e.input_line == "SAVE"; }, not_yet},
-    {"RESTORE", [](const Engine& e) { return e.input_line == "RESTORE"; }, not_yet},
+    {"GET", [](const Engine& e) { return holds(e, "GET"); }, get_line},
+    {"DROP", [](const Engine& e) { return holds(e, "DROP"); }, drop_line},
+    {"LOOK", [](const Engine& e) { return holds(e, "LOOK") && item_named(e, e.input_line) == 1; },
+     look_at_line},
+    {"SAVE", [](const Engine& e) { return e.input_line == "SAVE"; }, save_command},
+    {"RESTORE", [](const Engine& e) { return e.input_line == "RESTORE"; }, restore_command},
     {"INFO", [](const Engine& e) { return e.input_line == "INFO"; }, info_command},
     {"INVENTORY", [](const Engine& e) { return e.input_line == "INVENTORY" || e.input_line == "I"; },
-     not_yet},
+     inventory_line},
     {"QUIT", [](const Engine& e) { return e.input_line == "QUIT"; }, quit_command},
 };
 
