@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kadrune {
 
@@ -18,6 +19,7 @@ class ByteSource {
 class MemoryByteSource : public ByteSource {
  public:
   explicit MemoryByteSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  void append(std::string_view more) { bytes_.append(more); }
   int next() override {
     if (position_ >= bytes_.size()) return -1;
     return static_cast<unsigned char>(bytes_[position_++]);

@@ -56,6 +56,8 @@ class ScriptedConsole : public Console {
   std::optional<unsigned char> read_key() override;
   void warn(std::string_view message) override { warnings_.append(message); }
 
+  // More typed input, read after what was given before.
+  void add_input(std::string_view more) { source_.append(more); }
   const std::string& output() const { return output_; }
   const std::string& warnings() const { return warnings_; }
   // Called before every line or key read with the number of reads made so

@@ -75,7 +75,8 @@ GameRun play(const FixtureWorld& world, const std::string& input, EngineOptions 
   ScriptedConsole console(input);
   if (hook) console.on_read(std::move(hook));
   DiskDataDirectory data(world.folder());
-  auto engine = std::make_unique<Engine>(console, data, std::move(options));
+  DiskSaveFiles saves(world.folder());
+  auto engine = std::make_unique<Engine>(console, data, std::move(options), &saves);
   GameRun run;
   run.exit_code = run_game(*engine);
   run.output = console.output();

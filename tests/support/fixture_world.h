@@ -52,9 +52,11 @@ class FixtureWorld {
 // until the test calls the loaders.
 struct EngineInWorld {
   explicit EngineInWorld(const FixtureWorld& world, std::string input = {})
-      : console(std::move(input)), data(world.folder()), engine(console, data) {}
+      : console(std::move(input)), data(world.folder()), saves(world.folder()),
+        engine(console, data, {}, &saves) {}
   ScriptedConsole console;
   DiskDataDirectory data;
+  DiskSaveFiles saves;  // saved games go to the world's folder
   Engine engine;
 };
 
@@ -73,6 +75,7 @@ struct GameRun {
 
 // Plays a whole game in the world with the given typed input. The hook, if
 // any, runs before every read with the number of reads made so far.
+// Saved games go to the world's folder.
 GameRun play(const FixtureWorld& world, const std::string& input,
              EngineOptions options = {}, std::function<void(int)> hook = {});
 

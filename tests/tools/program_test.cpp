@@ -101,5 +101,39 @@ TEST(Program, AnotherKeyReadsFilesScrambledWithIt) {
   EXPECT_EQ(other.exit_code, 0);
 }
 
+TEST(Program, SavedGamesGoToTheCurrentFolderAndAFailedSaveKeepsTheEarlierSet) {
+  FixtureWorld world("spine");
+  TempFolder here;
+  ProgramRun first = kadrune({.arguments = {"--data", world.folder().string()},
+                              .input = "save\nold\nquit\ny\n",
+                              .folder = here.path()});
+  ASSERT_EQ(first.exit_code, 0);
+  const char* extensions[] = {".USR", ".ITM", ".TCH", ".PZL", ".DAT"};
+  std::map<std::string, std::string> saved;
+  for (const char* ext : extensions) {
+    saved[ext] = read_file(here.path() / (std::string("OLD") + ext));
+    EXPECT_FALSE(saved[ext].empty()) << ext;
+  }
+  // A limit on the size of written files makes the 8540-byte item table
+  // fail to be written, whoever runs the test.
+  ProgramRun second = run_program(
+      "/bin/sh", {.arguments = {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" --data \"$1\"",
+                                KADRUNE_BINARY, world.folder().string()},
+                  .input = "wait\nsave\nold\nquit\ny\n",
+                  .folder = here.path()});
+  EXPECT_NE(second.out.find("\nSaving...\nNot saved: cannot write OLD.ITM (File too large). Any "
+                            "earlier saved game of that name is unchanged.\n"),
+            std::string::npos)
+      << second.out;
+  EXPECT_EQ(second.exit_code, 0);
+  for (const char* ext : extensions) {
+    EXPECT_EQ(read_file(here.path() / (std::string("OLD") + ext)), saved[ext]) << ext;
+  }
+  // No half-written file is left behind.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(here.path())) ++files;
+  EXPECT_EQ(files, 5);
+}
+
 }  // namespace
 }  // namespace kadrune::testing
