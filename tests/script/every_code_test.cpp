@@ -76,5 +76,17 @@ TEST(EveryCode, StopEndsTheGame) {
   EXPECT_EQ(run.exit_code, 0);
 }
 
+TEST(EveryCode, JiveRewritesPrintedTextsAndPages) {
+  FixtureWorld world("every_code");
+  GameRun run = play(world, "jive on\nknock\nread sign\njive off\nknock\n");
+  EXPECT_EQ(run.output, OPENING + prompt("Gatehouse", "5:26") + "Jive on!\n" +
+                            prompt("Gatehouse", "5:28") + "Bang, bang.  Sheeiit.\n" +
+                            prompt("Gatehouse", "5:30") +
+                            "Harrowby Keep\nVisitors by da north gate.\n" +
+                            prompt("Gatehouse", "5:32") + "Jive Off!\n" +
+                            prompt("Gatehouse", "5:34") + "Bang, bang.\n" +
+                            prompt("Gatehouse", "5:36") + "\n");
+}
+
 }  // namespace
 }  // namespace kadrune::testing

@@ -78,6 +78,22 @@ TEST(Program, RefusesWhatItCannotUse) {
   }
 }
 
+TEST(Program, DebugDigestSettingUnlocksThePassPhrase) {
+  FixtureWorld world("spine");
+  const std::string data = world.folder().string();
+  // CRC-16/XMODEM of "SECRET" is 0xA1ED; the phrase is upper-cased first.
+  for (const char* digest : {"0xA1ED", "41453"}) {
+    ProgramRun run = kadrune({.arguments = {"--data", data, "secret"},
+                              .input = "bddcr\n",
+                              .settings = {{"KADRUNE_DEBUG_DIGEST", digest}}});
+    EXPECT_NE(run.out.find(">Room twenty-seven: a clearing.\n"), std::string::npos) << run.out;
+  }
+  ProgramRun locked = kadrune({.arguments = {"--data", data, "secret"},
+                               .input = "bddcr\n",
+                               .settings = {{"KADRUNE_DEBUG_DIGEST", std::nullopt}}});
+  EXPECT_EQ(locked.out.find("Room twenty-seven"), std::string::npos);
+}
+
 TEST(Program, HelpAndVersion) {
   ProgramRun help = kadrune({.arguments = {"--help"}});
   EXPECT_EQ(help.exit_code, 0);

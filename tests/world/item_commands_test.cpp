@@ -64,5 +64,14 @@ TEST(ItemCommands, DestroyedComesBeforeTooHeavyAndSpeaksOfTheLastRecord) {
                             "Pebble: taken.\n" + prompt(" 5:32") + "\n");
 }
 
+TEST(ItemCommands, APieceAfterACommaAndABlankIsAllName) {
+  FixtureWorld world("items");
+  // " DROP LAMP": the name after the first blank is "DROP LAMP".
+  GameRun run = play(world, "get lamp, drop lamp\n");
+  EXPECT_EQ(run.output, "[Wait]\b \b\b \b\b \b\b \b\b \b\b \bYou see a clearing.\n" +
+                            prompt(" 5:26") + "Lamp: taken.\nYou can't see that here.\n" +
+                            prompt(" 5:30") + "\n");
+}
+
 }  // namespace
 }  // namespace kadrune::testing
