@@ -1,13 +1,16 @@
 // The engine's whole state, in one object that every subsystem is handed.
 //
 // Map of the engine, by folder:
-//   platform/   console (terminal, scripted) and the data directory
-//   datafiles/  scrambled line format, line reader, data-line loop
-//   world/      game state record, items, persons, room presence listing
-//   script/     script tables, rule evaluation, actions, puzzle flags
-//   text/       input normalization
-//   shell/      start-up and turn loop, built-in commands, clock, colours,
-//               settings, the program's entry point
+//   platform/   console (terminal, scripted), data directory, saved-game files
+//   datafiles/  scrambled line format, line reader, data-line loop, text
+//               pages, save and restore
+//   world/      game state record, items, item commands, persons, room
+//               presence listing
+//   script/     script tables, rule evaluation, conditions, actions, puzzle
+//               flags
+//   text/       input normalization, jive filter
+//   shell/      start-up and turn loop, built-in and debug commands, clock,
+//               colours, settings, the program's entry point
 #pragma once
 
 #include <array>

@@ -220,6 +220,18 @@ TEST_F(SaveSets, ASaveNeverOverwritesAFileThatIsNotASavedGame) {
   EXPECT_EQ(file("AGAIN.USR"), complement(snapshot(w.engine).state));
 }
 
+TEST_F(SaveSets, AMissingFolderIsAFailedSaveAndAFailedRestore) {
+  const Snapshot before = snapshot(w.engine);
+  EXPECT_EQ(save("nofolder/game"),
+            SAVE_ASK + "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write NOFOLDER/GAME.USR "
+                       "(No such file or directory). Any earlier saved game of that name is "
+                       "unchanged.\n");
+  EXPECT_EQ(restore(""), RESTORE_ASK + "(Default is NOFOLDER/GAME)>\nRestoring...\nNot restored: "
+                                       "cannot read NOFOLDER/GAME.USR (No such file or "
+                                       "directory). The game goes on as it was.\n");
+  EXPECT_EQ(snapshot(w.engine), before);
+}
+
 TEST_F(SaveSets, WriteProtectedFolderKeepsTheEarlierSet) {
   save("old");
   const std::string old_state = file("OLD.USR");
