@@ -39,4 +39,18 @@ bool TableLimit::admits(Engine& engine, const DataLine& line, std::size_t count)
   return false;
 }
 
+void load_table(Engine& engine, std::string_view file, std::size_t read_size,
+                std::size_t capacity, std::string_view full_message, std::int16_t& count,
+                const std::function<void(const DataLine& line, std::size_t index)>& fill) {
+  count = 0;
+  DataFile data = open_required_data_file(engine, file);
+  TableLimit limit(file, capacity, full_message);
+  for_each_data_line(data, read_size, engine.options.key, [&](const DataLine& line) {
+    auto index = static_cast<std::size_t>(count);
+    if (!limit.admits(engine, line, index)) return;
+    fill(line, index);
+    ++count;
+  });
+}
+
 }  // namespace kadrune

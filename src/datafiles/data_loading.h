@@ -1,6 +1,8 @@
 // Opening data files for the loaders, and reporting faults in them.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -36,5 +38,12 @@ class TableLimit {
   std::string_view message_;
   bool told_ = false;
 };
+
+// The loop every table loader shares: opens the required file, hands each
+// line that fits the table to `fill` with the index of the record it fills,
+// and keeps the count. Lines beyond the capacity are reported once.
+void load_table(Engine& engine, std::string_view file, std::size_t read_size,
+                std::size_t capacity, std::string_view full_message, std::int16_t& count,
+                const std::function<void(const DataLine& line, std::size_t index)>& fill);
 
 }  // namespace kadrune

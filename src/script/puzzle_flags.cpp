@@ -37,23 +37,20 @@ PuzzleFlag PuzzleFlag::decode(const unsigned char* image) {
 
 void load_puzzle_flags(Engine& engine) {
   PuzzleTable& flags = engine.puzzles;
-  flags.puzzle_flag_count = 0;
-  DataFile file = open_required_data_file(engine, "Puzzle.DAT");
-  TableLimit limit("Puzzle.DAT", MAX_PUZZLE_FLAGS, "more than 100 flags; the rest are ignored");
-  for_each_data_line(file, PUZZLE_READ_SIZE, engine.options.key, [&](const DataLine& line) {
-    if (!limit.admits(engine, line, static_cast<std::size_t>(flags.puzzle_flag_count))) return;
-    // The whole line is the name, spaces and all; there is no start value.
-    std::string name(line.text);
-    upper_case_ascii(name);
-    cut_line_end(name);
-    PuzzleFlag& flag = flags.records[flags.puzzle_flag_count];
-    if (!store_text(flag.name, name)) {
-      report_data_fault(engine, "Puzzle.DAT", line.number,
-                        "flag name longer than 14 characters; it is cut");
-    }
-    flag.value = 0;
-    ++flags.puzzle_flag_count;
-  });
+  load_table(engine, "Puzzle.DAT", PUZZLE_READ_SIZE, MAX_PUZZLE_FLAGS,
+             "more than 100 flags; the rest are ignored", flags.puzzle_flag_count,
+             [&](const DataLine& line, std::size_t index) {
+               // The whole line is the name, spaces and all; there is no start value.
+               std::string name(line.text);
+               upper_case_ascii(name);
+               cut_line_end(name);
+               PuzzleFlag& flag = flags.records[index];
+               if (!store_text(flag.name, name)) {
+                 report_data_fault(engine, "Puzzle.DAT", line.number,
+                                   "flag name longer than 14 characters; it is cut");
+               }
+               flag.value = 0;
+             });
 }
 
 void set_puzzle_flag(PuzzleTable& flags, std::string name, std::int16_t number) {

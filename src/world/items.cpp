@@ -87,18 +87,14 @@ ItemRecord ItemRecord::decode(const unsigned char* image) {
 
 void load_items(Engine& engine) {
   ItemTable& items = engine.items;
-  items.item_count = 0;
-  DataFile file = open_required_data_file(engine, "Item.DAT");
-  TableLimit limit("Item.DAT", MAX_ITEMS, "more than 70 items; the rest are ignored");
-  for_each_data_line(file, ITEM_READ_SIZE, engine.options.key, [&](const DataLine& line) {
-    if (!limit.admits(engine, line, static_cast<std::size_t>(items.item_count))) return;
-    if (line.is_piece) {
-      report_data_fault(engine, "Item.DAT", line.number,
-                        "line longer than 148 characters; the rest is read as another item");
-    }
-    parse_item_line(engine, line, items.records[items.item_count]);
-    ++items.item_count;
-  });
+  load_table(engine, "Item.DAT", ITEM_READ_SIZE, MAX_ITEMS, "more than 70 items; the rest are ignored",
+             items.item_count, [&](const DataLine& line, std::size_t index) {
+               if (line.is_piece) {
+                 report_data_fault(engine, "Item.DAT", line.number,
+                                   "line longer than 148 characters; the rest is read as another item");
+               }
+               parse_item_line(engine, line, items.records[index]);
+             });
 }
 
 void recompute_carried_weight(Engine& engine) {

@@ -124,18 +124,15 @@ PersonRecord PersonRecord::decode(const unsigned char* image) {
 
 void load_persons(Engine& engine) {
   PersonTable& persons = engine.persons;
-  persons.person_count = 0;
-  DataFile file = open_required_data_file(engine, "Person.DAT");
-  TableLimit limit("Person.DAT", MAX_PERSONS, "more than 50 persons; the rest are ignored");
-  for_each_data_line(file, PERSON_READ_SIZE, engine.options.key, [&](const DataLine& line) {
-    if (!limit.admits(engine, line, static_cast<std::size_t>(persons.person_count))) return;
-    if (line.is_piece) {
-      report_data_fault(engine, "Person.DAT", line.number,
-                        "line longer than 198 characters; the rest is read as another person");
-    }
-    parse_person_line(engine, line, persons.records[persons.person_count]);
-    ++persons.person_count;
-  });
+  load_table(engine, "Person.DAT", PERSON_READ_SIZE, MAX_PERSONS,
+             "more than 50 persons; the rest are ignored", persons.person_count,
+             [&](const DataLine& line, std::size_t index) {
+               if (line.is_piece) {
+                 report_data_fault(engine, "Person.DAT", line.number,
+                                   "line longer than 198 characters; the rest is read as another person");
+               }
+               parse_person_line(engine, line, persons.records[index]);
+             });
 }
 
 std::int16_t random_room(std::int16_t moves, std::int16_t minute, std::int16_t room_total) {
