@@ -110,9 +110,7 @@ struct Engine {
   bool visited(std::int16_t room) const {
     return visited_rooms[static_cast<std::uint16_t>(room)] != 0;
   }
-  void mark_visited(std::int16_t room) {
-    visited_rooms[static_cast<std::uint16_t>(room)] = 1;
-  }
+  void mark_visited(std::int16_t room) { visited_rooms[static_cast<std::uint16_t>(room)] = 1; }
 };
 
 }  // namespace kadrune

@@ -19,8 +19,7 @@ namespace kadrune {
 // ordinary byte, and the byte 26 ends the data.
 class DataFile {
  public:
-  explicit DataFile(std::unique_ptr<ByteSource> source)
-      : source_(std::move(source)) {}
+  explicit DataFile(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
   // The next byte after the text-mode rules, or -1 at the end of the data.
   int get();
   bool eof() const { return eof_; }

@@ -21,8 +21,7 @@ std::optional<DataFile> open_data_file(Engine& engine, std::string_view name) {
   return DataFile(std::move(source));
 }
 
-void report_data_fault(Engine& engine, std::string_view file, int line,
-                       std::string_view message) {
+void report_data_fault(Engine& engine, std::string_view file, int line, std::string_view message) {
   std::string text(file);
   text += ':';
   text += std::to_string(line);
@@ -39,8 +38,8 @@ bool TableLimit::admits(Engine& engine, const DataLine& line, std::size_t count)
   return false;
 }
 
-void load_table(Engine& engine, std::string_view file, std::size_t read_size,
-                std::size_t capacity, std::string_view full_message, std::int16_t& count,
+void load_table(Engine& engine, std::string_view file, std::size_t read_size, std::size_t capacity,
+                std::string_view full_message, std::int16_t& count,
                 const std::function<void(const DataLine& line, std::size_t index)>& fill) {
   count = 0;
   DataFile data = open_required_data_file(engine, file);

@@ -20,8 +20,7 @@ DataFile open_required_data_file(Engine& engine, std::string_view name);
 std::optional<DataFile> open_data_file(Engine& engine, std::string_view name);
 
 // Tells the author about a fault in a data file, as "file:line: message".
-void report_data_fault(Engine& engine, std::string_view file, int line,
-                       std::string_view message);
+void report_data_fault(Engine& engine, std::string_view file, int line, std::string_view message);
 
 // Keeps a table's loader within the table's capacity: the first line that
 // finds the table full is reported, once per load, and no line after it is
@@ -42,8 +41,8 @@ class TableLimit {
 // The loop every table loader shares: opens the required file, hands each
 // line that fits the table to `fill` with the index of the record it fills,
 // and keeps the count. Lines beyond the capacity are reported once.
-void load_table(Engine& engine, std::string_view file, std::size_t read_size,
-                std::size_t capacity, std::string_view full_message, std::int16_t& count,
+void load_table(Engine& engine, std::string_view file, std::size_t read_size, std::size_t capacity,
+                std::string_view full_message, std::int16_t& count,
                 const std::function<void(const DataLine& line, std::size_t index)>& fill);
 
 }  // namespace kadrune

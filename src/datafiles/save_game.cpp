@@ -27,7 +27,8 @@ template <typename Record, std::size_t N>
 void read_table_image(std::array<Record, N>& records, const std::string& image,
                       std::size_t record_size) {
   for (std::size_t i = 0; i < N; ++i) {
-    records[i] = Record::decode(reinterpret_cast<const unsigned char*>(image.data()) + i * record_size);
+    records[i] =
+        Record::decode(reinterpret_cast<const unsigned char*>(image.data()) + i * record_size);
   }
 }
 
@@ -80,8 +81,8 @@ std::optional<std::array<long, 4>> parse_counts(const std::string& text) {
 // A file that stands where a file of the set is to go, and is not a file of
 // an earlier saved game, would be lost: a room file when the save is named
 // like a room, for instance.
-std::optional<std::string> file_in_the_way(Engine& engine,
-                                           const std::vector<std::pair<std::string, std::string>>& files) {
+std::optional<std::string> file_in_the_way(
+    Engine& engine, const std::vector<std::pair<std::string, std::string>>& files) {
   for (const auto& [path, bytes] : files) {
     if (!engine.saves.exists(path)) continue;
     std::string error;
@@ -107,7 +108,8 @@ std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& en
                        std::to_string(engine.persons.person_count) + "\n" +
                        std::to_string(engine.room_total) + "\n";
   return {
-      {name + ".USR", complemented(std::string(reinterpret_cast<const char*>(state.data()), state.size()))},
+      {name + ".USR",
+       complemented(std::string(reinterpret_cast<const char*>(state.data()), state.size()))},
       {name + ".ITM", complemented(table_image(engine.items.records))},
       {name + ".TCH", complemented(table_image(engine.persons.records))},
       {name + ".PZL", complemented(table_image(engine.puzzles.records))},
@@ -157,10 +159,9 @@ void restore_game(Engine& engine) {
   if (!counts_text) return refuse("cannot read " + name + ".DAT (" + error + ")");
   std::optional<std::array<long, 4>> counts = parse_counts(*counts_text);
   if (!counts) return refuse(name + ".DAT does not hold the four counts of a saved game");
-  const std::pair<const char*, long> limits[] = {
-      {"flags", static_cast<long>(MAX_PUZZLE_FLAGS)},
-      {"items", static_cast<long>(MAX_ITEMS)},
-      {"persons", static_cast<long>(MAX_PERSONS)}};
+  const std::pair<const char*, long> limits[] = {{"flags", static_cast<long>(MAX_PUZZLE_FLAGS)},
+                                                 {"items", static_cast<long>(MAX_ITEMS)},
+                                                 {"persons", static_cast<long>(MAX_PERSONS)}};
   for (std::size_t i = 0; i < 3; ++i) {
     if ((*counts)[i] < 0 || (*counts)[i] > limits[i].second) {
       return refuse(name + ".DAT gives " + std::to_string((*counts)[i]) + " " + limits[i].first +

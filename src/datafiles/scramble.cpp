@@ -9,9 +9,7 @@ namespace {
 constexpr std::string_view DEFAULT_KEY = "KADRUNEQUILLFORGEMYTHWAX";
 static_assert(DEFAULT_KEY.size() == SCRAMBLE_KEY_LENGTH);
 
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 unsigned char transform(unsigned char b, unsigned char k) {
   return static_cast<unsigned char>(~b ^ k);

@@ -32,9 +32,7 @@ class ScrambleKey {
 };
 
 // True for the bytes that pass through the format unchanged.
-constexpr bool is_unscrambled_byte(unsigned char b) {
-  return b == 10 || b == 13 || b == 26;
-}
+constexpr bool is_unscrambled_byte(unsigned char b) { return b == 10 || b == 13 || b == 26; }
 
 // Descrambles a NUL-terminated line in place, key position starting at 0.
 // The length is measured again at every step, so a byte that comes out as 0

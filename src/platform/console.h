@@ -32,8 +32,7 @@ class Console {
 // platform gives the same lines; a last line without line feed still counts.
 class LineInput {
  public:
-  explicit LineInput(std::function<int()> next_byte)
-      : next_byte_(std::move(next_byte)) {}
+  explicit LineInput(std::function<int()> next_byte) : next_byte_(std::move(next_byte)) {}
   std::optional<std::string> read_line();
   std::optional<unsigned char> read_byte();
 

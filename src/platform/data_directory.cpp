@@ -59,8 +59,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 bool is_single_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string_view::npos &&
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
 }
 
@@ -71,8 +70,7 @@ bool is_plain_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> open_file_bytes(const std::filesystem::path& path,
-                                            std::string* error) {
+std::unique_ptr<ByteSource> open_file_bytes(const std::filesystem::path& path, std::string* error) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -90,8 +88,7 @@ std::unique_ptr<ByteSource> open_file_bytes(const std::filesystem::path& path,
   return std::make_unique<FileByteSource>(fd);
 }
 
-DiskDataDirectory::DiskDataDirectory(std::filesystem::path folder)
-    : folder_(std::move(folder)) {}
+DiskDataDirectory::DiskDataDirectory(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::filesystem::path DiskDataDirectory::find(std::string_view name) {
   if (!is_single_name(name)) return {};
@@ -115,17 +112,13 @@ std::filesystem::path DiskDataDirectory::find(std::string_view name) {
   return {};
 }
 
-bool DiskDataDirectory::exists(std::string_view name) {
-  return !find(name).empty();
-}
+bool DiskDataDirectory::exists(std::string_view name) { return !find(name).empty(); }
 
-std::unique_ptr<ByteSource> DiskDataDirectory::open(std::string_view name,
-                                                    std::string* error) {
+std::unique_ptr<ByteSource> DiskDataDirectory::open(std::string_view name, std::string* error) {
   std::filesystem::path path = find(name);
   if (path.empty()) {
     if (error) {
-      *error = is_single_name(name) ? "no such file"
-                                    : "not a file name inside the data folder";
+      *error = is_single_name(name) ? "no such file" : "not a file name inside the data folder";
     }
     return nullptr;
   }

@@ -22,8 +22,7 @@ class DataDirectory {
   virtual bool exists(std::string_view name) = 0;
   // Opens the file for reading; null when it cannot be opened, with the
   // reason in *error when error is given.
-  virtual std::unique_ptr<ByteSource> open(std::string_view name,
-                                           std::string* error = nullptr) = 0;
+  virtual std::unique_ptr<ByteSource> open(std::string_view name, std::string* error = nullptr) = 0;
   // Where the files are looked for, for messages.
   virtual std::string describe() const = 0;
 };
@@ -32,8 +31,7 @@ class DiskDataDirectory : public DataDirectory {
  public:
   explicit DiskDataDirectory(std::filesystem::path folder);
   bool exists(std::string_view name) override;
-  std::unique_ptr<ByteSource> open(std::string_view name,
-                                   std::string* error = nullptr) override;
+  std::unique_ptr<ByteSource> open(std::string_view name, std::string* error = nullptr) override;
   std::string describe() const override { return folder_.string(); }
   const std::filesystem::path& folder() const { return folder_; }
 

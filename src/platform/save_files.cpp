@@ -105,7 +105,8 @@ bool DiskSaveFiles::write_all(const std::vector<std::pair<std::string, std::stri
   for (const auto& [name, bytes] : files) {
     std::filesystem::path target = path_of(name);
     std::filesystem::path temp = target;
-    temp.replace_filename("." + target.filename().string() + ".saving-" + std::to_string(::getpid()));
+    temp.replace_filename("." + target.filename().string() + ".saving-" +
+                          std::to_string(::getpid()));
     ::unlink(temp.c_str());  // a leftover of an earlier, interrupted save
     std::string why;
     if (!write_whole(temp, bytes, &why)) {

@@ -96,7 +96,8 @@ std::optional<unsigned char> TerminalConsole::read_raw_key() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
 
-  struct sigaction action {}, old_int {}, old_term {}, old_hup {};
+  struct sigaction action {
+  }, old_int{}, old_term{}, old_hup{};
   action.sa_handler = restore_terminal_and_reraise;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, &old_int);
@@ -113,7 +114,9 @@ std::optional<unsigned char> TerminalConsole::read_raw_key() {
   if (n == 1 && key == 27) {
     // The rest of an escape sequence arrives at once; swallow it so that an
     // arrow or function key is one key press.
-    struct pollfd waiting {STDIN_FILENO, POLLIN, 0};
+    struct pollfd waiting {
+      STDIN_FILENO, POLLIN, 0
+    };
     unsigned char rest;
     while (::poll(&waiting, 1, 30) == 1 && ::read(STDIN_FILENO, &rest, 1) == 1) {
     }

@@ -110,84 +110,132 @@ void go_to_label(Engine& engine, std::string_view label) {
   if (found >= 0) engine.line_cursor = found;
 }
 
+using Args = ActionArguments;
+
+Flow pause(Engine& e, const Args&) {
+  more_pause(e);
+  return Flow::GoOn;
+}
+Flow die(Engine&, const Args&) { throw GameOver{0}; }
+Flow list_presence(Engine& e, const Args&) {
+  list_room_presence(e);
+  return Flow::Done;
+}
+Flow go_to(Engine& e, const Args& a) {
+  go_to_label(e, a.word(1));
+  return Flow::Done;
+}
+Flow delete_rest(Engine&, const Args&) { return Flow::Delete; }
+Flow reset_fired_rules(Engine& e, const Args&) {
+  e.fired_rules = 0;
+  return Flow::Done;
+}
+Flow change_description(Engine& e, const Args& a) {
+  set_item_description(e.items, a.word(1), a.quoted_after_word1());
+  return Flow::Done;
+}
+Flow set_flag(Engine& e, const Args& a) {
+  std::int16_t value = a.word(2).find("RAND") != std::string_view::npos
+                           ? random_value(e, a)
+                           : parse_leading_int(a.word(2));
+  set_puzzle_flag(e.puzzles, std::string(a.word(1)), value);
+  return Flow::Done;
+}
+Flow increment_flag(Engine& e, const Args& a) {
+  add_to_puzzle_flag(e.puzzles, std::string(a.remainder()), 1);
+  return Flow::Done;
+}
+Flow information(Engine& e, const Args&) {
+  show_information(e);
+  return Flow::GoOn;
+}
+Flow add_points(Engine& e, const Args& a) {
+  std::int16_t n = a.number();
+  e.state.points = static_cast<std::int16_t>(e.state.points + n);
+  e.print("\aNote: your point total just went up by " + std::to_string(n) + ".\n");
+  return Flow::Done;
+}
+Flow decrement_flag(Engine& e, const Args& a) {
+  add_to_puzzle_flag(e.puzzles, std::string(a.remainder()), -1);
+  return Flow::Done;
+}
+Flow set_room_name(Engine& e, const Args& a) {
+  e.state.set_room_name(a.quoted());
+  return Flow::Done;
+}
+Flow move_player(Engine& e, const Args& a) {
+  set_user_room(e.state, a.number());
+  return Flow::Done;
+}
+Flow player_status(Engine& e, const Args& a) {
+  set_user_status(e.state, a.remainder());
+  return Flow::Done;
+}
+Flow item_status(Engine& e, const Args& a) {
+  set_item_status(e.items, std::string(a.word(1)), std::string(a.word(2)));
+  return Flow::Done;
+}
+Flow describe_item(Engine& e, const Args& a) {
+  print_item_description(e, std::string(a.word(1)));
+  return Flow::Done;
+}
+Flow move_item(Engine& e, const Args& a) {
+  set_item_location(e.items, std::string(a.word(1)), a.location());
+  return Flow::Done;
+}
+Flow move_person(Engine& e, const Args& a) {
+  set_person_location(e, std::string(a.word(1)), a.location());
+  return Flow::Done;
+}
+Flow more_insanity(Engine& e, const Args&) {
+  add_insanity(e.state);
+  return Flow::Done;
+}
+Flow person_status(Engine& e, const Args& a) {
+  set_person_status(e.persons, std::string(a.word(1)), a.word(2));
+  return Flow::Done;
+}
+Flow print_line(Engine& e, const Args& a) {
+  bool quote = a.from_code().find("QUOTE") != std::string_view::npos;
+  print_text(e, quote ? std::string_view(e.quoted_text) : a.quoted());
+  return Flow::Done;
+}
+Flow display_file(Engine& e, const Args& a) {
+  type_text_file(e, a.quoted());
+  return Flow::Done;
+}
+
 // In the order they are searched for; MOR and INFO go on to the next codes,
 // every other code ends the line's testing.
+// clang-format off
 const ActionCode ACTION_CODES[] = {
-    {"MOR", [](Engine& e, const ActionArguments&) { more_pause(e); return Flow::GoOn; }},
-    {"DIE", [](Engine&, const ActionArguments&) -> Flow { throw GameOver{0}; }},
-    {"DRI", [](Engine& e, const ActionArguments&) { list_room_presence(e); return Flow::Done; }},
-    {"GOTO", [](Engine& e, const ActionArguments& a) { go_to_label(e, a.word(1)); return Flow::Done; }},
-    {"DEL", [](Engine&, const ActionArguments&) { return Flow::Delete; }},
-    {"INIT", [](Engine& e, const ActionArguments&) { e.fired_rules = 0; return Flow::Done; }},
-    {"CID",
-     [](Engine& e, const ActionArguments& a) {
-       set_item_description(e.items, a.word(1), a.quoted_after_word1());
-       return Flow::Done;
-     }},
-    {"SET",
-     [](Engine& e, const ActionArguments& a) {
-       std::int16_t value = a.word(2).find("RAND") != std::string_view::npos
-                                ? random_value(e, a)
-                                : parse_leading_int(a.word(2));
-       set_puzzle_flag(e.puzzles, std::string(a.word(1)), value);
-       return Flow::Done;
-     }},
-    {"INC",
-     [](Engine& e, const ActionArguments& a) {
-       add_to_puzzle_flag(e.puzzles, std::string(a.remainder()), 1);
-       return Flow::Done;
-     }},
-    {"INFO", [](Engine& e, const ActionArguments&) { show_information(e); return Flow::GoOn; }},
-    {"INP",
-     [](Engine& e, const ActionArguments& a) {
-       std::int16_t n = a.number();
-       e.state.points = static_cast<std::int16_t>(e.state.points + n);
-       e.print("\aNote: your point total just went up by " + std::to_string(n) + ".\n");
-       return Flow::Done;
-     }},
-    {"DEC",
-     [](Engine& e, const ActionArguments& a) {
-       add_to_puzzle_flag(e.puzzles, std::string(a.remainder()), -1);
-       return Flow::Done;
-     }},
-    {"SCR", [](Engine& e, const ActionArguments& a) { e.state.set_room_name(a.quoted()); return Flow::Done; }},
-    {"UUL", [](Engine& e, const ActionArguments& a) { set_user_room(e.state, a.number()); return Flow::Done; }},
-    {"UUS", [](Engine& e, const ActionArguments& a) { set_user_status(e.state, a.remainder()); return Flow::Done; }},
-    {"UIS",
-     [](Engine& e, const ActionArguments& a) {
-       set_item_status(e.items, std::string(a.word(1)), std::string(a.word(2)));
-       return Flow::Done;
-     }},
-    {"DII",
-     [](Engine& e, const ActionArguments& a) {
-       print_item_description(e, std::string(a.word(1)));
-       return Flow::Done;
-     }},
-    {"STOP", [](Engine&, const ActionArguments&) -> Flow { throw GameOver{0}; }},
-    {"UIL",
-     [](Engine& e, const ActionArguments& a) {
-       set_item_location(e.items, std::string(a.word(1)), a.location());
-       return Flow::Done;
-     }},
-    {"UTL",
-     [](Engine& e, const ActionArguments& a) {
-       set_person_location(e, std::string(a.word(1)), a.location());
-       return Flow::Done;
-     }},
-    {"INS", [](Engine& e, const ActionArguments&) { add_insanity(e.state); return Flow::Done; }},
-    {"UTS",
-     [](Engine& e, const ActionArguments& a) {
-       set_person_status(e.persons, std::string(a.word(1)), a.word(2));
-       return Flow::Done;
-     }},
-    {"PRI",
-     [](Engine& e, const ActionArguments& a) {
-       bool quote = a.from_code().find("QUOTE") != std::string_view::npos;
-       print_text(e, quote ? std::string_view(e.quoted_text) : a.quoted());
-       return Flow::Done;
-     }},
-    {"DIS", [](Engine& e, const ActionArguments& a) { type_text_file(e, a.quoted()); return Flow::Done; }},
+    {"MOR", pause},
+    {"DIE", die},
+    {"DRI", list_presence},
+    {"GOTO", go_to},
+    {"DEL", delete_rest},
+    {"INIT", reset_fired_rules},
+    {"CID", change_description},
+    {"SET", set_flag},
+    {"INC", increment_flag},
+    {"INFO", information},
+    {"INP", add_points},
+    {"DEC", decrement_flag},
+    {"SCR", set_room_name},
+    {"UUL", move_player},
+    {"UUS", player_status},
+    {"UIS", item_status},
+    {"DII", describe_item},
+    {"STOP", die},
+    {"UIL", move_item},
+    {"UTL", move_person},
+    {"INS", more_insanity},
+    {"UTS", person_status},
+    {"PRI", print_line},
+    {"DIS", display_file},
 };
+// clang-format on
+static_assert(std::size(ACTION_CODES) == 24);
 
 }  // namespace
 

@@ -63,15 +63,66 @@ struct Arguments {
 
 Verdict holds_or_ends(bool holds) { return holds ? Verdict::Holds : Verdict::EndsLine; }
 
-Verdict compare_test(std::int16_t number, std::int16_t current, int wanted) {
-  return holds_or_ends(compare_with(number, current) == wanted);
-}
-
 Verdict enough_free_weight(const Arguments& a) {
   std::string_view rest = a.rest;
   bool is_number = !rest.empty() && rest[0] >= '0' && rest[0] <= '9';
   int weight = is_number ? parse_leading_int(rest) : item_weight(a.engine.items, std::string(rest));
   return holds_or_ends(weight <= WEIGHT_LIMIT - a.engine.state.carried_weight);
+}
+
+using Args = Arguments;
+
+Verdict item_can_be_taken(const Args& a) {
+  return holds_or_ends(item_not_ok(a.engine.items, a.rest) == 0);
+}
+Verdict always(const Args&) { return Verdict::Holds; }
+Verdict failure_quip(const Args& a) {
+  if (a.engine.fired_rules == 0) print_failure_quip(a.engine);
+  return Verdict::Fails;
+}
+Verdict nothing_fired(const Args& a) { return holds_or_ends(a.engine.fired_rules == 0); }
+Verdict player_not_alive(const Args& a) { return holds_or_ends(a.engine.state.alive != 1); }
+Verdict item_at(const Args& a) {
+  return holds_or_ends(item_at_location(a.engine.items, a.name(), a.item_location()) == 1);
+}
+Verdict item_not_at(const Args& a) {
+  return holds_or_ends(item_at_location(a.engine.items, a.name(), a.item_location()) == 0);
+}
+Verdict person_at(const Args& a) {
+  return holds_or_ends(person_at_location(a.engine.persons, a.name(), a.person_location()) == 1);
+}
+Verdict person_not_at(const Args& a) {
+  return holds_or_ends(person_at_location(a.engine.persons, a.name(), a.person_location()) == 0);
+}
+Verdict player_in(const Args& a) { return holds_or_ends(a.number() == a.engine.state.room); }
+Verdict player_not_in(const Args& a) { return holds_or_ends(a.number() != a.engine.state.room); }
+Verdict person_is_alive(const Args& a) {
+  return holds_or_ends(person_alive(a.engine.persons, a.name()) == 1);
+}
+Verdict person_not_alive(const Args& a) {
+  return holds_or_ends(person_alive(a.engine.persons, a.name()) == 0);
+}
+Verdict flag_is(const Args& a) {
+  return holds_or_ends(
+      puzzle_flag_equals(a.engine.puzzles, a.name(), parse_leading_int(a.after_name())) == 1);
+}
+Verdict flag_is_not(const Args& a) {
+  return holds_or_ends(
+      puzzle_flag_equals(a.engine.puzzles, a.name(), parse_leading_int(a.after_name())) == 0);
+}
+
+// The number of the script stands on the left: LTH 12 holds from 13:00 on.
+template <std::int16_t GameState::*field, int wanted>
+Verdict compare(const Args& a) {
+  return holds_or_ends(compare_with(a.number(), a.engine.state.*field) == wanted);
+}
+
+Verdict phrase_in_line(const Args& a) {
+  return holds_or_ends(a.typed.find(a.phrase()) != std::string_view::npos);
+}
+Verdict phrase_is_line(const Args& a) { return holds_or_ends(a.typed == a.phrase()); }
+Verdict phrase_not_in_line(const Args& a) {
+  return holds_or_ends(a.typed.find(a.phrase()) == std::string_view::npos);
 }
 
 struct ConditionCode {
@@ -80,69 +131,42 @@ struct ConditionCode {
 };
 
 // In the order the code word is searched for them.
+// clang-format off
 const ConditionCode CONDITION_CODES[] = {
-    {"TIS", [](const Arguments& a) { return holds_or_ends(item_not_ok(a.engine.items, a.rest) == 0); }},
-    {"ALT", [](const Arguments&) { return Verdict::Holds; }},
-    {"TFD",
-     [](const Arguments& a) {
-       if (a.engine.fired_rules == 0) print_failure_quip(a.engine);
-       return Verdict::Fails;
-     }},
-    {"NOT", [](const Arguments& a) { return holds_or_ends(a.engine.fired_rules == 0); }},
-    {"UID", [](const Arguments& a) { return holds_or_ends(a.engine.state.alive != 1); }},
-    {"TIL",
-     [](const Arguments& a) {
-       return holds_or_ends(item_at_location(a.engine.items, a.name(), a.item_location()) == 1);
-     }},
-    {"NIL",
-     [](const Arguments& a) {
-       return holds_or_ends(item_at_location(a.engine.items, a.name(), a.item_location()) == 0);
-     }},
-    {"TPL",
-     [](const Arguments& a) {
-       return holds_or_ends(person_at_location(a.engine.persons, a.name(), a.person_location()) == 1);
-     }},
-    {"NPL",
-     [](const Arguments& a) {
-       return holds_or_ends(person_at_location(a.engine.persons, a.name(), a.person_location()) == 0);
-     }},
-    {"TUL", [](const Arguments& a) { return holds_or_ends(a.number() == a.engine.state.room); }},
-    {"NUL", [](const Arguments& a) { return holds_or_ends(a.number() != a.engine.state.room); }},
-    {"TTS", [](const Arguments& a) { return holds_or_ends(person_alive(a.engine.persons, a.name()) == 1); }},
-    {"NTS", [](const Arguments& a) { return holds_or_ends(person_alive(a.engine.persons, a.name()) == 0); }},
-    {"TPS",
-     [](const Arguments& a) {
-       return holds_or_ends(puzzle_flag_equals(a.engine.puzzles, a.name(),
-                                               parse_leading_int(a.after_name())) == 1);
-     }},
-    {"NPS",
-     [](const Arguments& a) {
-       return holds_or_ends(puzzle_flag_equals(a.engine.puzzles, a.name(),
-                                               parse_leading_int(a.after_name())) == 0);
-     }},
-    {"ETD", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.day, 0); }},
-    {"LTD", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.day, 1); }},
-    {"GTD", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.day, 2); }},
-    {"ETH", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.hour, 0); }},
-    {"LTH", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.hour, 1); }},
-    {"GTH", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.hour, 2); }},
-    {"ETM", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.minute, 0); }},
-    {"LTM", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.minute, 1); }},
-    {"GTM", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.minute, 2); }},
-    {"ETI", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.insanity, 0); }},
-    {"LTI", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.insanity, 1); }},
-    {"GTI", [](const Arguments& a) { return compare_test(a.number(), a.engine.state.insanity, 2); }},
-    {"CPI",
-     [](const Arguments& a) {
-       return holds_or_ends(a.typed.find(a.phrase()) != std::string_view::npos);
-     }},
-    {"OWL", [](const Arguments& a) { return holds_or_ends(a.typed == a.phrase()); }},
-    {"NCP",
-     [](const Arguments& a) {
-       return holds_or_ends(a.typed.find(a.phrase()) == std::string_view::npos);
-     }},
+    {"TIS", item_can_be_taken},
+    {"ALT", always},
+    {"TFD", failure_quip},
+    {"NOT", nothing_fired},
+    {"UID", player_not_alive},
+    {"TIL", item_at},
+    {"NIL", item_not_at},
+    {"TPL", person_at},
+    {"NPL", person_not_at},
+    {"TUL", player_in},
+    {"NUL", player_not_in},
+    {"TTS", person_is_alive},
+    {"NTS", person_not_alive},
+    {"TPS", flag_is},
+    {"NPS", flag_is_not},
+    {"ETD", compare<&GameState::day, 0>},
+    {"LTD", compare<&GameState::day, 1>},
+    {"GTD", compare<&GameState::day, 2>},
+    {"ETH", compare<&GameState::hour, 0>},
+    {"LTH", compare<&GameState::hour, 1>},
+    {"GTH", compare<&GameState::hour, 2>},
+    {"ETM", compare<&GameState::minute, 0>},
+    {"LTM", compare<&GameState::minute, 1>},
+    {"GTM", compare<&GameState::minute, 2>},
+    {"ETI", compare<&GameState::insanity, 0>},
+    {"LTI", compare<&GameState::insanity, 1>},
+    {"GTI", compare<&GameState::insanity, 2>},
+    {"CPI", phrase_in_line},
+    {"OWL", phrase_is_line},
+    {"NCP", phrase_not_in_line},
     {"EWL", enough_free_weight},
 };
+// clang-format on
+static_assert(std::size(CONDITION_CODES) == 31);
 
 }  // namespace
 
@@ -162,9 +186,9 @@ bool apply_condition_codes(Engine& engine, std::string_view token, std::string_v
                            std::int16_t& satisfied) {
   std::size_t space = token.find(' ');
   std::string_view code_word = token.substr(0, space);
-  Arguments arguments{engine,
-                      space == std::string_view::npos ? std::string_view() : token.substr(space + 1),
-                      typed};
+  Arguments arguments{
+      engine, space == std::string_view::npos ? std::string_view() : token.substr(space + 1),
+      typed};
   bool ends_line = false;
   for (const ConditionCode& code : CONDITION_CODES) {
     if (code_word.find(code.code) == std::string_view::npos) continue;

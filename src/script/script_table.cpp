@@ -12,8 +12,7 @@ namespace {
 
 // Fills a table from a script file. Lines beyond the table's 400 are read
 // but not kept, and the author is told once per load.
-void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name,
-                       DataFile& file) {
+void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name, DataFile& file) {
   table.count = 0;
   TableLimit limit(name, MAX_SCRIPT_LINES, "more than 400 script lines; the rest is ignored");
   bool told_long = false;
@@ -31,9 +30,7 @@ void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
 
 }  // namespace
 
-std::string room_file_name_for(std::int16_t room) {
-  return std::to_string(room) + ".DAT";
-}
+std::string room_file_name_for(std::int16_t room) { return std::to_string(room) + ".DAT"; }
 
 void allocate_script_tables(Engine&) {}
 

@@ -22,9 +22,7 @@ bool holds(const Engine& e, std::string_view word) {
   return e.input_line.find(word) != std::string::npos;
 }
 
-void give_move_back(Engine& e) {
-  e.state.moves = static_cast<std::int16_t>(e.state.moves - 1);
-}
+void give_move_back(Engine& e) { e.state.moves = static_cast<std::int16_t>(e.state.moves - 1); }
 
 void jive_on(Engine& e) {
   e.print("Jive on!\n");
@@ -141,7 +139,8 @@ const BuiltinCommand BUILTIN_COMMANDS[] = {
     {"SAVE", [](const Engine& e) { return e.input_line == "SAVE"; }, save_command},
     {"RESTORE", [](const Engine& e) { return e.input_line == "RESTORE"; }, restore_command},
     {"INFO", [](const Engine& e) { return e.input_line == "INFO"; }, info_command},
-    {"INVENTORY", [](const Engine& e) { return e.input_line == "INVENTORY" || e.input_line == "I"; },
+    {"INVENTORY",
+     [](const Engine& e) { return e.input_line == "INVENTORY" || e.input_line == "I"; },
      inventory_line},
     {"QUIT", [](const Engine& e) { return e.input_line == "QUIT"; }, quit_command},
 };

@@ -27,7 +27,8 @@ std::string ask_key(Engine& engine, const char* question) {
 }
 
 void list_script(Engine& engine, const ScriptTable& table) {
-  for (std::int16_t i = 0; i < table.count; ++i) engine.print(table.lines[static_cast<std::size_t>(i)]);
+  for (std::int16_t i = 0; i < table.count; ++i)
+    engine.print(table.lines[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace

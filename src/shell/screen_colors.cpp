@@ -14,8 +14,8 @@ void load_screen_colors(Engine& engine) {
   // that exists but cannot be opened at all counts as absent.
   std::optional<DataFile> file = open_data_file(engine, "Color.DAT");
   if (!file) return;
-  std::string* members[] = {&engine.colors.status, &engine.colors.highlight,
-                            &engine.colors.input, &engine.colors.normal};
+  std::string* members[] = {&engine.colors.status, &engine.colors.highlight, &engine.colors.input,
+                            &engine.colors.normal};
   // Four fixed reads; the end-of-file indicator is not looked at, and a read
   // that finds nothing leaves its (empty) buffer as it was.
   for (std::string* member : members) {

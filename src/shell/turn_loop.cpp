@@ -32,8 +32,8 @@ void check_required_files(Engine& engine) {
   }
   if (!missing.empty()) {
     throw StartupError("missing data file" +
-                       std::string(missing.find(',') == std::string::npos ? "" : "s") +
-                       " in " + engine.data.describe() + ": " + missing);
+                       std::string(missing.find(',') == std::string::npos ? "" : "s") + " in " +
+                       engine.data.describe() + ": " + missing);
   }
 }
 
@@ -59,9 +59,8 @@ void take_quoted_text(Engine& engine) {
     return;
   }
   std::size_t close = line.find('"', open + 1);
-  engine.quoted_text = line.substr(open + 1, close == std::string::npos
-                                                 ? std::string::npos
-                                                 : close - open - 1);
+  engine.quoted_text =
+      line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
 }
 
 // The quotes play no part: a comma inside them splits the line too.
@@ -112,9 +111,8 @@ void start_up(Engine& engine) {
   check_required_files(engine);
   // A failing disk access already comes back as a failed file operation on
   // this platform, so there is no disk-error handler to install.
-  engine.debug_enabled =
-      engine.options.has_pass_phrase &&
-      debug_unlocked(engine.options.pass_phrase, engine.options.debug_digest);
+  engine.debug_enabled = engine.options.has_pass_phrase &&
+                         debug_unlocked(engine.options.pass_phrase, engine.options.debug_digest);
   load_screen_colors(engine);
   engine.print(engine.colors.normal);
   engine.default_save_name = "KADRUNE";

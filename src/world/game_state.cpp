@@ -17,9 +17,8 @@ std::array<unsigned char, GAME_STATE_SIZE> GameState::encode() const {
 
 GameState GameState::decode(const std::array<unsigned char, GAME_STATE_SIZE>& image) {
   GameState s;
-  std::int16_t* fields[] = {&s.room,   &s.carried_weight, &s.alive,
-                            &s.day,    &s.hour,           &s.minute,
-                            &s.points, &s.insanity,       &s.moves};
+  std::int16_t* fields[] = {&s.room,   &s.carried_weight, &s.alive,    &s.day,  &s.hour,
+                            &s.minute, &s.points,         &s.insanity, &s.moves};
   for (std::size_t i = 0; i < 9; ++i) *fields[i] = get_int16(&image[2 * i]);
   std::memcpy(s.room_name.data(), &image[18], ROOM_NAME_SIZE);
   return s;

@@ -87,14 +87,15 @@ ItemRecord ItemRecord::decode(const unsigned char* image) {
 
 void load_items(Engine& engine) {
   ItemTable& items = engine.items;
-  load_table(engine, "Item.DAT", ITEM_READ_SIZE, MAX_ITEMS, "more than 70 items; the rest are ignored",
-             items.item_count, [&](const DataLine& line, std::size_t index) {
-               if (line.is_piece) {
-                 report_data_fault(engine, "Item.DAT", line.number,
-                                   "line longer than 148 characters; the rest is read as another item");
-               }
-               parse_item_line(engine, line, items.records[index]);
-             });
+  load_table(
+      engine, "Item.DAT", ITEM_READ_SIZE, MAX_ITEMS, "more than 70 items; the rest are ignored",
+      items.item_count, [&](const DataLine& line, std::size_t index) {
+        if (line.is_piece) {
+          report_data_fault(engine, "Item.DAT", line.number,
+                            "line longer than 148 characters; the rest is read as another item");
+        }
+        parse_item_line(engine, line, items.records[index]);
+      });
 }
 
 void recompute_carried_weight(Engine& engine) {

@@ -22,11 +22,11 @@ inline constexpr std::int16_t WEIGHT_LIMIT = 50;
 // 122 bytes as saved: name at 0, description at 15, then status, weight and
 // location as little-endian 16-bit integers at 116, 118 and 120.
 struct ItemRecord {
-  std::array<char, 15> name{};          // upper case, no spaces
+  std::array<char, 15> name{};  // upper case, no spaces
   std::array<char, 101> description{};
-  std::int16_t status = 0;              // 1 = OK: intact, can be taken
+  std::int16_t status = 0;  // 1 = OK: intact, can be taken
   std::int16_t weight = 0;
-  std::int16_t location = 0;            // a room, or USER_LOCATION: carried
+  std::int16_t location = 0;  // a room, or USER_LOCATION: carried
 
   std::array<unsigned char, ITEM_RECORD_SIZE> encode() const;
   static ItemRecord decode(const unsigned char* image);

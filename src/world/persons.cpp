@@ -128,8 +128,9 @@ void load_persons(Engine& engine) {
              "more than 50 persons; the rest are ignored", persons.person_count,
              [&](const DataLine& line, std::size_t index) {
                if (line.is_piece) {
-                 report_data_fault(engine, "Person.DAT", line.number,
-                                   "line longer than 198 characters; the rest is read as another person");
+                 report_data_fault(
+                     engine, "Person.DAT", line.number,
+                     "line longer than 198 characters; the rest is read as another person");
                }
                parse_person_line(engine, line, persons.records[index]);
              });
@@ -137,9 +138,9 @@ void load_persons(Engine& engine) {
 
 std::int16_t random_room(std::int16_t moves, std::int16_t minute, std::int16_t room_total) {
   // The product keeps its low 16 bits, as a signed value.
-  auto product = static_cast<std::int16_t>(static_cast<std::uint16_t>(
-      static_cast<std::uint32_t>(static_cast<std::uint16_t>(moves)) *
-      static_cast<std::uint32_t>(static_cast<std::uint16_t>(minute))));
+  auto product = static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(moves)) *
+                                 static_cast<std::uint32_t>(static_cast<std::uint16_t>(minute))));
   int total = room_total < 1 ? 1 : room_total;
   int remainder = product % total;
   if (remainder < 0) remainder += total;
@@ -160,9 +161,8 @@ void advance_persons(Engine& engine) {
       if (s.hour != stop.hour) continue;
       if (s.minute != stop.minute && s.minute != stop.minute + 1) continue;
       if (person.location == s.room) announce(engine, person, " just left.\n");
-      person.location = stop.room != RAND_ROOM
-                            ? stop.room
-                            : random_room(s.moves, s.minute, engine.room_total);
+      person.location =
+          stop.room != RAND_ROOM ? stop.room : random_room(s.moves, s.minute, engine.room_total);
       if (person.location == s.room) announce(engine, person, " just arrived here.\n");
     }
   }

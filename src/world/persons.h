@@ -28,9 +28,9 @@ struct ScheduleEntry {
 // 132 bytes as saved: name at 0, display name at 15, alive at 36, the stop
 // count at 38, fifteen 6-byte stops at 40, the location at 130.
 struct PersonRecord {
-  std::array<char, 15> name{};          // the key, as Person.DAT writes it
+  std::array<char, 15> name{};  // the key, as Person.DAT writes it
   std::array<char, 21> display_name{};
-  std::int16_t alive = 0;               // 1 = alive
+  std::int16_t alive = 0;  // 1 = alive
   std::int16_t stop_count = 0;
   std::array<ScheduleEntry, MAX_STOPS> stops{};
   std::int16_t location = 0;

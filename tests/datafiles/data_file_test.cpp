@@ -16,9 +16,8 @@ DataFile file_of(const std::string& bytes) {
 std::vector<std::string> data_lines(const std::string& plain, std::size_t n) {
   DataFile file = file_of(scramble_text(plain, ScrambleKey()));
   std::vector<std::string> lines;
-  for_each_data_line(file, n, ScrambleKey(), [&](const DataLine& line) {
-    lines.push_back(line.text);
-  });
+  for_each_data_line(file, n, ScrambleKey(),
+                     [&](const DataLine& line) { lines.push_back(line.text); });
   return lines;
 }
 
@@ -63,9 +62,8 @@ TEST(DataLineLoop, LongLinesArriveInPieces) {
 TEST(DataLineLoop, PiecesAndLineNumbersAreReported) {
   DataFile file = file_of(scramble_text("abcdefgh\nxy\n", ScrambleKey()));
   std::vector<std::pair<int, bool>> seen;
-  for_each_data_line(file, 6, ScrambleKey(), [&](const DataLine& line) {
-    seen.emplace_back(line.number, line.is_piece);
-  });
+  for_each_data_line(file, 6, ScrambleKey(),
+                     [&](const DataLine& line) { seen.emplace_back(line.number, line.is_piece); });
   EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}, {2, false}}));
 }
 

@@ -119,8 +119,10 @@ TEST_F(SaveSets, NamesFromTheAnswer) {
     const char* next_default;
   };
   const Case cases[] = {
-      {"", "KADRUNE.USR", "KADRUNE"},     {"game1.sav", "GAME1.USR", "GAME1"},
-      {"Mixed.Case.x", "MIXED.USR", "MIXED"}, {".x", ".USR", ""},
+      {"", "KADRUNE.USR", "KADRUNE"},
+      {"game1.sav", "GAME1.USR", "GAME1"},
+      {"Mixed.Case.x", "MIXED.USR", "MIXED"},
+      {".x", ".USR", ""},
       {"abcdefghijklmnopqrstuvwxyz0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXY.USR",
        "ABCDEFGHIJKLMNOPQRSTUVWXY"},
   };
@@ -200,8 +202,9 @@ TEST(SaveFailure, ThePlayerIsToldAndNothingChanges) {
   take_output(console, seen);
   save_game(engine);
   EXPECT_EQ(take_output(console, seen),
-            SAVE_ASK + "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write GAME.ITM (No "
-                       "space left on device). Any earlier saved game of that name is unchanged.\n");
+            SAVE_ASK +
+                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write GAME.ITM (No "
+                "space left on device). Any earlier saved game of that name is unchanged.\n");
   EXPECT_EQ(snapshot(engine), before);
 }
 
@@ -223,12 +226,14 @@ TEST_F(SaveSets, ASaveNeverOverwritesAFileThatIsNotASavedGame) {
 TEST_F(SaveSets, AMissingFolderIsAFailedSaveAndAFailedRestore) {
   const Snapshot before = snapshot(w.engine);
   EXPECT_EQ(save("nofolder/game"),
-            SAVE_ASK + "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write NOFOLDER/GAME.USR "
-                       "(No such file or directory). Any earlier saved game of that name is "
-                       "unchanged.\n");
-  EXPECT_EQ(restore(""), RESTORE_ASK + "(Default is NOFOLDER/GAME)>\nRestoring...\nNot restored: "
-                                       "cannot read NOFOLDER/GAME.USR (No such file or "
-                                       "directory). The game goes on as it was.\n");
+            SAVE_ASK +
+                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write NOFOLDER/GAME.USR "
+                "(No such file or directory). Any earlier saved game of that name is "
+                "unchanged.\n");
+  EXPECT_EQ(restore(""), RESTORE_ASK +
+                             "(Default is NOFOLDER/GAME)>\nRestoring...\nNot restored: "
+                             "cannot read NOFOLDER/GAME.USR (No such file or "
+                             "directory). The game goes on as it was.\n");
   EXPECT_EQ(snapshot(w.engine), before);
 }
 
@@ -237,11 +242,12 @@ TEST_F(SaveSets, WriteProtectedFolderKeepsTheEarlierSet) {
   const std::string old_state = file("OLD.USR");
   play_on();
   if (::geteuid() == 0) GTEST_SKIP() << "root writes whatever the folder's mode";
-  std::filesystem::permissions(world.folder(), std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      world.folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   std::string printed = save("old");
   std::filesystem::permissions(world.folder(), std::filesystem::perms::owner_all);
-  EXPECT_NE(printed.find("Not saved: cannot write OLD.USR (Permission denied)."), std::string::npos);
+  EXPECT_NE(printed.find("Not saved: cannot write OLD.USR (Permission denied)."),
+            std::string::npos);
   EXPECT_EQ(file("OLD.USR"), old_state);
 }
 

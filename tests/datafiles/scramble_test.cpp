@@ -18,7 +18,10 @@ TEST(Scramble, KnownLineAgainstItsStoredBytes) {
 
 TEST(Scramble, LineEndsAndByte26UseNoKeyPosition) {
   ScrambleKey key;
-  std::string once = scramble_text("ab\r\ncd\rz\x1A" "ab", key);
+  std::string once = scramble_text(
+      "ab\r\ncd\rz\x1A"
+      "ab",
+      key);
   // Every line starts again at key position 0; the lone carriage return and
   // the byte 26 stay and do not advance the key.
   EXPECT_EQ(once.substr(0, 2), scramble_text("ab", key));
@@ -27,7 +30,9 @@ TEST(Scramble, LineEndsAndByte26UseNoKeyPosition) {
   EXPECT_EQ(once[6], '\r');
   EXPECT_EQ(once[7], scramble_text("cdz", key)[2]);
   EXPECT_EQ(once[8], '\x1A');
-  EXPECT_EQ(scramble_text(once, key), "ab\r\ncd\rz\x1A" "ab");
+  EXPECT_EQ(scramble_text(once, key),
+            "ab\r\ncd\rz\x1A"
+            "ab");
 }
 
 TEST(Scramble, KeyWrapsAfter24Positions) {

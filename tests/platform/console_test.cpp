@@ -9,8 +9,9 @@ TEST(LineInput, LinesKeysAndTheEndOfInput) {
   ScriptedConsole console("one\r\ntwo\nk\rthree");
   EXPECT_EQ(console.read_line(), "one");  // a carriage return before the line feed goes
   EXPECT_EQ(console.read_line(), "two");
-  EXPECT_EQ(console.read_key(), 'k');     // a key is one byte of the same input
-  EXPECT_EQ(console.read_line(), "\rthree");  // a lone carriage return stays; no line feed at the end
+  EXPECT_EQ(console.read_key(), 'k');  // a key is one byte of the same input
+  EXPECT_EQ(console.read_line(),
+            "\rthree");  // a lone carriage return stays; no line feed at the end
   EXPECT_EQ(console.read_line(), std::nullopt);
   EXPECT_EQ(console.read_key(), std::nullopt);
 }

@@ -2,13 +2,12 @@
 // and without Return, a line with the terminal's echo, an escape sequence
 // counts as one key, and the end of input ends the reads.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -63,9 +62,10 @@ class PseudoTerminal {
   // Everything the terminal shows until `until` has appeared (or 5 seconds).
   std::string read_until(const std::string& until) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (seen_.find(until) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-      struct pollfd waiting {master_, POLLIN, 0};
+    while (seen_.find(until) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      struct pollfd waiting {
+        master_, POLLIN, 0
+      };
       if (::poll(&waiting, 1, 100) != 1) continue;
       char buffer[256];
       ssize_t n = ::read(master_, buffer, sizeof buffer);

@@ -52,7 +52,8 @@ class Actions : public ::testing::Test {
 };
 
 TEST_F(Actions, PrintingAndPausing) {
-  EXPECT_EQ(act("PRI \"Hello, 100% \\\\n.\""), std::make_pair(std::string("Hello, 100% \\\\n.\n"), 0));
+  EXPECT_EQ(act("PRI \"Hello, 100% \\\\n.\""),
+            std::make_pair(std::string("Hello, 100% \\\\n.\n"), 0));
   EXPECT_EQ(printed("PRI"), "\n");  // no quoted text: an empty line
   w.engine.quoted_text = "Rosebud, it said";
   EXPECT_EQ(printed("PRI QUOTE"), "Rosebud, it said\n");
@@ -61,7 +62,7 @@ TEST_F(Actions, PrintingAndPausing) {
   EXPECT_EQ(printed("MOR PRI \"after\""), MORE + "after\n");
   EXPECT_EQ(printed("PRI \"See you TOMORROW.\""), MORE + "See you TOMORROW.\n");
   EXPECT_EQ(printed("PRI \"Then DRINK.\""), "Lamp is here.\n");  // DRI, not PRI
-  EXPECT_EQ(printed("PRI \"SUNSET comes\""), "");  // a SET, of no flag
+  EXPECT_EQ(printed("PRI \"SUNSET comes\""), "");                // a SET, of no flag
   EXPECT_EQ(printed("DII LAMP"), "A lamp.\n");
   EXPECT_EQ(printed("DIS \"page.txt\""), "A page.\n");
   EXPECT_EQ(printed("DIS \"missing.txt\""), "");

@@ -167,7 +167,7 @@ TEST_F(Conditions, FailureQuipsByMoves) {
       {11, 0, "Yah, right.\n"},
       {4, 0, "Your efforts are fruitless.\n"},
       {-3, 0, "Why?!?\n"},  // a wrapped count still picks a quip
-      {10, 2, ""},              // something fired: no quip
+      {10, 2, ""},          // something fired: no quip
   };
   std::size_t seen = 0;
   for (const Case& c : cases) {

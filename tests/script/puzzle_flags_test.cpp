@@ -46,9 +46,8 @@ TEST(PuzzleFlags, EightBitValues) {
     int stored;  // the byte
   };
   const Step steps[] = {
-      {"set", 7, 7},   {"set", 300, 44},  {"set", -1, 255}, {"set", 127, 127},
-      {"add", 1, 128}, {"set", 0, 0},     {"add", -1, 255}, {"set", -128, 128},
-      {"add", -1, 127},
+      {"set", 7, 7}, {"set", 300, 44}, {"set", -1, 255},   {"set", 127, 127}, {"add", 1, 128},
+      {"set", 0, 0}, {"add", -1, 255}, {"set", -128, 128}, {"add", -1, 127},
   };
   FlagWorld f("LUCK\n");
   for (const Step& s : steps) {

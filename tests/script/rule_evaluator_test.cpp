@@ -69,16 +69,22 @@ TEST_F(RuleScan, ShedWithLook) {
 }
 
 TEST_F(RuleScan, ElsePlacement) {
-  const std::vector<std::string> shut = {"?TPS SHEDOPEN 1", "ELSE", "*PRI \"The shed is shut.\"",
-                                         ".", "?ALT", "*PRI \"After.\"", ".", "END"};
+  const std::vector<std::string> shut = {"?TPS SHEDOPEN 1",
+                                         "ELSE",
+                                         "*PRI \"The shed is shut.\"",
+                                         ".",
+                                         "?ALT",
+                                         "*PRI \"After.\"",
+                                         ".",
+                                         "END"};
   w.engine.puzzles.records[0].value = 1;
   // Fires: the block takes ELSE, which uses up the alternative action.
   EXPECT_EQ(run(shut, ""), "After.\n");
   w.engine.puzzles.records[0].value = 0;
   EXPECT_EQ(run(shut, ""), "The shed is shut.\nAfter.\n");
 
-  const std::vector<std::string> between = {"?TPS SHEDOPEN 1", "*PRI \"First.\"", "ELSE",
-                                            "*PRI \"Second.\"", ".", "END"};
+  const std::vector<std::string> between = {
+      "?TPS SHEDOPEN 1", "*PRI \"First.\"", "ELSE", "*PRI \"Second.\"", ".", "END"};
   EXPECT_EQ(run(between, ""), "");
   w.engine.puzzles.records[0].value = 1;
   EXPECT_EQ(run(between, ""), "First.\n");
@@ -93,11 +99,17 @@ TEST_F(RuleScan, ElseCaseAfterFiredAndFailedRules) {
   };
   const Case cases[] = {
       {"lower-case else ends a fired block without using up a line",
-       {"?ALT", "*PRI \"a\"", "else", "?ALT", "*PRI \"b\"", ".", "END"}, 0, "a\nb\n"},
+       {"?ALT", "*PRI \"a\"", "else", "?ALT", "*PRI \"b\"", ".", "END"},
+       0,
+       "a\nb\n"},
       {"a failed rule's next line holding else in any case opens the block",
-       {"?NOT", "*PRI \"Nothing else\"", "*PRI \"runs\"", ".", "END"}, 1, "runs\n"},
+       {"?NOT", "*PRI \"Nothing else\"", "*PRI \"runs\"", ".", "END"},
+       1,
+       "runs\n"},
       {"a label holding ELSE uses up the next condition line",
-       {"?ALT", "*PRI \"a\"", "ELSEWHERE:", "?ALT", "*PRI \"b\"", ".", "END"}, 0, "a\n"},
+       {"?ALT", "*PRI \"a\"", "ELSEWHERE:", "?ALT", "*PRI \"b\"", ".", "END"},
+       0,
+       "a\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,21 +129,28 @@ TEST_F(RuleScan, TokensAndCounts) {
       {"condition lines are upper-cased", {"?alt", "*PRI \"x\"", ".", "END"}, "x\n"},
       {"XALTX is ALT", {"?XALTX", "*PRI \"x\"", ".", "END"}, "x\n"},
       {"two codes that both hold count twice and the rule fails",
-       {"?ALTNOT", "*PRI \"x\"", ".", "END"}, ""},
+       {"?ALTNOT", "*PRI \"x\"", ".", "END"},
+       ""},
       {"trailing spaces leave the token", {"?TIS KEY ?ALT", "*PRI \"x\"", ".", "END"}, "x\n"},
       {"a space after '?' gives an empty code word", {"? ALT", "*PRI \"x\"", ".", "END"}, ""},
       {"a '?' at the end gives an empty token", {"?ALT?", "*PRI \"x\"", ".", "END"}, ""},
       {"a code word without a code never holds and does not end the line",
-       {"?FOO?TFD", "*PRI \"x\"", ".", "END"}, "Yah, right.\n"},
+       {"?FOO?TFD", "*PRI \"x\"", ".", "END"},
+       "Yah, right.\n"},
       {"the last line is never a condition line", {"?ALT", "*PRI \"x\""}, ""},
       {"the last line is never run", {".", "?ALT", "*PRI \"x\"", "*PRI \"y\""}, "x\n"},
       {"an action line with '?' reached by the scan is a condition line",
-       {"?FOO", "*PRI \"a\"", "*PRI \"b?ALT\"", "*PRI \"c\"", ".", "END"}, "c\n"},
-      {"rules fire one after another", {"?ALT", "*PRI \"a\"", ".", "?ALT", "*PRI \"b\"", ".", "E"},
+       {"?FOO", "*PRI \"a\"", "*PRI \"b?ALT\"", "*PRI \"c\"", ".", "END"},
+       "c\n"},
+      {"rules fire one after another",
+       {"?ALT", "*PRI \"a\"", ".", "?ALT", "*PRI \"b\"", ".", "E"},
        "a\nb\n"},
       {"a condition line right after a fired block is used up",
-       {"?ALT", "*PRI \"a\"", "?ALT", "*PRI \"b\"", ".", "END"}, "a\n"},
-      {"DEL stops the table", {"?ALT", "*DEL", "*PRI \"a\"", ".", "?ALT", "*PRI \"b\"", ".", "E"}, ""},
+       {"?ALT", "*PRI \"a\"", "?ALT", "*PRI \"b\"", ".", "END"},
+       "a\n"},
+      {"DEL stops the table",
+       {"?ALT", "*DEL", "*PRI \"a\"", ".", "?ALT", "*PRI \"b\"", ".", "E"},
+       ""},
       {"an empty table does nothing", {}, ""},
       {"a table of one line does nothing", {"?ALT"}, ""},
   };
@@ -161,9 +180,9 @@ TEST_F(RuleScan, GotoAcrossTables) {
   // The label stands on line 2 of the room table and line 4 of the general
   // table: the general one wins, and its index is applied to the room table.
   set_script(w.engine.general_script, {"a", "b", "c", "d", "there:", "END"});
-  EXPECT_EQ(run({"?ALT", "*GOTO there", "there:", "*PRI \"skipped\"", "*PRI \"seen\"", ".", "END"},
-                ""),
-            "seen\n");
+  EXPECT_EQ(
+      run({"?ALT", "*GOTO there", "there:", "*PRI \"skipped\"", "*PRI \"seen\"", ".", "END"}, ""),
+      "seen\n");
   // Without the general label, the block goes on by taking the label line,
   // which ends it; the scan resumes after it.
   set_script(w.engine.general_script, {"END"});
@@ -174,17 +193,19 @@ TEST_F(RuleScan, GotoAcrossTables) {
   // A label index beyond the table ends the block and the scan.
   set_script(w.engine.general_script, std::vector<std::string>(30, "x"));
   w.engine.general_script.lines[25] = "far:\n";
-  EXPECT_EQ(run({"?ALT", "*GOTO far", "*PRI \"skipped\"", ".", "?ALT", "*PRI \"never\"", ".", "E"},
-                ""),
-            "");
+  EXPECT_EQ(
+      run({"?ALT", "*GOTO far", "*PRI \"skipped\"", ".", "?ALT", "*PRI \"never\"", ".", "E"}, ""),
+      "");
 }
 
 TEST_F(RuleScan, EndlessGotoLoopIsStopped) {
   // The general label's index is the GOTO line itself in the room table.
   set_script(w.engine.general_script, {"a", "loop:", "END"});
-  EXPECT_EQ(run({"?ALT", "*GOTO loop", "loop:", ".", "?ALT", "*PRI \"never\"", ".", "END"}, ""), "");
-  EXPECT_EQ(w.console.warnings(),
-            "kadrune: rule evaluation stopped after 1000000 script lines: a GOTO loop never ends\n");
+  EXPECT_EQ(run({"?ALT", "*GOTO loop", "loop:", ".", "?ALT", "*PRI \"never\"", ".", "END"}, ""),
+            "");
+  EXPECT_EQ(
+      w.console.warnings(),
+      "kadrune: rule evaluation stopped after 1000000 script lines: a GOTO loop never ends\n");
 }
 
 }  // namespace

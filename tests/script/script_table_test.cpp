@@ -14,8 +14,8 @@ std::vector<std::string> lines_of(const ScriptTable& table) {
 }
 
 TEST(ScriptTable, RoomFileLinesAsStored) {
-  FixtureWorld world(PlainFiles{{"5.DAT", "?CPI \"OPEN\"\r\n*PRI \"Hi\"\n.\nno line feed"},
-                      {"127.DAT", ""}});
+  FixtureWorld world(
+      PlainFiles{{"5.DAT", "?CPI \"OPEN\"\r\n*PRI \"Hi\"\n.\nno line feed"}, {"127.DAT", ""}});
   EngineInWorld l(world);
   EXPECT_EQ(room_file_name_for(5), "5.DAT");
   EXPECT_EQ(room_file_name_for(127), "127.DAT");
@@ -40,7 +40,8 @@ TEST(ScriptTable, LongLineIsReadAsTwoEntries) {
   // The second piece is descrambled from key position 0 again.
   EXPECT_EQ(l.engine.room_script.lines[1].size(), 13u);
   EXPECT_NE(l.engine.room_script.lines[1], std::string(12, 'x') + "\n");
-  EXPECT_EQ(l.console.warnings(), "1.DAT:1: line longer than 87 characters; it is read in pieces\n");
+  EXPECT_EQ(l.console.warnings(),
+            "1.DAT:1: line longer than 87 characters; it is read in pieces\n");
 }
 
 TEST(ScriptTable, ShorterRoomAfterLongerOneAndTheCapacity) {

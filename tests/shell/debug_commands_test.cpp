@@ -37,8 +37,8 @@ TEST(DebugCommands, UnlockedCommands) {
       "Bring which teacher? The guard just arrived here.\n" + prompt("Yard", "5:30") +
       "Item to give to user? " + prompt("Yard", "5:32") +
       "\nYou are carying the following:\n 1) Lamp\n" + prompt("Yard", "5:34") +
-      "?NOT\n*PRI \"Hm.\"\n.\n" + prompt("Yard", "5:36") +
-      "Change to room number? " + WAIT_MARK + prompt("Gatehouse", "5:38") + "\n";
+      "?NOT\n*PRI \"Hm.\"\n.\n" + prompt("Yard", "5:36") + "Change to room number? " + WAIT_MARK +
+      prompt("Gatehouse", "5:38") + "\n";
   EXPECT_EQ(run.output, expected);
 }
 
@@ -54,7 +54,8 @@ TEST(DebugCommands, RoomScriptListingAndAWordThatIsNotANumber) {
 
 TEST(DebugCommands, LockedCommandsAreOrdinaryInput) {
   FixtureWorld world("every_code");
-  for (const EngineOptions& options : {EngineOptions{}, unlocked_by("OPEN SESAME", "open says me")}) {
+  for (const EngineOptions& options :
+       {EngineOptions{}, unlocked_by("OPEN SESAME", "open says me")}) {
     GameRun run = play(world, "bddgp\n", options);
     // The line goes to the rules: the general rules' TFD answers it.
     const std::string end = ">Yah, right.\n" + prompt("Gatehouse", "5:28") + "\n";

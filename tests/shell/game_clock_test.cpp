@@ -19,11 +19,11 @@ TEST(GameClock, TimeText) {
     const char* text;
   };
   const Case cases[] = {
-      {at(0, 5, 26), "Monday,  5:26 Am"},   {at(0, 0, 0), "Monday, 12:00 Am"},
-      {at(1, 12, 0), "Tuesday, 12:00 Pm"},  {at(2, 13, 4), "Wednesday,  1:04 Pm"},
+      {at(0, 5, 26), "Monday,  5:26 Am"},    {at(0, 0, 0), "Monday, 12:00 Am"},
+      {at(1, 12, 0), "Tuesday, 12:00 Pm"},   {at(2, 13, 4), "Wednesday,  1:04 Pm"},
       {at(3, 23, 58), "Thursday, 11:58 Pm"}, {at(4, 11, 58), "Friday, 11:58 Am"},
-      {at(5, 9, 8), "Saturday,  9:08 Am"},  {at(6, 9, 8), "Sunday,  9:08 Am"},
-      {at(7, 9, 8), "Monday,  9:08 Am"},    {at(-1, 9, 8), "Sunday,  9:08 Am"},
+      {at(5, 9, 8), "Saturday,  9:08 Am"},   {at(6, 9, 8), "Sunday,  9:08 Am"},
+      {at(7, 9, 8), "Monday,  9:08 Am"},     {at(-1, 9, 8), "Sunday,  9:08 Am"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_game_time(c.state), c.text);
 }
@@ -34,11 +34,8 @@ TEST(GameClock, TickCarriesIntoHourAndDay) {
     GameState after;
   };
   const Case cases[] = {
-      {at(0, 5, 24), at(0, 5, 26)},
-      {at(0, 5, 58), at(0, 6, 0)},
-      {at(0, 11, 58), at(0, 12, 0)},
-      {at(0, 23, 58), at(1, 0, 0)},
-      {at(5, 23, 58), at(6, 0, 0)},
+      {at(0, 5, 24), at(0, 5, 26)}, {at(0, 5, 58), at(0, 6, 0)},  {at(0, 11, 58), at(0, 12, 0)},
+      {at(0, 23, 58), at(1, 0, 0)}, {at(5, 23, 58), at(6, 0, 0)},
   };
   for (const Case& c : cases) {
     GameState s = c.before;

@@ -35,8 +35,8 @@ std::string random_bytes(std::mt19937& random, std::size_t most, bool lines) {
 
 TEST(Robustness, RandomDataFilesAndTypedLines) {
   std::mt19937 random(20261222);
-  const char* files[] = {"Total.DAT", "Init.DAT", "Puzzle.DAT", "Item.DAT",  "Person.DAT",
-                         "General.DAT", "Trash.DAT", "GP.DAT",  "27.DAT", "Color.DAT"};
+  const char* files[] = {"Total.DAT",   "Init.DAT",  "Puzzle.DAT", "Item.DAT", "Person.DAT",
+                         "General.DAT", "Trash.DAT", "GP.DAT",     "27.DAT",   "Color.DAT"};
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     FixtureWorld world("spine");
@@ -59,12 +59,8 @@ TEST(Robustness, RandomDataFilesAndTypedLines) {
 TEST(Robustness, LongAndOddTypedLines) {
   FixtureWorld world("spine");
   const std::string lines[] = {
-      std::string(5000, 'w'),
-      std::string(300, ','),
-      std::string(200, '"'),
-      std::string("wait\0wait", 9),
-      std::string(100, ' ') + "quit",
-      "\x1b[31m\b\b\x7f\xff",
+      std::string(5000, 'w'),       std::string(300, ','),          std::string(200, '"'),
+      std::string("wait\0wait", 9), std::string(100, ' ') + "quit", "\x1b[31m\b\b\x7f\xff",
   };
   for (const std::string& line : lines) {
     GameRun run = play(world, line + "\n" + line + "\nquit\nn\n");

@@ -28,23 +28,30 @@ TEST(ScreenColors, LinesOfColorDat) {
     std::array<std::string, 4> strings;
   };
   const Case cases[] = {
-      {"four lines", "\x1b[1;33m\n\x1b[7m\n\x1b[0m\nn\n", {"\x1b[1;33m", "\x1b[7m", "\x1b[0m", "n"}},
+      {"four lines",
+       "\x1b[1;33m\n\x1b[7m\n\x1b[0m\nn\n",
+       {"\x1b[1;33m", "\x1b[7m", "\x1b[0m", "n"}},
       {"carriage returns", "a\r\nb\r\nc\r\nd\r\n", {"a", "b", "c", "d"}},
       {"last line without line end counts", "a\nb\nc\nd", {"a", "b", "c", "d"}},
       // Nine characters fill a read: the line end comes as the next string.
       {"nine characters", "123456789\nb\nc\n", {"123456789", "", "b", "c"}},
-      {"longer line", "123456789AB\nc\nd\n", {"123456789", second_piece("123456789AB", 9), "c", "d"}},
+      {"longer line",
+       "123456789AB\nc\nd\n",
+       {"123456789", second_piece("123456789AB", 9), "c", "d"}},
       {"fewer lines", "a\n", {"a", "", "", ""}},
       {"empty file", "", {"", "", "", ""}},
-      {"byte 26 ends the data", "a\n\x1a" "b\nc\n", {"a", "", "", ""}},
+      {"byte 26 ends the data",
+       "a\n\x1a"
+       "b\nc\n",
+       {"a", "", "", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FixtureWorld world(PlainFiles{{"Color.DAT", c.plain}});
     ScreenColors colors = colors_from(world);
-    EXPECT_EQ((std::array<std::string, 4>{colors.status, colors.highlight, colors.input,
-                                          colors.normal}),
-              c.strings);
+    EXPECT_EQ(
+        (std::array<std::string, 4>{colors.status, colors.highlight, colors.input, colors.normal}),
+        c.strings);
   }
 }
 

@@ -55,8 +55,8 @@ TEST(Settings, ScrambleKey) {
 
 TEST(Settings, DebugDigest) {
   EXPECT_EQ(debug_digest_setting(nullptr).digest, DEFAULT_DEBUG_DIGEST);
-  const std::pair<const char*, int> good[] = {{"0", 0}, {"12739", 12739}, {"0x31C3", 0x31C3},
-                                              {"0XffFF", 0xFFFF}, {"65535", 65535}};
+  const std::pair<const char*, int> good[] = {
+      {"0", 0}, {"12739", 12739}, {"0x31C3", 0x31C3}, {"0XffFF", 0xFFFF}, {"65535", 65535}};
   for (const auto& [text, value] : good) {
     DigestSetting s = debug_digest_setting(text);
     EXPECT_EQ(s.error, "") << text;

@@ -46,8 +46,8 @@ TEST(Transcript, QuitAnswers) {
     const char* answer;
     bool quits;
   };
-  const Case cases[] = {{"Y", true},  {"y", true},  {"yes", true}, {"YES", true},
-                        {"N", false}, {"", false},  {"maybe", false}, {" y", false}};
+  const Case cases[] = {{"Y", true},  {"y", true}, {"yes", true},    {"YES", true},
+                        {"N", false}, {"", false}, {"maybe", false}, {" y", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     GameRun run = play(world, std::string("QUIT\n") + c.answer + "\nINFO\n");
@@ -67,10 +67,11 @@ TEST(Transcript, QuitAnswers) {
 TEST(Transcript, InfoShowsTheMovesBeforeTheLineAndGivesItsMoveBack) {
   FixtureWorld world("spine");
   GameRun run = play(world, "INFO\nlook\nINFO\ninfo\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + info_screen("Monday,  5:26 Am", 0) +
-                            header("Monday,  5:28 Am") + header("Monday,  5:30 Am") +
-                            info_screen("Monday,  5:30 Am", 1) + header("Monday,  5:32 Am") +
-                            info_screen("Monday,  5:32 Am", 1) + header("Monday,  5:34 Am") + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") +
+                            info_screen("Monday,  5:26 Am", 0) + header("Monday,  5:28 Am") +
+                            header("Monday,  5:30 Am") + info_screen("Monday,  5:30 Am", 1) +
+                            header("Monday,  5:32 Am") + info_screen("Monday,  5:32 Am", 1) +
+                            header("Monday,  5:34 Am") + "\n");
 }
 
 TEST(Transcript, WaitMovesTheClockTenMinutes) {
@@ -108,12 +109,11 @@ TEST(Transcript, EmptyLineAndNoiseWordsPassTime) {
 TEST(Transcript, CommaLineRunsAsTwoTurns) {
   FixtureWorld world("spine");
   GameRun run = play(world, "WAIT,INFO\nINFO\n");
-  EXPECT_EQ(run.output,
-            WAIT_MARK + header("Monday,  5:26 Am") + "Time passes...\n" +
-                // No header and no prompt before the piece after the comma;
-                // its turn still ticks the clock.
-                info_screen("Monday,  5:36 Am", 1) + header("Monday,  5:38 Am") +
-                info_screen("Monday,  5:38 Am", 1) + header("Monday,  5:40 Am") + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Time passes...\n" +
+                            // No header and no prompt before the piece after the comma;
+                            // its turn still ticks the clock.
+                            info_screen("Monday,  5:36 Am", 1) + header("Monday,  5:38 Am") +
+                            info_screen("Monday,  5:38 Am", 1) + header("Monday,  5:40 Am") + "\n");
 }
 
 TEST(Transcript, PieceAfterCommaAndBlankMissesWholeLineCommands) {
@@ -129,8 +129,8 @@ TEST(Transcript, JiveSwitchesTestedIndependently) {
   FixtureWorld world("spine");
   GameRun run = play(world, "jive on off\njive monkey\n");
   EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Jive on!\nJive Off!\n" +
-                            header("Monday,  5:28 Am") + "Jive on!\n" +
-                            header("Monday,  5:30 Am") + "\n");
+                            header("Monday,  5:28 Am") + "Jive on!\n" + header("Monday,  5:30 Am") +
+                            "\n");
 }
 
 TEST(Transcript, PersonsWalkTheirTimetablesAcrossThePlayersRoom) {
@@ -157,12 +157,14 @@ TEST(Transcript, ColorStringsAtEveryPlace) {
   world.put("Color.DAT", "<st>\n<hi>\r\n<in>\n<no>\n");
   GameRun run = play(world, "WAIT,QUIT\nn\n");
   EXPECT_EQ(run.output,
-            "<no>"                                     // before any other output
-            "<hi>[Wait]<no>" + ERASE_WAIT +            // the room loader's marker
-            "<st>\n - Monday,  5:26 Am<hi>\n><in>"     // header, prompt, typing
-            "<no>Time passes...\n"                     // after the typed line
-            "<no>" + QUIT_ASK +                        // after the pending piece
-            "<st>\n - Monday,  5:38 Am<hi>\n><in><no>\n");  // end of input
+            "<no>"  // before any other output
+            "<hi>[Wait]<no>" +
+                ERASE_WAIT +                            // the room loader's marker
+                "<st>\n - Monday,  5:26 Am<hi>\n><in>"  // header, prompt, typing
+                "<no>Time passes...\n"                  // after the typed line
+                "<no>" +
+                QUIT_ASK +                                      // after the pending piece
+                "<st>\n - Monday,  5:38 Am<hi>\n><in><no>\n");  // end of input
 }
 
 TEST(Transcript, ColorFileWithFewerLinesLeavesTheRestEmpty) {
@@ -202,8 +204,8 @@ TEST(Transcript, MissingRequiredDataFileStopsStartUp) {
     GameRun run = play(world, "QUIT\ny\n");
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.warnings, "kadrune: missing data file in " + world.folder().string() + ": " +
-                                name + "\n");
+    EXPECT_EQ(run.warnings,
+              "kadrune: missing data file in " + world.folder().string() + ": " + name + "\n");
   }
 }
 

@@ -55,13 +55,12 @@ void FixtureWorld::put_raw(const std::string& name, const std::string& bytes) {
   write_file(folder() / name, bytes);
 }
 
-void FixtureWorld::remove(const std::string& name) {
-  std::filesystem::remove(folder() / name);
-}
+void FixtureWorld::remove(const std::string& name) { std::filesystem::remove(folder() / name); }
 
 void set_script(ScriptTable& table, const std::vector<std::string>& lines) {
   table.count = 0;
-  for (const std::string& line : lines) table.lines[static_cast<std::size_t>(table.count++)] = line + "\n";
+  for (const std::string& line : lines)
+    table.lines[static_cast<std::size_t>(table.count++)] = line + "\n";
 }
 
 std::string take_output(const ScriptedConsole& console, std::size_t& seen) {

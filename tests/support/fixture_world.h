@@ -52,7 +52,9 @@ class FixtureWorld {
 // until the test calls the loaders.
 struct EngineInWorld {
   explicit EngineInWorld(const FixtureWorld& world, std::string input = {})
-      : console(std::move(input)), data(world.folder()), saves(world.folder()),
+      : console(std::move(input)),
+        data(world.folder()),
+        saves(world.folder()),
         engine(console, data, {}, &saves) {}
   ScriptedConsole console;
   DiskDataDirectory data;
@@ -76,7 +78,7 @@ struct GameRun {
 // Plays a whole game in the world with the given typed input. The hook, if
 // any, runs before every read with the number of reads made so far.
 // Saved games go to the world's folder.
-GameRun play(const FixtureWorld& world, const std::string& input,
-             EngineOptions options = {}, std::function<void(int)> hook = {});
+GameRun play(const FixtureWorld& world, const std::string& input, EngineOptions options = {},
+             std::function<void(int)> hook = {});
 
 }  // namespace kadrune::testing

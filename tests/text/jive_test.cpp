@@ -12,14 +12,14 @@ TEST(Jive, Texts) {
       {"computer", "clunker  What it is, Mama!"},
       {"Going", "goin'  Dig dat!"},  // five characters: tail 0
       {"NATION", "nashun  Dig dat!"},
-      {"eraser", "eraser  Yah know."},  // only the first ER is looked at; 'r' is 114
-      {"or", "or"},                             // shorter than three: copied as it is
-      {"or?", "o'?  Dig dat!"},                 // an ending alone is respelled
-      {"Lamp 12", "Lamp 12  Yah know."},        // '1' is 49: remainder 4
-      {"A thing.", "Some dodad.  Dig dat!"},    // 'd' is 100: remainder 0
+      {"eraser", "eraser  Yah know."},        // only the first ER is looked at; 'r' is 114
+      {"or", "or"},                           // shorter than three: copied as it is
+      {"or?", "o'?  Dig dat!"},               // an ending alone is respelled
+      {"Lamp 12", "Lamp 12  Yah know."},      // '1' is 49: remainder 4
+      {"A thing.", "Some dodad.  Dig dat!"},  // 'd' is 100: remainder 0
       {"ab", "ab"},
-      {"x  ,  y", "x  ,  y  Sheeiit."},  // runs of spaces and punctuation unchanged
-      {"money!", "bread!  Right on!"},  // '!' is 33
+      {"x  ,  y", "x  ,  y  Sheeiit."},   // runs of spaces and punctuation unchanged
+      {"money!", "bread!  Right on!"},    // '!' is 33
       {"Write it.\n", "Scribble it.\n"},  // a line feed: no tail
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(jive_text(in), out) << in;
@@ -47,8 +47,9 @@ TEST(Jive, TailsByTheSixthCharacter) {
 
 TEST(Jive, Words) {
   const std::pair<const char*, const char*> cases[] = {
-      {"You", "Ya"}, {"THE", "Da"}, {"the", "da"}, {"Mr", "Dude"}, {"tarven", "joint"},
-      {"window", "winda'"}, {"motor", "moto'"}, {"Lamp", "Lamp"}, {"12", "12"},
+      {"You", "Ya"},      {"THE", "Da"},       {"the", "da"},
+      {"Mr", "Dude"},     {"tarven", "joint"}, {"window", "winda'"},
+      {"motor", "moto'"}, {"Lamp", "Lamp"},    {"12", "12"},
   };
   for (const auto& [in, out] : cases) {
     std::string word = in;

@@ -14,16 +14,15 @@ WordTables tables(std::initializer_list<const char*> synonyms,
 }
 
 TEST(Normalize, TypedLinesAgainstTheirCanonicalForms) {
-  const WordTables t = tables(
-      {"GRAB TAKE\n", "LANTERN lamp\n", "PICKUP pick up\n", "ZAP \n", "NOKEY\n", "lower X\n",
-       "GRAB TWICE\n", "TAKE GET\n"},
-      {"THE\n", "AN\n", "THE\n"});
+  const WordTables t = tables({"GRAB TAKE\n", "LANTERN lamp\n", "PICKUP pick up\n", "ZAP \n",
+                               "NOKEY\n", "lower X\n", "GRAB TWICE\n", "TAKE GET\n"},
+                              {"THE\n", "AN\n", "THE\n"});
   struct Case {
     const char* typed;
     const char* canonical;
   };
   const Case cases[] = {
-      {"grab the lamp!", "GET LAMP"},   // GRAB gives TAKE, which gives GET
+      {"grab the lamp!", "GET LAMP"},  // GRAB gives TAKE, which gives GET
       {"look", "LOOK"},
       {"lamp's,", "LAMPS"},
       {"", ""},
@@ -32,14 +31,14 @@ TEST(Normalize, TypedLinesAgainstTheirCanonicalForms) {
       {"  look  at  ", " LOOK AT"},  // trailing spaces never survive
       {"!! look", " LOOK"},          // a word of punctuation becomes empty
       {"look !!", "LOOK"},
-      {"get lantern", "GET LAMP"},   // replacements are upper-cased again
+      {"get lantern", "GET LAMP"},  // replacements are upper-cased again
       {"pickup the rope", "PICK UP ROPE"},
-      {"zap it", " IT"},             // an empty replacement empties the word
-      {"nokey", "NOKEY"},            // an entry with no space matches nothing
-      {"lower", "LOWER"},            // a lower-case key matches nothing
-      {"open\tdoor", "OPENDOOR"},    // a tab is not a separator
+      {"zap it", " IT"},           // an empty replacement empties the word
+      {"nokey", "NOKEY"},          // an entry with no space matches nothing
+      {"lower", "LOWER"},          // a lower-case key matches nothing
+      {"open\tdoor", "OPENDOOR"},  // a tab is not a separator
       {"drop 12 coins", "DROP 12 COINS"},
-      {"an\xE9lan", "ANLAN"},        // bytes 128-255 are dropped
+      {"an\xE9lan", "ANLAN"},  // bytes 128-255 are dropped
       // GRAB's replacement TAKE is itself a key: the noise pass replaces it
       // once more, filtered like the first replacement.
       {"grab", "GET"},

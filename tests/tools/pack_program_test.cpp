@@ -1,10 +1,9 @@
 // The real kadrune-pack binary: arguments, exit codes, standard streams, the
 // key from the environment, and whole folders.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <set>
@@ -41,8 +40,7 @@ class PackProgram : public ScratchFolder {
 
   // Runs kadrune-pack with args, input on standard input, and
   // KADRUNE_SCRAMBLE_KEY set to key or, without one, unset.
-  Outcome run(const std::vector<std::string>& args,
-              const std::string& input = {},
+  Outcome run(const std::vector<std::string>& args, const std::string& input = {},
               const std::optional<std::string>& key = std::nullopt) {
     const std::string in_path = (root() / "io" / "stdin").string();
     const std::string out_path = (root() / "io" / "stdout").string();
@@ -73,9 +71,8 @@ class PackProgram : public ScratchFolder {
       int in = ::open(in_path.c_str(), O_RDONLY);
       int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 ||
-          ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-          ::chdir(work_path.c_str()) != 0) {
+      if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+          ::dup2(err, 2) < 0 || ::chdir(work_path.c_str()) != 0) {
         ::_exit(126);
       }
       ::execve(binary.c_str(), argv.data(), envp.data());
@@ -97,9 +94,7 @@ class PackProgram : public ScratchFolder {
     return outcome;
   }
 
-  std::string path(std::string_view name) const {
-    return (work() / name).string();
-  }
+  std::string path(std::string_view name) const { return (work() / name).string(); }
 };
 
 TEST_F(PackProgram, FileToFileAndBackIsByteForByte) {
@@ -115,8 +110,7 @@ TEST_F(PackProgram, FileToFileAndBackIsByteForByte) {
   const Outcome unpacked = run({"room.dat", "back.txt"});
   EXPECT_EQ(unpacked.exit_code, 0) << unpacked.err;
   EXPECT_EQ(read_file(path("back.txt")), plain);
-  EXPECT_EQ(names_in(work()),
-            (std::set<std::string>{"room.txt", "room.dat", "back.txt"}));
+  EXPECT_EQ(names_in(work()), (std::set<std::string>{"room.txt", "room.dat", "back.txt"}));
 }
 
 TEST_F(PackProgram, DashStandsForStandardInputAndOutput) {
@@ -131,14 +125,12 @@ TEST_F(PackProgram, DashStandsForStandardInputAndOutput) {
     SCOPED_TRACE(std::string(c.from_stdin ? "stdin" : "file") + " to " +
                  (c.to_stdout ? "stdout" : "file"));
     std::filesystem::remove(path("out.dat"));
-    const Outcome outcome =
-        run({c.from_stdin ? "-" : "in.txt", c.to_stdout ? "-" : "out.dat"},
-            c.from_stdin ? plain : std::string());
+    const Outcome outcome = run({c.from_stdin ? "-" : "in.txt", c.to_stdout ? "-" : "out.dat"},
+                                c.from_stdin ? plain : std::string());
     EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.err,
-              std::string(c.from_stdin ? "-" : "in.txt") +
-                  ":2: byte 0xE9 (128-255) cannot be stored in a data file; "
-                  "keep to 7-bit characters\n");
+    EXPECT_EQ(outcome.err, std::string(c.from_stdin ? "-" : "in.txt") +
+                               ":2: byte 0xE9 (128-255) cannot be stored in a data file; "
+                               "keep to 7-bit characters\n");
     EXPECT_EQ(c.to_stdout ? outcome.out : read_file(path("out.dat")), data);
     if (c.to_stdout) {
       EXPECT_FALSE(std::filesystem::exists(path("out.dat")));
@@ -157,12 +149,9 @@ TEST_F(PackProgram, DirPacksEachVisibleRegularFileOfTheFolder) {
 
   const Outcome packed = run({"--dir", "src", "out/data"});
   EXPECT_EQ(packed.exit_code, 0) << packed.err;
-  EXPECT_EQ(names_in(work() / "out" / "data"),
-            (std::set<std::string>{"items.txt", "room.txt"}));
-  EXPECT_EQ(read_file(path("out/data/room.txt")),
-            scramble_text(room, ScrambleKey()));
-  EXPECT_EQ(read_file(path("out/data/items.txt")),
-            scramble_text(items, ScrambleKey()));
+  EXPECT_EQ(names_in(work() / "out" / "data"), (std::set<std::string>{"items.txt", "room.txt"}));
+  EXPECT_EQ(read_file(path("out/data/room.txt")), scramble_text(room, ScrambleKey()));
+  EXPECT_EQ(read_file(path("out/data/items.txt")), scramble_text(items, ScrambleKey()));
 
   const Outcome unpacked = run({"--dir", "out/data", "back"});
   EXPECT_EQ(unpacked.exit_code, 0) << unpacked.err;
@@ -220,8 +209,8 @@ TEST_F(PackProgram, MissingInputExitsOneAndWritesNoOutput) {
 
 TEST_F(PackProgram, BadKeyIsRefused) {
   write_file(path("in.txt"), "Hi\n");
-  for (const char* key : {"", "SHORTKEY", "KADRUNEQUILLFORGEMYTHWAXY",
-                          "KADRUNEQUILLFORGEMYTHWA1", "KADRUNE-QUILLFORGEMYTHWA"}) {
+  for (const char* key : {"", "SHORTKEY", "KADRUNEQUILLFORGEMYTHWAXY", "KADRUNEQUILLFORGEMYTHWA1",
+                          "KADRUNE-QUILLFORGEMYTHWA"}) {
     SCOPED_TRACE(key);
     const Outcome outcome = run({"in.txt", "out.dat"}, {}, key);
     EXPECT_EQ(outcome.exit_code, 1);

@@ -4,10 +4,9 @@
 #include "pack.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <set>
@@ -56,16 +55,12 @@ TEST(PackBytes, MatchesBytesWorkedOutByHandWithTheDefaultKey) {
   };
   const Case cases[] = {
       {"bare line feed", "Hi\n", bytes({0xFC, 0xD7, 0x0A})},
-      {"carriage return and line feed", "Hi\r\n",
-       bytes({0xFC, 0xD7, 0x0D, 0x0A})},
-      {"carriage return uses no key position", "H\ri",
-       bytes({0xFC, 0x0D, 0xD7})},
-      {"byte 26 passes and uses no key position", "H\x1ai",
-       bytes({0xFC, 0x1A, 0xD7})},
+      {"carriage return and line feed", "Hi\r\n", bytes({0xFC, 0xD7, 0x0D, 0x0A})},
+      {"carriage return uses no key position", "H\ri", bytes({0xFC, 0x0D, 0xD7})},
+      {"byte 26 passes and uses no key position", "H\x1ai", bytes({0xFC, 0x1A, 0xD7})},
       {"key restarts after each line feed", "Hi!\nHi!\n",
        bytes({0xFC, 0xD7, 0x9A, 0x0A, 0xFC, 0xD7, 0x9A, 0x0A})},
-      {"carriage return alone does not restart the key", "Hi\r!",
-       bytes({0xFC, 0xD7, 0x0D, 0x9A})},
+      {"carriage return alone does not restart the key", "Hi\r!", bytes({0xFC, 0xD7, 0x0D, 0x9A})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,14 +70,12 @@ TEST(PackBytes, MatchesBytesWorkedOutByHandWithTheDefaultKey) {
 
 TEST(PackBytes, LineLongerThanTheKeyWrapsAroundIt) {
   const std::string line(30, 'a');
-  const std::string packed =
-      pack_bytes(line + "\n" + line, ScrambleKey(), "x").bytes;
+  const std::string packed = pack_bytes(line + "\n" + line, ScrambleKey(), "x").bytes;
   ASSERT_EQ(packed.size(), 2 * line.size() + 1);
   for (std::size_t i = 0; i < line.size(); ++i) {
     SCOPED_TRACE(i);
-    auto expected = static_cast<char>(
-        static_cast<unsigned char>(~'a') ^
-        static_cast<unsigned char>(DEFAULT_KEY_TEXT[i % 24]));
+    auto expected = static_cast<char>(static_cast<unsigned char>(~'a') ^
+                                      static_cast<unsigned char>(DEFAULT_KEY_TEXT[i % 24]));
     EXPECT_EQ(packed[i], expected);
     EXPECT_EQ(packed[line.size() + 1 + i], expected);
   }
@@ -107,21 +100,29 @@ TEST(PackBytes, ChecksThePlainSideOfEachFile) {
   const ScrambleKey key;
   const Case cases[] = {
       {"plain 7-bit text", "Take the lamp.\r\nGo north.\n", false, {}},
-      {"plain e-acute warned once for its line", "Bonjour.\nCaf\xE9 cr\xE8me.\n",
-       false, {high_byte_warning("notes.txt:2", "0xE9")}},
+      {"plain e-acute warned once for its line",
+       "Bonjour.\nCaf\xE9 cr\xE8me.\n",
+       false,
+       {high_byte_warning("notes.txt:2", "0xE9")}},
       {"plain NUL", "ab\0cd\n"s, false, {nul_warning("notes.txt:1")}},
       {"each line with such bytes warned, in order",
-       "\xFF\nfine\nx\0y\xBE\n"s, false,
+       "\xFF\nfine\nx\0y\xBE\n"s,
+       false,
        {high_byte_warning("notes.txt:1", "0xFF"), nul_warning("notes.txt:3"),
         high_byte_warning("notes.txt:3", "0xBE")}},
       {"data file of 7-bit text unpacks cleanly",
-       scramble_text("Take the lamp.\r\nGo north.\n", key), true, {}},
+       scramble_text("Take the lamp.\r\nGo north.\n", key),
+       true,
+       {}},
       {"data file whose plain side holds e-acute",
-       scramble_text("Bonjour.\nCaf\xE9.\n", key), true,
+       scramble_text("Bonjour.\nCaf\xE9.\n", key),
+       true,
        {high_byte_warning("notes.txt:2", "0xE9")}},
       {"empty file", "", false, {}},
       {"only line ends and byte 26", "\r\n\x1a\n", false, {}},
-      {"as many high bytes as low counts as plain", "a\xE9", false,
+      {"as many high bytes as low counts as plain",
+       "a\xE9",
+       false,
        {high_byte_warning("notes.txt:1", "0xE9")}},
   };
   for (const Case& c : cases) {
@@ -164,20 +165,17 @@ using PackFile = pack_test::ScratchFolder;
 TEST_F(PackFile, WritesTheOutputAndLeavesNothingElse) {
   const std::string plain = "Bonjour.\nCaf\xE9.\n";
   write_file(root() / "in.txt", plain);
-  const Report report =
-      pack_file(root() / "in.txt", root() / "out.dat", ScrambleKey());
+  const Report report = pack_file(root() / "in.txt", root() / "out.dat", ScrambleKey());
   EXPECT_TRUE(report.ok());
-  EXPECT_EQ(report.warnings,
-            std::vector<std::string>{high_byte_warning(
-                (root() / "in.txt").string() + ":2", "0xE9")});
+  EXPECT_EQ(report.warnings, std::vector<std::string>{
+                                 high_byte_warning((root() / "in.txt").string() + ":2", "0xE9")});
   EXPECT_EQ(read_file(root() / "out.dat"), scramble_text(plain, ScrambleKey()));
   EXPECT_EQ(names_in(root()), (std::set<std::string>{"in.txt", "out.dat"}));
 }
 
 TEST_F(PackFile, CanReplaceItsOwnInput) {
   write_file(root() / "room.txt", "Hi\n");
-  EXPECT_TRUE(
-      pack_file(root() / "room.txt", root() / "room.txt", ScrambleKey()).ok());
+  EXPECT_TRUE(pack_file(root() / "room.txt", root() / "room.txt", ScrambleKey()).ok());
   EXPECT_EQ(read_file(root() / "room.txt"), bytes({0xFC, 0xD7, 0x0A}));
 }
 
@@ -188,8 +186,7 @@ TEST_F(PackFile, WritesThroughALinkAndIntoAPipeWithoutReplacingThem) {
 
   write_file(root() / "target.dat", "old");
   fs::create_symlink("target.dat", root() / "link.dat");
-  EXPECT_TRUE(
-      pack_file(root() / "in.txt", root() / "link.dat", ScrambleKey()).ok());
+  EXPECT_TRUE(pack_file(root() / "in.txt", root() / "link.dat", ScrambleKey()).ok());
   EXPECT_TRUE(fs::is_symlink(root() / "link.dat"));
   EXPECT_EQ(read_file(root() / "target.dat"), packed);
 
@@ -201,11 +198,9 @@ TEST_F(PackFile, WritesThroughALinkAndIntoAPipeWithoutReplacingThem) {
   char got[8] = {};
   const ssize_t count = ::read(reader, got, sizeof got);
   ::close(reader);
-  EXPECT_EQ(std::string(got, count > 0 ? static_cast<std::size_t>(count) : 0),
-            packed);
+  EXPECT_EQ(std::string(got, count > 0 ? static_cast<std::size_t>(count) : 0), packed);
   EXPECT_TRUE(fs::is_fifo(pipe));
-  EXPECT_EQ(names_in(root()),
-            (std::set<std::string>{"in.txt", "target.dat", "link.dat", "pipe"}));
+  EXPECT_EQ(names_in(root()), (std::set<std::string>{"in.txt", "target.dat", "link.dat", "pipe"}));
 }
 
 TEST_F(PackFile, FailureNamesTheFileAndLeavesTheFolderAsItWas) {
@@ -218,12 +213,10 @@ TEST_F(PackFile, FailureNamesTheFileAndLeavesTheFolderAsItWas) {
   const Case cases[] = {
       {"input missing", "missing.txt", "good.dat",
        "cannot open {}/missing.txt: No such file or directory"},
-      {"input is a folder", "folder", "good.dat",
-       "cannot read {}/folder: Is a directory"},
+      {"input is a folder", "folder", "good.dat", "cannot read {}/folder: Is a directory"},
       {"output folder missing", "in.txt", "nowhere/out.dat",
        "cannot write {}/nowhere/out.dat: No such file or directory"},
-      {"output is a folder", "in.txt", "folder",
-       "cannot replace {}/folder: Is a directory"},
+      {"output is a folder", "in.txt", "folder", "cannot replace {}/folder: Is a directory"},
   };
   write_file(root() / "in.txt", "Take the lamp.\n");
   write_file(root() / "good.dat", "a good data file");
@@ -231,8 +224,7 @@ TEST_F(PackFile, FailureNamesTheFileAndLeavesTheFolderAsItWas) {
   const std::set<std::string> before = names_in(root());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Report report =
-        pack_file(root() / c.in, root() / c.out, ScrambleKey());
+    const Report report = pack_file(root() / c.in, root() / c.out, ScrambleKey());
     std::string expected = c.error;
     expected.replace(expected.find("{}"), 2, root().string());
     EXPECT_EQ(report.errors, std::vector<std::string>{expected});
@@ -264,8 +256,7 @@ TEST_F(PackFolder, FailsWhenEitherFolderCannotBeUsed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Report report =
-        pack_folder(root() / c.src, root() / c.out, ScrambleKey());
+    const Report report = pack_folder(root() / c.src, root() / c.out, ScrambleKey());
     std::string expected = c.error;
     expected.replace(expected.find("{}"), 2, root().string());
     EXPECT_EQ(report.errors, std::vector<std::string>{expected});

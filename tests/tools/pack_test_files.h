@@ -18,9 +18,7 @@ namespace kadrune::pack_test {
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kadrune-pack-XXXXXX")
-            .string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kadrune-pack-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
     root_ = pattern;
   }
@@ -34,8 +32,7 @@ class ScratchFolder : public ::testing::Test {
   std::filesystem::path root_;
 };
 
-inline void write_file(const std::filesystem::path& path,
-                       std::string_view bytes) {
+inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(file.good()) << "cannot write " << path;
@@ -44,8 +41,7 @@ inline void write_file(const std::filesystem::path& path,
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   EXPECT_TRUE(file.good()) << "cannot read " << path;
-  return {std::istreambuf_iterator<char>(file),
-          std::istreambuf_iterator<char>()};
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // The names in a folder, hidden ones included.

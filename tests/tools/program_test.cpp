@@ -14,8 +14,8 @@ ProgramRun kadrune(ProgramSetup setup) { return run_program(KADRUNE_BINARY, setu
 
 TEST(Program, PlaysAWorldFromPipedInput) {
   FixtureWorld world("spine");
-  ProgramRun run = kadrune({.arguments = {"--data", world.folder().string()},
-                            .input = "wait\nquit\ny\n"});
+  ProgramRun run =
+      kadrune({.arguments = {"--data", world.folder().string()}, .input = "wait\nquit\ny\n"});
   EXPECT_EQ(run.out, "[Wait]" + ERASE_WAIT +
                          "\n - Monday,  5:26 Am\n>Time passes...\n"
                          "\n - Monday,  5:36 Am\n>Type [Y]es to quit, [N]o to contine.\n>"
@@ -97,8 +97,9 @@ TEST(Program, DebugDigestSettingUnlocksThePassPhrase) {
 TEST(Program, HelpAndVersion) {
   ProgramRun help = kadrune({.arguments = {"--help"}});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n", 0),
-            0u);
+  EXPECT_EQ(
+      help.out.rfind("Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n", 0),
+      0u);
   ProgramRun version = kadrune({.arguments = {"--version"}});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, std::string("kadrune ") + KADRUNE_VERSION + "\n");
@@ -147,7 +148,8 @@ TEST(Program, SavedGamesGoToTheCurrentFolderAndAFailedSaveKeepsTheEarlierSet) {
   }
   // No half-written file is left behind.
   int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(here.path())) ++files;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(here.path()))
+    ++files;
   EXPECT_EQ(files, 5);
 }
 

@@ -65,8 +65,15 @@ TEST(GameState, UserStatusAndInsanity) {
 
 TEST(ParseLeadingInt, ReadsLikeTheDataFormats) {
   const std::pair<const char*, int> cases[] = {
-      {"120\n", 120}, {"  42x", 42}, {"-7", -7},   {"+5", 5},       {"", 0},
-      {"abc", 0},     {"- 3", 0},    {"\t9", 9},   {"65537", 1},
+      {"120\n", 120},
+      {"  42x", 42},
+      {"-7", -7},
+      {"+5", 5},
+      {"", 0},
+      {"abc", 0},
+      {"- 3", 0},
+      {"\t9", 9},
+      {"65537", 1},
       // Only the low 16 bits are kept, however long the run of digits.
       {"99999999999999999999", -1}};
   for (const auto& [text, value] : cases) EXPECT_EQ(parse_leading_int(text), value) << text;

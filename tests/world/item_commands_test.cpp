@@ -18,27 +18,24 @@ TEST(ItemCommands, Transcript) {
   const std::string expected =
       "[Wait]\b \b\b \b\b \b\b \b\b \b\b \bYou see a clearing.\n" + prompt(" 5:26") +
       "The scripts saw it.\n" + prompt(" 5:28") +  // GET without a name: the rules' line
-      "It's been destroyed.\n" + prompt(" 5:30") +
-      "The scripts saw it.\n" + prompt(" 5:32") +  // in another room, light enough
+      "It's been destroyed.\n" + prompt(" 5:30") + "The scripts saw it.\n" +
+      prompt(" 5:32") +  // in another room, light enough
       // All four fit under the weight carried when the command began.
       "Lamp: taken.\nRock: taken.\nBoulder: taken.\nLamp: taken.\n" + prompt(" 5:34") +
       "\nYou are carying the following:\n 1) Lamp\n 2) Rock\n 3) Boulder\n 4) Lamp\n" +
-      prompt(" 5:36") +
-      "It's too heavy!\n" + prompt(" 5:38") +  // wherever the item lies
-      "Lamp: dropped.\n" + prompt(" 5:40") +
-      "You don't have that!\n" + prompt(" 5:42") +
+      prompt(" 5:36") + "It's too heavy!\n" + prompt(" 5:38") +  // wherever the item lies
+      "Lamp: dropped.\n" + prompt(" 5:40") + "You don't have that!\n" + prompt(" 5:42") +
       "You can't see that here.\n" + prompt(" 5:44") +
       "Rock: dropped.\nBoulder: dropped.\nLamp: dropped.\n" + prompt(" 5:46") +
       "Nothing dropped.\n" + prompt(" 5:48") +
       prompt(" 5:50") +  // DROP alone claims the line and prints nothing
       "A brass lamp.\n" + prompt(" 5:52") +
       prompt(" 5:54") +  // LOOK at an item in another room: the rules' line
-      "You see a clearing.\n" + prompt(" 5:56") +
-      "\nYou are carying the following:\nNothing\n" + prompt(" 5:58") +
-      "Lamp: taken.\n" + prompt(" 6:00") +
-      "Lamp: taken.\n" + prompt(" 6:02") +  // the second record of the key
-      "Nothing taken.\n" + prompt(" 6:04") +
-      "Time passes...\nThe scripts saw it.\n" + prompt(" 6:14") +  // WAIT, then GET leaves it
+      "You see a clearing.\n" + prompt(" 5:56") + "\nYou are carying the following:\nNothing\n" +
+      prompt(" 5:58") + "Lamp: taken.\n" + prompt(" 6:00") + "Lamp: taken.\n" +
+      prompt(" 6:02") +  // the second record of the key
+      "Nothing taken.\n" + prompt(" 6:04") + "Time passes...\nThe scripts saw it.\n" +
+      prompt(" 6:14") +  // WAIT, then GET leaves it
       "It's too heavy!\n" + prompt(" 6:16") +
       // INVENTORY, I and INFO give their moves back.
       "\nKadrune Information:\nCurrent Time..... : Monday,  6:16 Am\nTotal Moves...... : 19\n"
@@ -60,8 +57,8 @@ TEST(ItemCommands, DestroyedComesBeforeTooHeavyAndSpeaksOfTheLastRecord) {
   GameRun run = play(world, "get rock\nget gem\nget pebble\n");
   EXPECT_EQ(run.output, "[Wait]\b \b\b \b\b \b\b \b\b \b\b \bYou see a clearing.\n" +
                             prompt(" 5:26") + "Rock: taken.\n" + prompt(" 5:28") +
-                            "It's been destroyed.\n" + prompt(" 5:30") +
-                            "Pebble: taken.\n" + prompt(" 5:32") + "\n");
+                            "It's been destroyed.\n" + prompt(" 5:30") + "Pebble: taken.\n" +
+                            prompt(" 5:32") + "\n");
 }
 
 TEST(ItemCommands, APieceAfterACommaAndABlankIsAllName) {

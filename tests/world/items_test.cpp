@@ -65,7 +65,9 @@ TEST(LoadItems, FaultyLinesAreCutAndReported) {
       "NOQUOTES 5 3\n"
       "OPEN \"never closed 4 2\n"
       "NODIGIT \"none\" here\n"
-      "ABCDEFGHIJKLMNOPQ \"" + std::string(120, 'd') + "\" 1 2\n"
+      "ABCDEFGHIJKLMNOPQ \"" +
+      std::string(120, 'd') +
+      "\" 1 2\n"
       "lonely\n";
   for (int i = 0; i < 70; ++i) file += "FILL \"f\" 1 1\n";
   FixtureWorld world(PlainFiles{{"Item.DAT", file}});

@@ -13,8 +13,8 @@ std::string stops_of(const PersonRecord& r) {
   std::string text;
   for (int i = 0; i < r.stop_count; ++i) {
     const ScheduleEntry& s = r.stops[static_cast<std::size_t>(i)];
-    text += std::to_string(s.hour) + ":" + std::to_string(s.minute) + ":" +
-            std::to_string(s.room) + " ";
+    text += std::to_string(s.hour) + ":" + std::to_string(s.minute) + ":" + std::to_string(s.room) +
+            " ";
   }
   return text;
 }
@@ -119,7 +119,8 @@ TEST(AdvancePersons, StopTimes) {
 }
 
 TEST(AdvancePersons, MessagesInAndOutOfThePlayersRoom) {
-  PersonWorld p("ANN \"Ann\" ALIVE 1 *9:0:5 \nBOB \"Bob\" ALIVE 1 *9:0:7 \nDEAD \"Ghost\" 1 *9:0:5 \n");
+  PersonWorld p(
+      "ANN \"Ann\" ALIVE 1 *9:0:5 \nBOB \"Bob\" ALIVE 1 *9:0:7 \nDEAD \"Ghost\" 1 *9:0:5 \n");
   p.w.engine.persons.records[1].location = 5;
   p.at(9, 0);
   advance_persons(p.w.engine);
@@ -139,12 +140,10 @@ TEST(AdvancePersons, RandomRoom) {
     int moves, minute, total, room;
   };
   const Case cases[] = {
-      {600, 58, 100, 65},  // 34800 wraps to -30736 in 16 bits
-      {7, 0, 30, 1},       // minute 0 always leads to room 1
-      {3, 4, 30, 13},
-      {3, 4, 0, 1},        // no rooms to choose from: room 1
-      {3, 4, -5, 1},
-      {-1, 2, 30, 29},
+      {600, 58, 100, 65},                // 34800 wraps to -30736 in 16 bits
+      {7, 0, 30, 1},                     // minute 0 always leads to room 1
+      {3, 4, 30, 13},     {3, 4, 0, 1},  // no rooms to choose from: room 1
+      {3, 4, -5, 1},      {-1, 2, 30, 29},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(random_room(static_cast<std::int16_t>(c.moves), static_cast<std::int16_t>(c.minute),
@@ -166,7 +165,8 @@ TEST(Persons, OperationsByKey) {
   EXPECT_EQ(p.w.console.output(), "Ann just arrived here.\nAnne just arrived here.\n");
   set_person_location(p.w.engine, "ANN", 5);  // announced again, already there
   EXPECT_EQ(p.w.console.output(),
-            "Ann just arrived here.\nAnne just arrived here.\nAnn just arrived here.\nAnne just arrived here.\n");
+            "Ann just arrived here.\nAnne just arrived here.\nAnn just arrived here.\nAnne just "
+            "arrived here.\n");
   set_person_location(p.w.engine, "low", 5);  // a lower-case key is never found
   EXPECT_EQ(p.location(2), 0);
 
@@ -222,16 +222,20 @@ TEST(LoadedImages, ItemAndPersonRecords) {
   load_persons(w.engine);
 
   std::array<unsigned char, ITEM_RECORD_SIZE> item{};
-  for (int i = 0; i < 4; ++i) item[static_cast<std::size_t>(i)] = static_cast<unsigned char>("LAMP"[i]);
-  for (int i = 0; i < 4; ++i) item[static_cast<std::size_t>(15 + i)] = static_cast<unsigned char>("Lit."[i]);
-  item[116] = 1;                  // status
-  item[118] = 5;                  // weight
+  for (int i = 0; i < 4; ++i)
+    item[static_cast<std::size_t>(i)] = static_cast<unsigned char>("LAMP"[i]);
+  for (int i = 0; i < 4; ++i)
+    item[static_cast<std::size_t>(15 + i)] = static_cast<unsigned char>("Lit."[i]);
+  item[116] = 1;                    // status
+  item[118] = 5;                    // weight
   item[120] = 0x2C, item[121] = 1;  // location 300
   EXPECT_EQ(w.engine.items.records[0].encode(), item);
 
   std::array<unsigned char, PERSON_RECORD_SIZE> person{};
-  for (int i = 0; i < 3; ++i) person[static_cast<std::size_t>(i)] = static_cast<unsigned char>("ANN"[i]);
-  for (int i = 0; i < 3; ++i) person[static_cast<std::size_t>(15 + i)] = static_cast<unsigned char>("Ann"[i]);
+  for (int i = 0; i < 3; ++i)
+    person[static_cast<std::size_t>(i)] = static_cast<unsigned char>("ANN"[i]);
+  for (int i = 0; i < 3; ++i)
+    person[static_cast<std::size_t>(15 + i)] = static_cast<unsigned char>("Ann"[i]);
   person[36] = 1;    // alive
   person[38] = 1;    // one stop
   person[40] = 8;    // 8

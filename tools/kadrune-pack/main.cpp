@@ -33,9 +33,7 @@ constexpr int EXIT_FAILED = 1;  // bad key, or a file could not be done
 constexpr int EXIT_USAGE = 2;
 
 // Anything that starts with '-' but is not "-" alone.
-bool is_option(std::string_view arg) {
-  return arg.size() > 1 && arg.front() == '-';
-}
+bool is_option(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }
 
 int usage_error() {
   std::cerr << USAGE;
@@ -62,8 +60,7 @@ int main(int argc, char** argv) {
   if (args.size() != 2 || is_option(args[0]) || is_option(args[1])) {
     return usage_error();
   }
-  if (folder && (args[0] == pack::STANDARD_STREAM ||
-                 args[1] == pack::STANDARD_STREAM)) {
+  if (folder && (args[0] == pack::STANDARD_STREAM || args[1] == pack::STANDARD_STREAM)) {
     return usage_error();
   }
 
@@ -75,8 +72,7 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path in(args[0]);
   const std::filesystem::path out(args[1]);
-  pack::Report report = folder ? pack::pack_folder(in, out, *key)
-                               : pack::pack_file(in, out, *key);
+  pack::Report report = folder ? pack::pack_folder(in, out, *key) : pack::pack_file(in, out, *key);
   for (const auto& line : report.warnings) std::cerr << line << '\n';
   for (const auto& line : report.errors) {
     std::cerr << "kadrune-pack: " << line << '\n';

@@ -26,12 +26,9 @@ std::string hex_byte(unsigned char b) {
   return text;
 }
 
-std::string reason(int error_number) {
-  return std::generic_category().message(error_number);
-}
+std::string reason(int error_number) { return std::generic_category().message(error_number); }
 
-std::string warning(std::string_view file_label, std::size_t line,
-                    std::string_view message) {
+std::string warning(std::string_view file_label, std::size_t line, std::string_view message) {
   std::string text(file_label);
   text += ':';
   text += std::to_string(line);
@@ -79,8 +76,7 @@ int write_and_close(int fd, std::string_view bytes) {
   return failure;
 }
 
-std::optional<std::string> read_input(const std::filesystem::path& in,
-                                      std::string& error) {
+std::optional<std::string> read_input(const std::filesystem::path& in, std::string& error) {
   std::string bytes;
   if (is_standard_stream(in)) {
     if (!read_all(STDIN_FD, bytes)) {
@@ -106,16 +102,14 @@ std::optional<std::string> read_input(const std::filesystem::path& in,
 
 // Creates a new hidden file beside out, open for writing; -1 (and the
 // reason in error) when no such file can be made.
-int create_temporary(const std::filesystem::path& out,
-                     std::filesystem::path& temporary, std::string& error) {
+int create_temporary(const std::filesystem::path& out, std::filesystem::path& temporary,
+                     std::string& error) {
   static unsigned counter = 0;
-  const std::string stem =
-      "." + out.filename().string() + ".kadrune-pack-" +
-      std::to_string(static_cast<long>(::getpid())) + "-";
+  const std::string stem = "." + out.filename().string() + ".kadrune-pack-" +
+                           std::to_string(static_cast<long>(::getpid())) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = out.parent_path() / (stem + std::to_string(counter++));
-    int fd = ::open(temporary.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
   }
@@ -123,8 +117,7 @@ int create_temporary(const std::filesystem::path& out,
   return -1;
 }
 
-std::optional<std::string> write_output(const std::filesystem::path& out,
-                                        std::string_view bytes) {
+std::optional<std::string> write_output(const std::filesystem::path& out, std::string_view bytes) {
   if (is_standard_stream(out)) {
     if (!write_all(STDOUT_FD, bytes)) {
       return "cannot write standard output: " + reason(errno);
@@ -134,8 +127,7 @@ std::optional<std::string> write_output(const std::filesystem::path& out,
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::status(out, ec);  // follows links
-  if (fs::exists(status) && !fs::is_regular_file(status) &&
-      !fs::is_directory(status)) {
+  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
     // A device or a pipe: there is no file to replace, so write into it.
     int fd = ::open(out.c_str(), O_WRONLY | O_CLOEXEC);
     int failure = fd < 0 ? errno : write_and_close(fd, bytes);
@@ -146,8 +138,7 @@ std::optional<std::string> write_output(const std::filesystem::path& out,
   }
   // Through a link to a file, the file is replaced and the link stays.
   fs::path target = out;
-  if (fs::is_regular_file(status) &&
-      fs::is_symlink(fs::symlink_status(out, ec))) {
+  if (fs::is_regular_file(status) && fs::is_symlink(fs::symlink_status(out, ec))) {
     fs::path resolved = fs::canonical(out, ec);
     if (!ec) target = std::move(resolved);
   }
@@ -186,8 +177,7 @@ bool input_is_data_file(std::string_view bytes) {
   return high * 2 > counted;
 }
 
-std::vector<std::string> check_plain_text(std::string_view plain,
-                                          std::string_view file_label) {
+std::vector<std::string> check_plain_text(std::string_view plain, std::string_view file_label) {
   std::vector<std::string> warnings;
   std::size_t line = 1;
   bool high_seen = false;
@@ -200,30 +190,26 @@ std::vector<std::string> check_plain_text(std::string_view plain,
       nul_seen = false;
     } else if (has_high_bit(b) && !high_seen) {
       high_seen = true;
-      warnings.push_back(warning(
-          file_label, line,
-          "byte " + hex_byte(b) +
-              " (128-255) cannot be stored in a data file; keep to 7-bit "
-              "characters"));
+      warnings.push_back(warning(file_label, line,
+                                 "byte " + hex_byte(b) +
+                                     " (128-255) cannot be stored in a data file; keep to 7-bit "
+                                     "characters"));
     } else if (b == 0 && !nul_seen) {
       nul_seen = true;
-      warnings.push_back(warning(
-          file_label, line,
-          "byte 0x00 (NUL) ends the line for the engine; the rest of the "
-          "line would be lost"));
+      warnings.push_back(warning(file_label, line,
+                                 "byte 0x00 (NUL) ends the line for the engine; the rest of the "
+                                 "line would be lost"));
     }
   }
   return warnings;
 }
 
-PackResult pack_bytes(std::string_view in, const ScrambleKey& key,
-                      std::string_view file_label) {
+PackResult pack_bytes(std::string_view in, const ScrambleKey& key, std::string_view file_label) {
   PackResult result;
   result.input_was_data_file = input_is_data_file(in);
   result.bytes = scramble_text(in, key);
   result.warnings = check_plain_text(
-      result.input_was_data_file ? std::string_view(result.bytes) : in,
-      file_label);
+      result.input_was_data_file ? std::string_view(result.bytes) : in, file_label);
   return result;
 }
 
@@ -232,8 +218,8 @@ std::optional<ScrambleKey> key_from_environment(const char* value) {
   return ScrambleKey::parse(value);
 }
 
-Report pack_file(const std::filesystem::path& in,
-                 const std::filesystem::path& out, const ScrambleKey& key) {
+Report pack_file(const std::filesystem::path& in, const std::filesystem::path& out,
+                 const ScrambleKey& key) {
   Report report;
   std::string error;
   std::optional<std::string> bytes = read_input(in, error);
@@ -241,8 +227,8 @@ Report pack_file(const std::filesystem::path& in,
     report.errors.push_back(std::move(error));
     return report;
   }
-  PackResult packed = pack_bytes(
-      *bytes, key, is_standard_stream(in) ? STANDARD_STREAM : in.native());
+  PackResult packed =
+      pack_bytes(*bytes, key, is_standard_stream(in) ? STANDARD_STREAM : in.native());
   report.warnings = std::move(packed.warnings);
   if (auto write_error = write_output(out, packed.bytes)) {
     report.errors.push_back(std::move(*write_error));
@@ -250,22 +236,20 @@ Report pack_file(const std::filesystem::path& in,
   return report;
 }
 
-Report pack_folder(const std::filesystem::path& src,
-                   const std::filesystem::path& out, const ScrambleKey& key) {
+Report pack_folder(const std::filesystem::path& src, const std::filesystem::path& out,
+                   const ScrambleKey& key) {
   namespace fs = std::filesystem;
   Report report;
   std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(src, ec), end; !ec && it != end;
-       it.increment(ec)) {
+  for (fs::directory_iterator it(src, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (name.empty() || name.front() == '.') continue;
     std::error_code type_ec;
     if (it->is_regular_file(type_ec)) names.push_back(std::move(name));
   }
   if (ec) {
-    report.errors.push_back("cannot read folder " + src.string() + ": " +
-                            ec.message());
+    report.errors.push_back("cannot read folder " + src.string() + ": " + ec.message());
     return report;
   }
   std::sort(names.begin(), names.end());
@@ -275,8 +259,7 @@ Report pack_folder(const std::filesystem::path& src,
     ec = std::make_error_code(std::errc::not_a_directory);
   }
   if (ec) {
-    report.errors.push_back("cannot create folder " + out.string() + ": " +
-                            ec.message());
+    report.errors.push_back("cannot create folder " + out.string() + ": " + ec.message());
     return report;
   }
 

@@ -30,8 +30,7 @@ struct PackResult {
 
 // Transforms one file image and checks its plain side. file_label is the
 // FILE part of the warnings.
-PackResult pack_bytes(std::string_view in, const ScrambleKey& key,
-                      std::string_view file_label);
+PackResult pack_bytes(std::string_view in, const ScrambleKey& key, std::string_view file_label);
 
 // True when most bytes other than 10, 13 and 26 have the high bit set: the
 // key is all ASCII, so plain 7-bit text always comes out with the high bit
@@ -42,8 +41,7 @@ bool input_is_data_file(std::string_view bytes);
 // Warnings for the plain side of a file: one for each line that holds a byte
 // in 128..255, and one for each line that holds a NUL. Lines are numbered
 // from 1 and counted by line feeds.
-std::vector<std::string> check_plain_text(std::string_view plain,
-                                          std::string_view file_label);
+std::vector<std::string> check_plain_text(std::string_view plain, std::string_view file_label);
 
 // The key to use given the value of KADRUNE_SCRAMBLE_KEY (null when it is
 // not set): the default key when unset, nothing when set but not exactly 24
@@ -64,14 +62,14 @@ struct Report {
 // once complete, so a failure leaves out as it was; when out is a link to a
 // file, that file is replaced and the link kept. A device or a pipe as out
 // is written into directly.
-Report pack_file(const std::filesystem::path& in,
-                 const std::filesystem::path& out, const ScrambleKey& key);
+Report pack_file(const std::filesystem::path& in, const std::filesystem::path& out,
+                 const ScrambleKey& key);
 
 // Packs every regular file of folder src whose name does not start with '.'
 // (no subfolders) into folder out under the same name, creating out when it
 // is missing. Files are done in name order; a failing file is reported and
 // the others are still done.
-Report pack_folder(const std::filesystem::path& src,
-                   const std::filesystem::path& out, const ScrambleKey& key);
+Report pack_folder(const std::filesystem::path& src, const std::filesystem::path& out,
+                   const ScrambleKey& key);
 
 }  // namespace kadrune::pack
