@@ -22,9 +22,10 @@ std::string upper_copy(std::string text) {
   return text;
 }
 
-// A GOTO whose label leads back into its own block loops for ever; no
-// script that ends takes anywhere near this many lines in one evaluation.
-constexpr long MAX_LINES_TAKEN = 1000000;
+// A GOTO whose label leads back into its own block loops for ever. This is
+// 250 passes over a full table: no script that ends takes anywhere near as
+// many lines in one evaluation.
+constexpr long MAX_LINES_TAKEN = 100000;
 
 struct EndlessLoop {};
 

@@ -205,7 +205,7 @@ TEST_F(RuleScan, EndlessGotoLoopIsStopped) {
             "");
   EXPECT_EQ(
       w.console.warnings(),
-      "kadrune: rule evaluation stopped after 1000000 script lines: a GOTO loop never ends\n");
+      "kadrune: rule evaluation stopped after 100000 script lines: a GOTO loop never ends\n");
 }
 
 }  // namespace

@@ -56,6 +56,74 @@ TEST(Robustness, RandomDataFilesAndTypedLines) {
   }
 }
 
+// Lines shaped like the script language's own: condition lines of a few
+// tokens, action lines, separators and labels, with arguments from a small
+// vocabulary, so that rules fire, actions run and GOTO jumps in any mix.
+std::string random_script(std::mt19937& random, int lines) {
+  static const char* const conditions[] = {
+      "TIS", "ALT", "TFD", "NOT", "UID", "TIL", "NIL", "TPL", "NPL", "TUL", "NUL",
+      "TTS", "NTS", "TPS", "NPS", "ETD", "LTD", "GTD", "ETH", "LTH", "GTH", "ETM",
+      "LTM", "GTM", "ETI", "LTI", "GTI", "CPI", "OWL", "NCP", "EWL", "ALT", "ALT"};
+  static const char* const actions[] = {
+      "MOR", "DRI", "GOTO", "DEL", "INIT", "CID", "SET", "INC", "INFO", "INP", "DEC", "SCR",
+      "UUL", "UUS", "UIS", "DII", "UIL", "UTL", "INS", "UTS", "PRI", "PRI", "PRI", "DIS"};
+  static const char* const words[] = {
+      "LAMP", "BOB", "FLAG", "ROOM", "USER", "RAND", "27", "28", "0", "-1", "1", "5",
+      "300", "ALIVE", "OK", "\"LOOK\"", "\"\"", "\"a text\"", "QUOTE", "top", "ELSE", "x"};
+  auto pick = [&](const auto& list) {
+    return std::string(list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)]);
+  };
+  auto arguments = [&] {
+    std::string text;
+    for (int n = std::uniform_int_distribution<int>(0, 3)(random); n > 0; --n) text += " " + pick(words);
+    return text;
+  };
+  std::string script;
+  for (int i = 0; i < lines; ++i) {
+    int kind = std::uniform_int_distribution<int>(0, 9)(random);
+    if (kind < 4) {
+      for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n) {
+        script += "?" + pick(conditions) + arguments();
+      }
+    } else if (kind < 8) {
+      script += "*" + pick(actions) + arguments();
+    } else if (kind == 8) {
+      script += ".";
+    } else {
+      script += pick(words) + ":";
+    }
+    script += "\n";
+  }
+  return script;
+}
+
+TEST(Robustness, RandomScripts) {
+  std::mt19937 random(4242);
+  std::size_t played = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    FixtureWorld world("spine");
+    world.put("Item.DAT", "LAMP \"A lamp.\" OK 5 27\nLAMP \"Another.\" 60 USER\n");
+    world.put("Person.DAT", "BOB \"Bob\" ALIVE 2 *5:26:27 5:30:RAND \n");
+    world.put("Puzzle.DAT", "FLAG\n");
+    world.put("Init.DAT", random_script(random, 5));
+    world.put("GP.DAT", random_script(random, 60));
+    world.put("27.DAT", random_script(random, 60));
+    world.put("28.DAT", random_script(random, 30));
+    world.put("0.DAT", random_script(random, 10));
+    world.put("-1.DAT", random_script(random, 10));
+    std::string input;
+    const char* commands[] = {"look", "get lamp", "drop all", "wait", "i", "x \"quoted\"",
+                              "open", "bob", "jive on", ""};
+    for (int turn = 0; turn < 30; ++turn) input += std::string(commands[turn % 10]) + "\n";
+    GameRun run = play(world, input + "k\nk\nk\n");
+    EXPECT_EQ(run.exit_code, 0);
+    played += run.output.size();
+  }
+  // The scripts did run: the games printed a good deal between them.
+  EXPECT_GT(played, 50000u) << played;
+}
+
 TEST(Robustness, LongAndOddTypedLines) {
   FixtureWorld world("spine");
   const std::string lines[] = {
