@@ -40,6 +40,7 @@ class PseudoTerminal {
     if (master_ >= 0) ::close(master_);
   }
   bool ok() const { return master_ >= 0 && child_ > 0; }
+  bool has_terminal() const { return master_ >= 0; }
 
   // Waits until the program has put the terminal in raw mode to read a key:
   // what is typed before that is echoed by the terminal, as type-ahead is.
@@ -87,6 +88,7 @@ class PseudoTerminal {
 
 TEST(TerminalConsole, KeysLinesAndTheEndOfInput) {
   PseudoTerminal terminal;
+  if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
   ASSERT_TRUE(terminal.ok());
   // The key comes without Return and is not echoed.
   ASSERT_TRUE(terminal.wait_for_raw_mode());
@@ -106,6 +108,7 @@ TEST(TerminalConsole, KeysLinesAndTheEndOfInput) {
 
 TEST(TerminalConsole, EndOfInputAtALine) {
   PseudoTerminal terminal;
+  if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
   ASSERT_TRUE(terminal.ok());
   ASSERT_TRUE(terminal.wait_for_raw_mode());
   terminal.type("q");
