@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -47,11 +48,13 @@ class StartupError : public std::runtime_error {
 
 struct EngineOptions {
   ScrambleKey key;
-  // The first command-line argument, as given; empty when there was none.
-  std::string pass_phrase;
-  bool has_pass_phrase = false;
+  // The first command-line argument, as given.
+  std::optional<std::string> pass_phrase;
   std::uint16_t debug_digest = 0;
 };
+
+// An answer line holds at most 29 characters.
+inline constexpr std::size_t MAX_ANSWER_LENGTH = 29;
 
 struct Engine {
   // Saved games go to the files that `saves` keeps; without one given, to
@@ -106,6 +109,14 @@ struct Engine {
     print(colors.normal);
     print("\n");
     throw GameOver{0};
+  }
+  // An answer to a question (the QUIT confirmation, the save dialogue, the
+  // debug prompts): one line, of which an 80-byte answer buffer keeps 29
+  // characters. The end of input ends the game.
+  std::string read_answer() {
+    std::optional<std::string> answer = console.read_line();
+    if (!answer) end_of_input();
+    return answer->substr(0, MAX_ANSWER_LENGTH);
   }
   bool visited(std::int16_t room) const {
     return visited_rooms[static_cast<std::uint16_t>(room)] != 0;

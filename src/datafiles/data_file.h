@@ -23,6 +23,8 @@ class DataFile {
   // The next byte after the text-mode rules, or -1 at the end of the data.
   int get();
   bool eof() const { return eof_; }
+  // Whether a disk error cut the data short.
+  bool read_failed() const { return source_ && source_->failed(); }
   void set_eof() { eof_ = true; }
 
  private:

@@ -31,6 +31,12 @@ void report_data_fault(Engine& engine, std::string_view file, int line, std::str
   engine.console.warn(text);
 }
 
+void report_read_failure(Engine& engine, std::string_view file, const DataFile& data) {
+  if (data.read_failed()) {
+    engine.console.warn(std::string(file) + ": a disk error cut the file short\n");
+  }
+}
+
 bool TableLimit::admits(Engine& engine, const DataLine& line, std::size_t count) {
   if (count < capacity_) return true;
   if (!told_) report_data_fault(engine, file_, line.number, message_);
@@ -50,6 +56,7 @@ void load_table(Engine& engine, std::string_view file, std::size_t read_size, st
     fill(line, index);
     ++count;
   });
+  report_read_failure(engine, file, data);
 }
 
 }  // namespace kadrune

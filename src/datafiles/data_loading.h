@@ -19,6 +19,9 @@ DataFile open_required_data_file(Engine& engine, std::string_view name);
 // Opens a data file that may be absent; none when it cannot be opened.
 std::optional<DataFile> open_data_file(Engine& engine, std::string_view name);
 
+// Tells the author when a disk error cut the file short.
+void report_read_failure(Engine& engine, std::string_view file, const DataFile& data);
+
 // Tells the author about a fault in a data file, as "file:line: message".
 void report_data_fault(Engine& engine, std::string_view file, int line, std::string_view message);
 

@@ -4,14 +4,12 @@
 #include <optional>
 
 #include "engine.h"
+#include "text/ascii.h"
 #include "world/game_state.h"
 
 namespace kadrune {
 
 namespace {
-
-// The answer buffer holds 29 characters.
-constexpr std::size_t MAX_ANSWER_LENGTH = 29;
 
 template <typename Record, std::size_t N>
 std::string table_image(const std::array<Record, N>& records) {
@@ -43,14 +41,10 @@ std::string ask_save_name(Engine& engine, const char* verb) {
   engine.print(std::string("\nInsert save diskette and enter ") + verb + " FileName\n");
   engine.print("(Default is " + engine.default_save_name + ")>");
   engine.print(engine.colors.input);
-  std::optional<std::string> answer = engine.console.read_line();
-  if (!answer) engine.end_of_input();
+  std::string name = engine.read_answer();
   engine.print(engine.colors.normal);
-  std::string name = answer->substr(0, MAX_ANSWER_LENGTH);
   if (name.empty()) name = engine.default_save_name;
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  upper_case_ascii(name);
   name = name.substr(0, name.find('.'));
   name = name.substr(0, MAX_SAVE_NAME_LENGTH);
   engine.default_save_name = name;
@@ -83,11 +77,12 @@ std::optional<std::array<long, 4>> parse_counts(const std::string& text) {
 // like a room, for instance.
 std::optional<std::string> file_in_the_way(
     Engine& engine, const std::vector<std::pair<std::string, std::string>>& files) {
-  for (const auto& [path, bytes] : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& [path, bytes] = files[i];
     if (!engine.saves.exists(path)) continue;
     std::string error;
     std::optional<std::string> old = engine.saves.read(path, &error);
-    bool is_counts = path.size() >= 4 && path.substr(path.size() - 4) == ".DAT";
+    bool is_counts = i == SAVE_COUNTS_FILE;
     bool ours = old && (is_counts ? parse_counts(*old).has_value() : old->size() == bytes.size());
     if (!ours) return path;
   }

@@ -27,7 +27,9 @@ void restore_game(Engine& engine);
 
 void complement_bytes(std::string& block);
 
-// The five files of the set called name, in the order they are written.
+// The five files of the set called name, in the order they are written:
+// the four raw images, then the counts.
+inline constexpr std::size_t SAVE_COUNTS_FILE = 4;
 std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& engine,
                                                                 const std::string& name);
 

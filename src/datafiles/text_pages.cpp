@@ -37,6 +37,7 @@ void type_text_file(Engine& engine, std::string_view name) {
     if (file->eof()) break;
     engine.print(engine.jive_mode ? jive_text(buffer.data()) : std::string(buffer.data()));
   }
+  report_read_failure(engine, name, *file);
 }
 
 }  // namespace kadrune

@@ -13,6 +13,8 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // The next byte (0..255), or -1 at the end of the data or on a read error.
   virtual int next() = 0;
+  // Whether the data ended because a read failed.
+  virtual bool failed() const { return false; }
 };
 
 // Serves bytes held in memory; used by tests and by tools that read stdin.

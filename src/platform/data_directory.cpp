@@ -22,6 +22,7 @@ class FileByteSource : public ByteSource {
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
 
+  bool failed() const override { return failed_; }
   int next() override {
     if (position_ == filled_) {
       if (finished_) return -1;
@@ -31,6 +32,7 @@ class FileByteSource : public ByteSource {
       } while (n < 0 && errno == EINTR);
       if (n <= 0) {
         finished_ = true;
+        failed_ = n < 0;
         return -1;
       }
       filled_ = static_cast<std::size_t>(n);
@@ -45,6 +47,7 @@ class FileByteSource : public ByteSource {
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool finished_ = false;
+  bool failed_ = false;
 };
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {

@@ -6,6 +6,7 @@
 #include "datafiles/text_pages.h"
 #include "engine.h"
 #include "shell/game_clock.h"
+#include "text/ascii.h"
 #include "text/jive.h"
 #include "world/room_presence.h"
 
@@ -36,17 +37,12 @@ class ActionArguments {
     return rest.substr(0, rest.find(' '));
   }
   std::int16_t number() const { return parse_leading_int(remainder_); }
-  // The text between the first double quote after `from` and the next one.
-  std::string_view quoted(std::size_t from) const {
-    std::size_t open = line_.find('"', from);
-    if (open == std::string_view::npos) return {};
-    std::size_t close = line_.find('"', open + 1);
-    if (close == std::string_view::npos) return {};
-    return line_.substr(open + 1, close - open - 1);
-  }
-  std::string_view quoted() const { return quoted(after_code_); }
+  // The text between the first double quote after the code and the next.
+  std::string_view quoted() const { return between_quotes(line_, after_code_); }
   // CID's description: the first quoted text after its item name.
-  std::string_view quoted_after_word1() const { return quoted(remainder_at_ + word(1).size()); }
+  std::string_view quoted_after_word1() const {
+    return between_quotes(line_, remainder_at_ + word(1).size());
+  }
   // word2 holding ROOM anywhere is the player's room, else holding USER the
   // carried location, else its number.
   std::int16_t location() const {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine.h"
+#include "text/ascii.h"
 #include "world/items.h"
 #include "world/persons.h"
 
@@ -52,13 +53,7 @@ struct Arguments {
     if (text == "ROOM") return engine.state.room;
     return parse_leading_int(text);
   }
-  std::string_view phrase() const {
-    std::size_t open = rest.find('"');
-    if (open == std::string_view::npos) return {};
-    std::size_t close = rest.find('"', open + 1);
-    if (close == std::string_view::npos) return {};
-    return rest.substr(open + 1, close - open - 1);
-  }
+  std::string_view phrase() const { return between_quotes(rest); }
 };
 
 Verdict holds_or_ends(bool holds) { return holds ? Verdict::Holds : Verdict::EndsLine; }

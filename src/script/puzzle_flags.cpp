@@ -4,6 +4,7 @@
 
 #include "datafiles/data_loading.h"
 #include "engine.h"
+#include "text/ascii.h"
 #include "world/text_field.h"
 
 namespace kadrune {

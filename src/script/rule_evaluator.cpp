@@ -6,7 +6,7 @@
 #include "engine.h"
 #include "script/actions.h"
 #include "script/conditions.h"
-#include "world/text_field.h"
+#include "text/ascii.h"
 
 namespace kadrune {
 
@@ -15,11 +15,6 @@ namespace {
 void trim_trailing_spaces(std::string& text) {
   std::size_t end = text.find_last_not_of(' ');
   text.resize(end == std::string::npos ? 0 : end + 1);
-}
-
-std::string upper_copy(std::string text) {
-  upper_case_ascii(text);
-  return text;
 }
 
 // A GOTO whose label leads back into its own block loops for ever. This is
@@ -68,7 +63,7 @@ void scan_rules(Engine& engine, std::string_view typed, int which) {
 
   // A GOTO may put the cursor anywhere; only a cursor inside the table reads.
   while (engine.line_cursor >= 0 && engine.line_cursor < n) {
-    std::string copy = upper_copy(take_line(engine, table, taken));
+    std::string copy = upper_cased(take_line(engine, table, taken));
     cut_line_end(copy);
     if (engine.line_cursor == n) return;  // the last line is never a condition line
     if (copy.find('?') == std::string::npos) continue;
@@ -98,7 +93,7 @@ void scan_rules(Engine& engine, std::string_view typed, int which) {
       // A failed rule uses up exactly one line; when it holds ELSE in any
       // case, the alternative actions after it run.
       std::string next = engine.line_cursor < n ? take_line(engine, table, taken) : std::string();
-      if (upper_copy(next).find("ELSE") != std::string::npos &&
+      if (upper_cased(next).find("ELSE") != std::string::npos &&
           run_action_block(engine, table, last, taken) == BlockEnd::Deleted) {
         return;
       }

@@ -26,6 +26,7 @@ void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
     table.lines[table.count].assign(line.text);
     ++table.count;
   });
+  report_read_failure(engine, name, file);
 }
 
 }  // namespace
@@ -51,7 +52,10 @@ void load_room_script(Engine& engine, std::string_view file_name) {
   engine.room_script.count = 0;
   std::optional<DataFile> file = open_data_file(engine, file_name);
   // A file that exists but cannot be opened reads as an empty room.
-  if (file) {
+  if (!file) {
+    engine.console.warn(std::string(file_name) +
+                        ": the room file cannot be opened; the room has no rules\n");
+  } else {
     try {
       fill_script_table(engine, engine.room_script, file_name, *file);
     } catch (const std::bad_alloc&) {
@@ -74,6 +78,7 @@ void run_init_script(Engine& engine, std::string_view file_name) {
     std::string text(line.text);
     run_action(engine, text);
   });
+  report_read_failure(engine, file_name, file);
 }
 
 }  // namespace kadrune

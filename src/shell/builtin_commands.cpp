@@ -4,19 +4,16 @@
 
 #include "datafiles/save_game.h"
 #include "engine.h"
-#include "script/rule_evaluator.h"
 #include "shell/debug_commands.h"
 #include "shell/game_clock.h"
+#include "shell/turn_loop.h"
+#include "text/ascii.h"
 #include "world/item_commands.h"
 #include "world/persons.h"
 
 namespace kadrune {
 
 namespace {
-
-// An answer line (the QUIT confirmation, the debug prompts) holds at most 29
-// characters; the rest of a longer one is not used.
-constexpr std::size_t MAX_ANSWER_LENGTH = 29;
 
 bool holds(const Engine& e, std::string_view word) {
   return e.input_line.find(word) != std::string::npos;
@@ -76,9 +73,7 @@ void save_command(Engine& e) {
 void restore_command(Engine& e) {
   give_move_back(e);
   restore_game(e);
-  e.room_file_name = room_file_name_for(e.state.room);
-  load_room_script(e, e.room_file_name);
-  evaluate_rules(e, "", ROOM_SCRIPT);
+  enter_current_room(e);
   e.handled = 1;
 }
 
@@ -96,12 +91,8 @@ void info_command(Engine& e) {
 
 void quit_command(Engine& e) {
   e.print("Type [Y]es to quit, [N]o to contine.\n>");
-  std::optional<std::string> answer = e.console.read_line();
-  if (!answer) e.end_of_input();
-  answer->resize(std::min(answer->size(), MAX_ANSWER_LENGTH));
-  char first = answer->empty() ? '\0' : (*answer)[0];
-  if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
-  if (first == 'Y') {
+  std::string answer = upper_cased(e.read_answer());
+  if (!answer.empty() && answer[0] == 'Y') {
     e.print("\nBye!\n");
     throw GameOver{0};
   }

@@ -3,27 +3,20 @@
 #include <string>
 
 #include "engine.h"
-#include "script/rule_evaluator.h"
-#include "world/text_field.h"
+#include "shell/turn_loop.h"
+#include "text/ascii.h"
 
 namespace kadrune {
 
 namespace {
 
-// An answer holds at most 29 characters.
-constexpr std::size_t MAX_ANSWER_LENGTH = 29;
-
 std::string ask(Engine& engine, const char* question) {
   engine.print(question);
-  std::optional<std::string> answer = engine.console.read_line();
-  if (!answer) engine.end_of_input();
-  return answer->substr(0, MAX_ANSWER_LENGTH);
+  return engine.read_answer();
 }
 
 std::string ask_key(Engine& engine, const char* question) {
-  std::string key = ask(engine, question);
-  upper_case_ascii(key);
-  return key;
+  return upper_cased(ask(engine, question));
 }
 
 void list_script(Engine& engine, const ScriptTable& table) {
@@ -46,16 +39,12 @@ std::uint16_t pass_digest(std::string_view bytes) {
 }
 
 bool debug_unlocked(std::string_view pass_phrase, std::uint16_t digest) {
-  std::string upper(pass_phrase);
-  upper_case_ascii(upper);
-  return pass_digest(upper) == digest;
+  return pass_digest(upper_cased(pass_phrase)) == digest;
 }
 
 void debug_change_room(Engine& engine) {
   engine.state.room = parse_leading_int(ask(engine, "Change to room number? "));
-  engine.room_file_name = room_file_name_for(engine.state.room);
-  load_room_script(engine, engine.room_file_name);
-  evaluate_rules(engine, "", ROOM_SCRIPT);
+  enter_current_room(engine);
 }
 
 void debug_bring_person(Engine& engine) {

@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
 
   EngineOptions options;
   options.key = key.key;
-  options.has_pass_phrase = line.pass_phrase.has_value();
-  options.pass_phrase = line.pass_phrase.value_or("");
+  options.pass_phrase = line.pass_phrase;
   options.debug_digest = digest.digest;
 
   DiskDataDirectory data(line.data_folder);

@@ -13,7 +13,10 @@ void load_screen_colors(Engine& engine) {
   // The file is only ever read, so a read-only Color.DAT works as well; one
   // that exists but cannot be opened at all counts as absent.
   std::optional<DataFile> file = open_data_file(engine, "Color.DAT");
-  if (!file) return;
+  if (!file) {
+    engine.console.warn("Color.DAT: the file cannot be opened; the screen stays plain\n");
+    return;
+  }
   std::string* members[] = {&engine.colors.status, &engine.colors.highlight, &engine.colors.input,
                             &engine.colors.normal};
   // Four fixed reads; the end-of-file indicator is not looked at, and a read

@@ -46,11 +46,6 @@ std::string bounded_line(std::string line) {
   return line;
 }
 
-void enter_room(Engine& engine) {
-  engine.room_file_name = room_file_name_for(engine.state.room);
-  load_room_script(engine, engine.room_file_name);
-}
-
 void take_quoted_text(Engine& engine) {
   const std::string& line = engine.input_line;
   std::size_t open = line.find('"');
@@ -96,8 +91,7 @@ void obtain_line(Engine& engine, const std::string& time_text) {
 // A room left and re-entered within one turn counts as no change.
 void handle_room_change(Engine& engine, std::int16_t old_room) {
   if (engine.state.room == old_room) return;
-  enter_room(engine);
-  evaluate_rules(engine, "", ROOM_SCRIPT);
+  enter_current_room(engine);
   if (!engine.visited(engine.state.room)) {
     engine.mark_visited(engine.state.room);
     engine.print("\n");
@@ -107,12 +101,18 @@ void handle_room_change(Engine& engine, std::int16_t old_room) {
 
 }  // namespace
 
+void enter_current_room(Engine& engine) {
+  engine.room_file_name = room_file_name_for(engine.state.room);
+  load_room_script(engine, engine.room_file_name);
+  evaluate_rules(engine, "", ROOM_SCRIPT);
+}
+
 void start_up(Engine& engine) {
   check_required_files(engine);
   // A failing disk access already comes back as a failed file operation on
   // this platform, so there is no disk-error handler to install.
-  engine.debug_enabled = engine.options.has_pass_phrase &&
-                         debug_unlocked(engine.options.pass_phrase, engine.options.debug_digest);
+  engine.debug_enabled = engine.options.pass_phrase &&
+                         debug_unlocked(*engine.options.pass_phrase, engine.options.debug_digest);
   load_screen_colors(engine);
   engine.print(engine.colors.normal);
   engine.default_save_name = "KADRUNE";
@@ -141,8 +141,7 @@ void start_up(Engine& engine) {
   s.points = 0;
   s.room = FIRST_ROOM;
 
-  enter_room(engine);
-  evaluate_rules(engine, "", ROOM_SCRIPT);
+  enter_current_room(engine);
   evaluate_rules(engine, "LOOK", ROOM_SCRIPT);
   engine.mark_visited(FIRST_ROOM);
 }

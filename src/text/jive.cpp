@@ -1,5 +1,7 @@
 #include "text/jive.h"
 
+#include "text/ascii.h"
+
 namespace kadrune {
 
 namespace {
@@ -81,25 +83,6 @@ constexpr const char* TAILS[] = {
     "  Dig dat!", "  What it is, Mama!", "  Sheeiit.", "  Right on!", "  Yah know.",
 };
 
-bool is_word_byte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-std::string upper(std::string_view text) {
-  std::string u(text);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return u;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
 
 void match_capital(std::string& replacement, std::string_view word) {
@@ -110,7 +93,7 @@ void match_capital(std::string& replacement, std::string_view word) {
 }
 
 void jive_word(std::string& word) {
-  const std::string u = upper(word);
+  const std::string u = upper_cased(word);
   for (const JiveRow& row : WHOLE_WORDS) {
     if (u != row.key) continue;
     std::string copy = row.replacement;
@@ -123,7 +106,7 @@ void jive_word(std::string& word) {
     std::string_view ending = row.key;
     std::size_t at = u.find(ending);
     if (at == std::string::npos || at + ending.size() != u.size()) continue;
-    word = lower(u.substr(0, at) + row.replacement);
+    word = lower_cased(u.substr(0, at) + row.replacement);
     return;
   }
 }
@@ -141,7 +124,7 @@ std::string jive_text(std::string_view text) {
   std::string result, word, other;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (is_word_byte(c)) {
+    if (is_ascii_alphanumeric(c)) {
       result += other;
       other.clear();
       word += c;

@@ -2,19 +2,11 @@
 
 #include <functional>
 
+#include "text/ascii.h"
+
 namespace kadrune {
 
 namespace {
-
-bool is_alphanumeric(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-void upper_case(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
 
 // Only the space separates words: every further space (leading, doubled or
 // trailing) gives an empty word, and an empty line gives one empty word.
@@ -41,13 +33,13 @@ void append_bounded(std::string& out, std::string_view text) {
 void keep_alphanumerics(std::string& text) {
   std::string kept;
   for (char c : text) {
-    if (is_alphanumeric(c) || c == ' ') kept.push_back(c);
+    if (is_ascii_alphanumeric(c) || c == ' ') kept.push_back(c);
   }
   text = kept;
 }
 
 std::string lookup_synonym(const SynonymTable& table, std::string& word) {
-  upper_case(word);
+  upper_case_ascii(word);
   keep_alphanumerics(word);
   for (std::int16_t i = 0; i < table.count; ++i) {
     const std::string& entry = table.entries[i];

@@ -18,12 +18,6 @@ std::optional<std::string_view> item_name_of(std::string_view line) {
   return line.substr(space + 1);
 }
 
-std::string shown(std::string_view key) {
-  std::string text(key);
-  display_form(text);
-  return text;
-}
-
 bool fits(const Engine& engine, const ItemRecord& item) {
   return item.weight + engine.state.carried_weight <= WEIGHT_LIMIT;
 }
@@ -45,7 +39,7 @@ std::int16_t get_command(Engine& engine, std::string_view line) {
     for (std::int16_t i = 0; i < items.item_count; ++i) {
       ItemRecord& item = items.records[i];
       if (!can_take(engine, item)) continue;
-      engine.print(shown(field_text(item.name)) + ": taken.\n");
+      engine.print(displayed(field_text(item.name)) + ": taken.\n");
       item.location = USER_LOCATION;
       taken = true;
     }
@@ -59,7 +53,7 @@ std::int16_t get_command(Engine& engine, std::string_view line) {
     if (field_text(item.name) != *name) continue;
     last = &item;
     if (can_take(engine, item)) {
-      engine.print(shown(*name) + ": taken.\n");
+      engine.print(displayed(*name) + ": taken.\n");
       item.location = USER_LOCATION;
       return 1;
     }
@@ -85,7 +79,7 @@ void drop_command(Engine& engine, std::string_view line) {
     for (std::int16_t i = 0; i < items.item_count; ++i) {
       ItemRecord& item = items.records[i];
       if (item.location != USER_LOCATION) continue;
-      engine.print(shown(field_text(item.name)) + ": dropped.\n");
+      engine.print(displayed(field_text(item.name)) + ": dropped.\n");
       item.location = engine.state.room;
       dropped = true;
     }
@@ -98,7 +92,7 @@ void drop_command(Engine& engine, std::string_view line) {
     if (field_text(item.name) != *name) continue;
     known = true;
     if (item.location == USER_LOCATION) {
-      engine.print(shown(*name) + ": dropped.\n");
+      engine.print(displayed(*name) + ": dropped.\n");
       item.location = engine.state.room;
       return;
     }
@@ -138,7 +132,7 @@ void inventory_command(Engine& engine) {
     ++count;
     std::string number = std::to_string(count);
     if (number.size() < 2) number.insert(0, " ");
-    engine.print(number + ") " + shown(field_text(item.name)) + "\n");
+    engine.print(number + ") " + displayed(field_text(item.name)) + "\n");
   }
   if (count == 0) engine.print("Nothing\n");
 }

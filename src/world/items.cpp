@@ -5,16 +5,12 @@
 #include "datafiles/data_loading.h"
 #include "datafiles/line_fields.h"
 #include "engine.h"
+#include "text/ascii.h"
 #include "world/text_field.h"
 
 namespace kadrune {
 
 namespace {
-
-std::string upper(std::string text) {
-  upper_case_ascii(text);
-  return text;
-}
 
 bool has_key(const ItemRecord& record, std::string_view key) {
   return field_text(record.name) == key;
@@ -45,7 +41,7 @@ void parse_item_line(Engine& engine, const DataLine& data, ItemRecord& record) {
     report_data_fault(engine, "Item.DAT", data.number, message);
   };
 
-  std::string key = upper(std::string(key_field(line, fault)));
+  std::string key = upper_cased(key_field(line, fault));
   if (!store_text(record.name, key)) fault("key longer than 14 characters; it is cut");
   if (!store_text(record.description, quoted_field(line, "description", fault))) {
     fault("description longer than 100 characters; it is cut");
@@ -115,6 +111,12 @@ void display_form(std::string& text) {
     if (i == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (i > 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
+}
+
+std::string displayed(std::string_view text) {
+  std::string shown(text);
+  display_form(shown);
+  return shown;
 }
 
 void set_item_status(ItemTable& items, std::string name, std::string word) {

@@ -43,6 +43,8 @@ void recompute_carried_weight(Engine& engine);
 
 // In place: the first character upper case, every other letter lower case.
 void display_form(std::string& text);
+// A copy of the text in display form: LAMP is shown as Lamp.
+std::string displayed(std::string_view text);
 
 // Every match: status 0 when the word is OK, else 1 (name and word
 // upper-cased first).

@@ -1,11 +1,11 @@
 #include "world/persons.h"
 
 #include <cstring>
-#include <functional>
 
 #include "datafiles/data_loading.h"
 #include "datafiles/line_fields.h"
 #include "engine.h"
+#include "text/ascii.h"
 #include "world/text_field.h"
 
 namespace kadrune {
@@ -32,7 +32,7 @@ void announce(Engine& engine, const PersonRecord& person, std::string_view what)
 // hour, colon, minute, colon, room (a number or RAND) and a space. Returns
 // the number of stops read, at most `wanted`.
 std::int16_t parse_stops(std::string_view line, std::int16_t wanted, PersonRecord& record,
-                         const std::function<void(std::string_view)>& fault) {
+                         const FaultReport& fault) {
   std::size_t star = line.find('*');
   if (star == std::string_view::npos) {
     if (wanted > 0) fault("no asterisk before the timetable; the person has no stops");

@@ -44,9 +44,7 @@ void list_room_presence(Engine& engine) {
   for (std::int16_t i = 0; i < engine.items.item_count; ++i) {
     const ItemRecord& item = engine.items.records[i];
     if (item.location != room) continue;
-    std::string name(field_text(item.name));
-    display_form(name);
-    items.add(name);
+    items.add(displayed(field_text(item.name)));
   }
   items.print(engine);
 }

@@ -30,13 +30,6 @@ bool store_text(std::array<char, N>& field, std::string_view text) {
   return n == text.size();
 }
 
-// Upper-cases the ASCII letters of a text (a-z only).
-inline void upper_case_ascii(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
-
 // Little-endian 16-bit integers of the byte images.
 inline void put_int16(unsigned char* at, std::int16_t value) {
   auto bits = static_cast<std::uint16_t>(value);

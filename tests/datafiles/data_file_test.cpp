@@ -5,6 +5,9 @@
 #include <array>
 #include <vector>
 
+#include "datafiles/data_loading.h"
+#include "support/fixture_world.h"
+
 namespace kadrune {
 namespace {
 
@@ -102,6 +105,37 @@ TEST(CutLineEnd, CutsAtCarriageReturnThenLineFeed) {
     cut_line_end(chars.data());
     EXPECT_STREQ(chars.data(), out.c_str());
   }
+}
+
+// Gives a few bytes, then fails as a bad sector would.
+class FailingSource : public ByteSource {
+ public:
+  int next() override {
+    if (given_ < 3) return "ab\n"[given_++];
+    failed_ = true;
+    return -1;
+  }
+  bool failed() const override { return failed_; }
+
+ private:
+  int given_ = 0;
+  bool failed_ = false;
+};
+
+TEST(DataLineLoop, ADiskErrorEndsTheDataAndIsReported) {
+  DataFile file(std::make_unique<FailingSource>());
+  std::vector<std::string> lines;
+  for_each_data_line(file, 24, ScrambleKey(),
+                     [&](const DataLine& line) { lines.push_back(line.text); });
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(file.read_failed());
+  testing::FixtureWorld world(testing::PlainFiles{});
+  testing::EngineInWorld w(world);
+  report_read_failure(w.engine, "GP.DAT", file);
+  EXPECT_EQ(w.console.warnings(), "GP.DAT: a disk error cut the file short\n");
+  DataFile whole = file_of("ab\n");
+  report_read_failure(w.engine, "GP.DAT", whole);
+  EXPECT_EQ(w.console.warnings(), "GP.DAT: a disk error cut the file short\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "script/script_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/fixture_world.h"
 
@@ -67,6 +68,17 @@ TEST(ScriptTable, GeneralScriptHasNoMarker) {
   EXPECT_EQ(lines_of(l.engine.general_script),
             (std::vector<std::string>{"?ALT\n", "*INIT\n", ".\n"}));
   EXPECT_EQ(l.console.output(), "");
+}
+
+TEST(ScriptTable, ARoomFileThatCannotBeOpenedIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+  FixtureWorld world(PlainFiles{{"3.DAT", "?ALT\n.\n"}});
+  std::filesystem::permissions(world.folder() / "3.DAT", std::filesystem::perms::none);
+  EngineInWorld l(world);
+  load_room_script(l.engine, "3.DAT");
+  EXPECT_EQ(l.engine.room_script.count, 0);
+  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT);
+  EXPECT_EQ(l.console.warnings(), "3.DAT: the room file cannot be opened; the room has no rules\n");
 }
 
 TEST(RoomTotal, FirstLineOfTotalDat) {

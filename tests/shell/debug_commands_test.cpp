@@ -12,7 +12,6 @@ const std::string WAIT_MARK = "[Wait]\b \b\b \b\b \b\b \b\b \b\b \b";
 
 EngineOptions unlocked_by(const char* phrase, const char* typed_phrase) {
   EngineOptions options;
-  options.has_pass_phrase = true;
   options.pass_phrase = typed_phrase;
   options.debug_digest = pass_digest(phrase);
   return options;
