@@ -72,19 +72,28 @@ std::optional<std::array<long, 4>> parse_counts(const std::string& text) {
   return counts;
 }
 
-// A file that stands where a file of the set is to go, and is not a file of
-// an earlier saved game, would be lost: a room file when the save is named
-// like a room, for instance.
+// Why a save under these names would destroy or hide a file that is not
+// part of an earlier saved game; none when the way is clear. A room file
+// stands in the way when the save is named like a room, for instance, and
+// so does 27.dat for a file 27.DAT: the data folder matches names without
+// regard to case, and the new file would be read in place of the room.
 std::optional<std::string> file_in_the_way(
     Engine& engine, const std::vector<std::pair<std::string, std::string>>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& [path, bytes] = files[i];
+    if (std::optional<std::string> twin = engine.saves.case_twin(path)) {
+      return path + " would hide " + *twin + ", which is not part of this saved game. Choose " +
+             "another name, or remove " + *twin;
+    }
     if (!engine.saves.exists(path)) continue;
     std::string error;
     std::optional<std::string> old = engine.saves.read(path, &error);
     bool is_counts = i == SAVE_COUNTS_FILE;
     bool ours = old && (is_counts ? parse_counts(*old).has_value() : old->size() == bytes.size());
-    if (!ours) return path;
+    if (!ours) {
+      return path + " is not part of a saved game and would be lost. Choose another name, or " +
+             "remove " + path;
+    }
   }
   return std::nullopt;
 }
@@ -117,13 +126,15 @@ void save_game(Engine& engine) {
   engine.print("\nSaving...\n");
   auto files = save_set_files(engine, name);
   if (std::optional<std::string> in_the_way = file_in_the_way(engine, files)) {
-    engine.print("Not saved: " + *in_the_way + " is not part of a saved game and would be lost.\n");
+    engine.print("Not saved: " + *in_the_way + ".\n");
     return;
   }
-  std::string error;
-  if (!engine.saves.write_all(files, &error)) {
-    engine.print("Not saved: " + error + ". Any earlier saved game of that name is unchanged.\n");
-  }
+  WriteOutcome outcome = engine.saves.write_all(files);
+  if (outcome.written) return;
+  engine.print("Not saved: " + outcome.error +
+               (outcome.earlier_files_intact
+                    ? ". Any earlier saved game of that name is unchanged.\n"
+                    : ". The earlier saved game of that name could not be put back whole.\n"));
 }
 
 void restore_game(Engine& engine) {
@@ -163,7 +174,8 @@ void restore_game(Engine& engine) {
                     ", not 0 to " + std::to_string(limits[i].second));
     }
   }
-  if ((*counts)[3] < 1 || (*counts)[3] > 32767) {
+  // Start-up takes any 16-bit room total, so a restore does too.
+  if ((*counts)[3] < -32768 || (*counts)[3] > 32767) {
     return refuse(name + ".DAT gives " + std::to_string((*counts)[3]) + " rooms");
   }
 

@@ -50,17 +50,6 @@ class FileByteSource : public ByteSource {
   bool failed_ = false;
 };
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool is_single_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
@@ -72,6 +61,17 @@ bool is_plain_file(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
 
 std::unique_ptr<ByteSource> open_file_bytes(const std::filesystem::path& path, std::string* error) {
   int fd;
@@ -105,7 +105,7 @@ std::filesystem::path DiskDataDirectory::find(std::string_view name) {
   std::filesystem::directory_iterator it(folder_, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (same_ignoring_case(entry, name)) candidates.push_back(entry);
+    if (same_name_ignoring_case(entry, name)) candidates.push_back(entry);
   }
   std::sort(candidates.begin(), candidates.end());
   for (const std::string& entry : candidates) {

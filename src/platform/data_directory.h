@@ -43,6 +43,10 @@ class DiskDataDirectory : public DataDirectory {
   std::filesystem::path folder_;
 };
 
+// Whether two file names are the same without regard to the case of the
+// ASCII letters, as the data folder matches them.
+bool same_name_ignoring_case(std::string_view a, std::string_view b);
+
 // Opens a file by path for reading; null (and *error) when that fails.
 std::unique_ptr<ByteSource> open_file_bytes(const std::filesystem::path& path,
                                             std::string* error = nullptr);

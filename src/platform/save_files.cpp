@@ -1,11 +1,15 @@
 #include "platform/save_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/data_directory.h"
 
 namespace kadrune {
 
@@ -13,37 +17,28 @@ namespace {
 
 std::string reason(int error_number) { return std::strerror(error_number); }
 
-bool write_whole(const std::filesystem::path& path, const std::string& bytes, std::string* error) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    *error = reason(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = n < 0 ? reason(errno) : "nothing could be written";
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // The data must be on the disk before the new file replaces the old one.
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    *error = reason(errno);
-    ::close(fd);
-    return false;
-  }
-  if (::close(fd) != 0) {
-    *error = reason(errno);
-    return false;
-  }
-  return true;
+// A write beyond the process's file-size limit must fail like any other
+// write (EFBIG), not end the game with SIGXFSZ.
+void let_oversized_writes_fail() {
+  static const bool once = [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)once;
+}
+
+// The name under which a file of the set waits while the set is written
+// (stage "saving") or while it is being replaced (stage "old").
+std::filesystem::path beside(const std::filesystem::path& target, const char* stage) {
+  std::filesystem::path path = target;
+  path.replace_filename("." + target.filename().string() + "." + stage + "-" +
+                        std::to_string(::getpid()));
+  return path;
+}
+
+bool anything_at(const std::filesystem::path& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -53,15 +48,42 @@ std::filesystem::path DiskSaveFiles::path_of(const std::string& name) const {
   return path.is_absolute() ? path : folder_ / path;
 }
 
-bool DiskSaveFiles::exists(const std::string& name) {
-  struct stat info;
-  return ::stat(path_of(name).c_str(), &info) == 0;
+int DiskSaveFiles::create_file(const char* path) {
+  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+ssize_t DiskSaveFiles::write_bytes(int fd, const char* bytes, std::size_t length) {
+  return ::write(fd, bytes, length);
+}
+
+int DiskSaveFiles::rename_file(const char* from, const char* to) { return ::rename(from, to); }
+
+bool DiskSaveFiles::exists(const std::string& name) { return anything_at(path_of(name)); }
+
+std::optional<std::string> DiskSaveFiles::case_twin(const std::string& name) {
+  std::filesystem::path path = path_of(name);
+  std::string file_name = path.filename().string();
+  std::filesystem::path folder = path.parent_path();
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return std::nullopt;
+  std::optional<std::string> twin;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string entry_name = entry->d_name;
+    if (entry_name != file_name && same_name_ignoring_case(entry_name, file_name)) {
+      twin = std::filesystem::path(name).replace_filename(entry_name).string();
+      break;
+    }
+  }
+  ::closedir(listing);
+  return twin;
 }
 
 std::optional<std::string> DiskSaveFiles::read(const std::string& name, std::string* error) {
   int fd;
+  // Opened without waiting: a FIFO or device under a save's name must not
+  // hang the game. Only a regular file is read.
   do {
-    fd = ::open(path_of(name).c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path_of(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     *error = reason(errno);
@@ -96,35 +118,100 @@ std::optional<std::string> DiskSaveFiles::read(const std::string& name, std::str
   return bytes;
 }
 
-bool DiskSaveFiles::write_all(const std::vector<std::pair<std::string, std::string>>& files,
-                              std::string* error) {
-  std::vector<std::filesystem::path> temporary;
-  auto remove_temporary = [&] {
-    for (const auto& path : temporary) ::unlink(path.c_str());
-  };
-  for (const auto& [name, bytes] : files) {
-    std::filesystem::path target = path_of(name);
-    std::filesystem::path temp = target;
-    temp.replace_filename("." + target.filename().string() + ".saving-" +
-                          std::to_string(::getpid()));
-    ::unlink(temp.c_str());  // a leftover of an earlier, interrupted save
-    std::string why;
-    if (!write_whole(temp, bytes, &why)) {
-      remove_temporary();
-      ::unlink(temp.c_str());
-      *error = "cannot write " + name + " (" + why + ")";
-      return false;
-    }
-    temporary.push_back(temp);
+bool DiskSaveFiles::write_whole(const std::filesystem::path& path, const std::string& bytes,
+                                std::string* error) {
+  int fd;
+  do {
+    fd = create_file(path.c_str());
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *error = reason(errno);
+    return false;
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (::rename(temporary[i].c_str(), path_of(files[i].first).c_str()) != 0) {
-      *error = "cannot replace " + files[i].first + " (" + reason(errno) + ")";
-      remove_temporary();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write_bytes(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = n < 0 ? reason(errno) : "nothing could be written";
+      ::close(fd);
       return false;
     }
+    done += static_cast<std::size_t>(n);
+  }
+  // The data must be on the disk before the new file replaces the old one.
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    *error = reason(errno);
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    *error = reason(errno);
+    return false;
   }
   return true;
+}
+
+WriteOutcome DiskSaveFiles::write_all(
+    const std::vector<std::pair<std::string, std::string>>& files) {
+  let_oversized_writes_fail();
+  struct Member {
+    std::filesystem::path target, fresh, old;
+    bool written = false, moved_aside = false, placed = false;
+  };
+  std::vector<Member> members;
+  for (const auto& file : files) {
+    std::filesystem::path target = path_of(file.first);
+    members.push_back({target, beside(target, "saving"), beside(target, "old")});
+  }
+  WriteOutcome outcome;
+  // Undoes whatever was done, newest first, and tells whether every old file
+  // is back under its name.
+  auto undo = [&](std::string why) {
+    outcome.error = std::move(why);
+    for (auto m = members.rbegin(); m != members.rend(); ++m) {
+      if (m->placed) ::unlink(m->target.c_str());
+      if (m->moved_aside && rename_file(m->old.c_str(), m->target.c_str()) != 0) {
+        outcome.earlier_files_intact = false;
+      }
+      if (m->written && !m->placed) ::unlink(m->fresh.c_str());
+    }
+    return outcome;
+  };
+
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Member& m = members[i];
+    ::unlink(m.fresh.c_str());  // a leftover of an earlier, interrupted save
+    std::string why;
+    if (!write_whole(m.fresh, files[i].second, &why)) {
+      ::unlink(m.fresh.c_str());
+      return undo("cannot write " + files[i].first + " (" + why + ")");
+    }
+    m.written = true;
+  }
+  // Every old file is moved aside before the first new one goes in, so that
+  // a file that cannot be replaced is found while nothing has changed yet.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Member& m = members[i];
+    if (!anything_at(m.target)) continue;
+    ::unlink(m.old.c_str());
+    if (rename_file(m.target.c_str(), m.old.c_str()) != 0) {
+      return undo("cannot replace " + files[i].first + " (" + reason(errno) + ")");
+    }
+    m.moved_aside = true;
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Member& m = members[i];
+    if (rename_file(m.fresh.c_str(), m.target.c_str()) != 0) {
+      return undo("cannot put " + files[i].first + " in place (" + reason(errno) + ")");
+    }
+    m.placed = true;
+  }
+  for (const Member& m : members) {
+    if (m.moved_aside) ::unlink(m.old.c_str());
+  }
+  outcome.written = true;
+  return outcome;
 }
 
 }  // namespace kadrune

@@ -2,6 +2,8 @@
 // current folder (a name may hold a folder of its own).
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,18 +12,31 @@
 
 namespace kadrune {
 
+// What became of a set of files that was to be written.
+struct WriteOutcome {
+  bool written = false;
+  // On failure: whether the files that stood under the set's names before
+  // are all back as they were.
+  bool earlier_files_intact = true;
+  std::string error;  // on failure, why
+};
+
 class SaveFiles {
  public:
   virtual ~SaveFiles() = default;
-  // The whole file; none when it is not there or cannot be read, with the
-  // reason in *error.
+  // The whole file; none when it is not there, is not a regular file or
+  // cannot be read, with the reason in *error.
   virtual std::optional<std::string> read(const std::string& name, std::string* error) = 0;
+  // Whether anything at all stands under that name.
   virtual bool exists(const std::string& name) = 0;
+  // The name of another entry of the same folder whose name differs from
+  // this one in case alone (GAME.DAT beside game.dat); none if there is none.
+  virtual std::optional<std::string> case_twin(const std::string& name) = 0;
   // Writes every file of a set or none of them: each is written beside its
-  // final name and renamed into place only when all are written. On failure
-  // the files that were there stay as they were; the reason is in *error.
-  virtual bool write_all(const std::vector<std::pair<std::string, std::string>>& files,
-                         std::string* error) = 0;
+  // final name; only when all are written are the old files moved aside and
+  // the new ones put in their place. If any step fails the old files are put
+  // back, and the outcome says whether that succeeded.
+  virtual WriteOutcome write_all(const std::vector<std::pair<std::string, std::string>>& files) = 0;
 };
 
 class DiskSaveFiles : public SaveFiles {
@@ -29,11 +44,20 @@ class DiskSaveFiles : public SaveFiles {
   explicit DiskSaveFiles(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
   std::optional<std::string> read(const std::string& name, std::string* error) override;
   bool exists(const std::string& name) override;
-  bool write_all(const std::vector<std::pair<std::string, std::string>>& files,
-                 std::string* error) override;
+  std::optional<std::string> case_twin(const std::string& name) override;
+  WriteOutcome write_all(const std::vector<std::pair<std::string, std::string>>& files) override;
+
+ protected:
+  // The system calls that change the disk, one place for tests to make them
+  // fail as a full, locked or shared disk would. They return -1 and set
+  // errno on failure.
+  virtual int create_file(const char* path);
+  virtual ssize_t write_bytes(int fd, const char* bytes, std::size_t length);
+  virtual int rename_file(const char* from, const char* to);
 
  private:
   std::filesystem::path path_of(const std::string& name) const;
+  bool write_whole(const std::filesystem::path& path, const std::string& bytes, std::string* error);
   std::filesystem::path folder_;
 };
 

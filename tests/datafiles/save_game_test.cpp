@@ -3,6 +3,10 @@
 #include "datafiles/save_game.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "shell/turn_loop.h"
 #include "support/fixture_world.h"
@@ -154,8 +158,8 @@ TEST_F(SaveSets, MissingOrDamagedSetsChangeNothing) {
        "Not restored: BAD.ITM holds 8000 bytes, not 8540. The game goes on as it was.\n"},
       {"too many items", [&] { world.put_raw("BAD.DAT", "2\n71\n1\n30\n"); },
        "Not restored: BAD.DAT gives 71 items, not 0 to 70. The game goes on as it was.\n"},
-      {"no rooms", [&] { world.put_raw("BAD.DAT", "2\n3\n1\n0\n"); },
-       "Not restored: BAD.DAT gives 0 rooms. The game goes on as it was.\n"},
+      {"rooms beyond 16 bits", [&] { world.put_raw("BAD.DAT", "2\n3\n1\n40000\n"); },
+       "Not restored: BAD.DAT gives 40000 rooms. The game goes on as it was.\n"},
       {"negative count", [&] { world.put_raw("BAD.DAT", "-1\n3\n1\n30\n"); },
        "Not restored: BAD.DAT gives -1 flags, not 0 to 100. The game goes on as it was.\n"},
       {"not numbers", [&] { world.put_raw("BAD.DAT", "two\n"); },
@@ -183,10 +187,9 @@ class FailingSaves : public SaveFiles {
     return std::nullopt;
   }
   bool exists(const std::string&) override { return false; }
-  bool write_all(const std::vector<std::pair<std::string, std::string>>&,
-                 std::string* error) override {
-    *error = "cannot write GAME.ITM (No space left on device)";
-    return false;
+  std::optional<std::string> case_twin(const std::string&) override { return std::nullopt; }
+  WriteOutcome write_all(const std::vector<std::pair<std::string, std::string>>&) override {
+    return {.written = false, .error = "cannot write GAME.ITM (No space left on device)"};
   }
 };
 
@@ -213,7 +216,8 @@ TEST_F(SaveSets, ASaveNeverOverwritesAFileThatIsNotASavedGame) {
   const std::string room = file("27.DAT");
   EXPECT_EQ(save("27"), SAVE_ASK +
                             "(Default is KADRUNE)>\nSaving...\nNot saved: 27.DAT is not part of a "
-                            "saved game and would be lost.\n");
+                            "saved game and would be lost. Choose another name, or remove "
+                            "27.DAT.\n");
   EXPECT_EQ(file("27.DAT"), room);
   EXPECT_FALSE(std::filesystem::exists(world.folder() / "27.USR"));
   // An earlier set of the same name is replaced as a whole.
@@ -278,6 +282,203 @@ TEST(SaveTranscript, SaveThenRestoreBringsBackMovesClockAndRoom) {
       "was.\n" +
       wait + "\nGatehouse - Monday,  5:34 Am\n>\n";
   EXPECT_EQ(run.output, expected);
+}
+
+TEST_F(SaveSets, AnAnswerEndsAtItsFirstNul) {
+  const std::string answer("ab\0cd", 5);
+  EXPECT_EQ(save(answer), SAVE_ASK + "(Default is KADRUNE)>\nSaving...\n");
+  EXPECT_EQ(file("AB.USR").size(), 48u);
+  EXPECT_EQ(file("AB.DAT"), "2\n3\n1\n30\n");
+  EXPECT_FALSE(std::filesystem::exists(world.folder() / "AB"));
+  play_on();
+  EXPECT_EQ(restore(std::string("\0x", 2)), RESTORE_ASK + "(Default is AB)>\nRestoring...\n");
+  EXPECT_EQ(w.engine.state.room, 27);  // the empty answer took the default set AB
+}
+
+TEST_F(SaveSets, EveryRoomTotalThatStartUpTakesIsRestored) {
+  for (int rooms : {0, -5, -32768, 32767}) {
+    SCOPED_TRACE(rooms);
+    w.engine.room_total = static_cast<std::int16_t>(rooms);
+    save("rooms");
+    w.engine.room_total = 30;
+    EXPECT_EQ(restore("rooms"), RESTORE_ASK + "(Default is ROOMS)>\nRestoring...\n");
+    EXPECT_EQ(w.engine.room_total, rooms);
+  }
+}
+
+TEST_F(SaveSets, ASaveNeverHidesADataFileNamedInAnotherCase) {
+  // The data folder matches names without regard to case, so 27.DAT beside
+  // 27.dat would be read as the room from then on.
+  const std::string room = file("27.DAT"), items = file("Item.DAT");
+  world.remove("27.DAT");
+  world.remove("Item.DAT");
+  world.put_raw("27.dat", room);
+  world.put_raw("item.dat", items);
+  const auto before = std::distance(std::filesystem::directory_iterator(world.folder()),
+                                    std::filesystem::directory_iterator());
+  EXPECT_EQ(save("27"),
+            SAVE_ASK +
+                "(Default is KADRUNE)>\nSaving...\nNot saved: 27.DAT would hide 27.dat, "
+                "which is not part of this saved game. Choose another name, or remove "
+                "27.dat.\n");
+  EXPECT_EQ(save("Item"), SAVE_ASK +
+                              "(Default is 27)>\nSaving...\nNot saved: ITEM.DAT would hide "
+                              "item.dat, which is not part of this saved game. Choose another "
+                              "name, or remove item.dat.\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.folder()),
+                          std::filesystem::directory_iterator()),
+            before);
+  EXPECT_EQ(file("27.dat"), room);
+  EXPECT_EQ(file("item.dat"), items);
+}
+
+TEST_F(SaveSets, AFifoUnderASaveNameIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((world.folder() / "KADRUNE.TCH").c_str(), 0600), 0);
+  const Snapshot before = snapshot(w.engine);
+  EXPECT_EQ(save(""), SAVE_ASK +
+                          "(Default is KADRUNE)>\nSaving...\nNot saved: KADRUNE.TCH is not part of "
+                          "a saved game and would be lost. Choose another name, or remove "
+                          "KADRUNE.TCH.\n");
+  world.put_raw("KADRUNE.USR", complement(before.state));
+  world.put_raw("KADRUNE.ITM", complement(before.items));
+  EXPECT_EQ(restore(""), RESTORE_ASK +
+                             "(Default is KADRUNE)>\nRestoring...\nNot restored: cannot read "
+                             "KADRUNE.TCH (not a regular file). The game goes on as it was.\n");
+  EXPECT_EQ(snapshot(w.engine), before);
+}
+
+TEST_F(SaveSets, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
+  save("limit");
+  const std::string old_items = file("LIMIT.ITM");
+  play_on();
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;  // the item table's image is 8540 bytes
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string printed = save("limit");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(printed, SAVE_ASK +
+                         "(Default is LIMIT)>\nSaving...\nNot saved: cannot write LIMIT.ITM (File "
+                         "too large). Any earlier saved game of that name is unchanged.\n");
+  EXPECT_EQ(file("LIMIT.ITM"), old_items);
+  for (const auto& entry : std::filesystem::directory_iterator(world.folder())) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();  // no file left behind
+  }
+}
+
+// Saved-game files on disk whose Nth create, write or rename fails, as a
+// full disk or a file owned by someone else in a shared folder makes it.
+class DiskThatFails : public DiskSaveFiles {
+ public:
+  enum Step { CREATE, WRITE, RENAME };
+  DiskThatFails(const std::filesystem::path& folder, Step step, int nth, int then_every = 0)
+      : DiskSaveFiles(folder), step_(step), nth_(nth), then_every_(then_every) {}
+
+ protected:
+  int create_file(const char* path) override {
+    return fails(CREATE, ENOSPC) ? -1 : DiskSaveFiles::create_file(path);
+  }
+  ssize_t write_bytes(int fd, const char* bytes, std::size_t length) override {
+    return fails(WRITE, ENOSPC) ? -1 : DiskSaveFiles::write_bytes(fd, bytes, length);
+  }
+  int rename_file(const char* from, const char* to) override {
+    return fails(RENAME, EPERM) ? -1 : DiskSaveFiles::rename_file(from, to);
+  }
+
+ private:
+  bool fails(Step step, int error) {
+    if (step != step_) return false;
+    int call = ++calls_;
+    if (call != nth_ && !(then_every_ && call > nth_)) return false;
+    errno = error;
+    return true;
+  }
+  Step step_;
+  int nth_, then_every_, calls_ = 0;
+};
+
+TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
+  FixtureWorld world("every_code");
+  auto set_on_disk = [&] {
+    std::string all;
+    for (const char* ext : {".USR", ".ITM", ".TCH", ".PZL", ".DAT"}) {
+      all += read_file(world.folder() / (std::string("GAME") + ext)) + "|";
+    }
+    return all;
+  };
+  {
+    EngineInWorld w(world, "game\n");
+    start_up(w.engine);
+    save_game(w.engine);
+  }
+  const std::string earlier = set_on_disk();
+  const auto files_before = std::distance(std::filesystem::directory_iterator(world.folder()),
+                                          std::filesystem::directory_iterator());
+  const std::string unchanged = ". Any earlier saved game of that name is unchanged.\n";
+  struct Case {
+    DiskThatFails::Step step;
+    int nth;
+    std::string message;
+  };
+  std::vector<Case> cases;
+  for (int n = 1; n <= 5; ++n) {
+    const char* ext[] = {".USR", ".ITM", ".TCH", ".PZL", ".DAT"};
+    std::string file = std::string("GAME") + ext[n - 1];
+    cases.push_back(
+        {DiskThatFails::CREATE, n, "cannot write " + file + " (No space left on device)"});
+    cases.push_back(
+        {DiskThatFails::WRITE, n, "cannot write " + file + " (No space left on device)"});
+    // The first five renames move the old files aside, the next five put
+    // the new ones in place.
+    cases.push_back(
+        {DiskThatFails::RENAME, n, "cannot replace " + file + " (Operation not permitted)"});
+    cases.push_back({DiskThatFails::RENAME, n + 5,
+                     "cannot put " + file + " in place (Operation not permitted)"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message + " at call " + std::to_string(c.nth));
+    ScriptedConsole console("game\n");
+    DiskDataDirectory data(world.folder());
+    DiskThatFails disk(world.folder(), c.step, c.nth);
+    Engine engine(console, data, {}, &disk);
+    start_up(engine);
+    engine.state.moves = 99;
+    std::size_t seen = 0;
+    take_output(console, seen);
+    save_game(engine);
+    EXPECT_EQ(take_output(console, seen),
+              SAVE_ASK + "(Default is KADRUNE)>\nSaving...\nNot saved: " + c.message + unchanged);
+    EXPECT_EQ(set_on_disk(), earlier);
+    // Nothing is left behind beside the set.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.folder()),
+                            std::filesystem::directory_iterator()),
+              files_before);
+  }
+}
+
+TEST(SaveFailure, ASetThatCannotBePutBackIsNotCalledUnchanged) {
+  FixtureWorld world("every_code");
+  {
+    EngineInWorld w(world, "game\n");
+    start_up(w.engine);
+    save_game(w.engine);
+  }
+  // The third new file cannot go in place, and from then on nothing can be
+  // renamed, so the old files stay aside.
+  ScriptedConsole console("game\n");
+  DiskDataDirectory data(world.folder());
+  DiskThatFails disk(world.folder(), DiskThatFails::RENAME, 8, 1);
+  Engine engine(console, data, {}, &disk);
+  start_up(engine);
+  std::size_t seen = 0;
+  take_output(console, seen);
+  save_game(engine);
+  EXPECT_EQ(take_output(console, seen),
+            SAVE_ASK +
+                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot put GAME.TCH in place "
+                "(Operation not permitted). The earlier saved game of that name could not be put "
+                "back whole.\n");
 }
 
 }  // namespace
