@@ -13,10 +13,12 @@
 //               colours, settings, the program's entry point
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -96,6 +98,8 @@ struct Engine {
   bool debug_enabled = false;
   bool jive_mode = false;
   std::string default_save_name;
+  // Room files found missing, each named to the author once.
+  std::set<std::string> reported_missing_rooms;
 
   // Rule evaluation.
   std::int16_t line_cursor = 0;
@@ -110,13 +114,21 @@ struct Engine {
     print("\n");
     throw GameOver{0};
   }
+  // A typed line, held as the game's 80-byte buffers hold it: a text that
+  // ends at its first NUL and keeps at most max_length characters. None at
+  // the end of input.
+  std::optional<std::string> read_typed_line(std::size_t max_length) {
+    std::optional<std::string> line = console.read_line(max_length);
+    if (line) line->resize(std::min(line->find('\0'), line->size()));
+    return line;
+  }
   // An answer to a question (the QUIT confirmation, the save dialogue, the
   // debug prompts): one line, of which an 80-byte answer buffer keeps 29
   // characters. The end of input ends the game.
   std::string read_answer() {
-    std::optional<std::string> answer = console.read_line();
+    std::optional<std::string> answer = read_typed_line(MAX_ANSWER_LENGTH);
     if (!answer) end_of_input();
-    return answer->substr(0, MAX_ANSWER_LENGTH);
+    return *answer;
   }
   bool visited(std::int16_t room) const {
     return visited_rooms[static_cast<std::uint16_t>(room)] != 0;

@@ -11,7 +11,7 @@ int LineInput::take() {
   return next_byte_();
 }
 
-std::optional<std::string> LineInput::read_line() {
+std::optional<std::string> LineInput::read_line(std::size_t max_length) {
   std::string line;
   bool any = false;
   for (;;) {
@@ -27,7 +27,7 @@ std::optional<std::string> LineInput::read_line() {
       if (after == '\n') return line;
       peeked_ = after;
     }
-    line.push_back(static_cast<char>(b));
+    if (line.size() < max_length) line.push_back(static_cast<char>(b));
   }
 }
 
@@ -40,10 +40,10 @@ std::optional<unsigned char> LineInput::read_byte() {
 ScriptedConsole::ScriptedConsole(std::string input)
     : source_(std::move(input)), input_([this] { return source_.next(); }) {}
 
-std::optional<std::string> ScriptedConsole::read_line() {
+std::optional<std::string> ScriptedConsole::read_line(std::size_t max_length) {
   if (hook_) hook_(reads_);
   ++reads_;
-  return input_.read_line();
+  return input_.read_line(max_length);
 }
 
 std::optional<unsigned char> ScriptedConsole::read_key() {

@@ -19,7 +19,9 @@ class Console {
   // for the terminal to interpret.
   virtual void write(std::string_view bytes) = 0;
   // One line with echo, its line end not kept; none at the end of input.
-  virtual std::optional<std::string> read_line() = 0;
+  // Only the first max_length bytes are kept: the rest of the line, however
+  // long, is read and dropped, so a line never costs more memory than that.
+  virtual std::optional<std::string> read_line(std::size_t max_length) = 0;
   // One key without echo; none at the end of input.
   virtual std::optional<unsigned char> read_key() = 0;
   // A note for the game's author (bad data), kept apart from the game's own
@@ -33,7 +35,8 @@ class Console {
 class LineInput {
  public:
   explicit LineInput(std::function<int()> next_byte) : next_byte_(std::move(next_byte)) {}
-  std::optional<std::string> read_line();
+  // A line of which the first max_length bytes are kept.
+  std::optional<std::string> read_line(std::size_t max_length);
   std::optional<unsigned char> read_byte();
 
  private:
@@ -51,7 +54,7 @@ class ScriptedConsole : public Console {
   ScriptedConsole(const ScriptedConsole&) = delete;
   ScriptedConsole& operator=(const ScriptedConsole&) = delete;
   void write(std::string_view bytes) override { output_.append(bytes); }
-  std::optional<std::string> read_line() override;
+  std::optional<std::string> read_line(std::size_t max_length) override;
   std::optional<unsigned char> read_key() override;
   void warn(std::string_view message) override { warnings_.append(message); }
 

@@ -74,9 +74,9 @@ int TerminalConsole::next_input_byte() {
   return static_cast<unsigned char>(input_buffer_[input_position_++]);
 }
 
-std::optional<std::string> TerminalConsole::read_line() {
+std::optional<std::string> TerminalConsole::read_line(std::size_t max_length) {
   flush();
-  return lines_.read_line();
+  return lines_.read_line(max_length);
 }
 
 std::optional<unsigned char> TerminalConsole::read_key() {

@@ -14,7 +14,7 @@ class TerminalConsole : public Console {
 
   // Output is buffered and flushed before every read and at the end.
   void write(std::string_view bytes) override;
-  std::optional<std::string> read_line() override;
+  std::optional<std::string> read_line(std::size_t max_length) override;
   // On a terminal the key is read in raw mode, without echo and without
   // waiting for Return; a key that sends an escape sequence counts as one
   // press. Otherwise it is the next byte of standard input.

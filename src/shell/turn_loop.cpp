@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "datafiles/scramble_check.h"
 #include "engine.h"
 #include "script/puzzle_flags.h"
 #include "script/rule_evaluator.h"
@@ -37,15 +38,6 @@ void check_required_files(Engine& engine) {
   }
 }
 
-// Typed text is held in 80-byte buffers: a line ends at its first NUL and
-// keeps at most 79 characters.
-std::string bounded_line(std::string line) {
-  std::size_t nul = line.find('\0');
-  if (nul != std::string::npos) line.resize(nul);
-  if (line.size() > MAX_LINE_LENGTH) line.resize(MAX_LINE_LENGTH);
-  return line;
-}
-
 void take_quoted_text(Engine& engine) {
   const std::string& line = engine.input_line;
   std::size_t open = line.find('"');
@@ -79,9 +71,9 @@ void obtain_line(Engine& engine, const std::string& time_text) {
     engine.print(engine.colors.highlight);
     engine.print("\n>");
     engine.print(engine.colors.input);
-    std::optional<std::string> line = engine.console.read_line();
+    std::optional<std::string> line = engine.read_typed_line(MAX_LINE_LENGTH);
     if (!line) engine.end_of_input();
-    engine.input_line = bounded_line(std::move(*line));
+    engine.input_line = std::move(*line);
   } else {
     engine.input_line = engine.pending_input;
   }
@@ -109,6 +101,7 @@ void enter_current_room(Engine& engine) {
 
 void start_up(Engine& engine) {
   check_required_files(engine);
+  check_scrambling(engine);
   // A failing disk access already comes back as a failed file operation on
   // this platform, so there is no disk-error handler to install.
   engine.debug_enabled = engine.options.pass_phrase &&

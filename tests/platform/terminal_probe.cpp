@@ -10,7 +10,7 @@ int main() {
     std::optional<unsigned char> key = console.read_key();
     if (!key) break;
     console.write("key " + std::to_string(*key) + "\n");
-    std::optional<std::string> line = console.read_line();
+    std::optional<std::string> line = console.read_line(79);
     if (!line) break;
     console.write("line [" + *line + "]\n");
   }

@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,7 @@ ProgramRun run_program(const std::string& program, const ProgramSetup& setup) {
   pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    int fd_in = ::open(in.c_str(), O_RDONLY);
+    int fd_in = ::open((setup.input_file.empty() ? in : setup.input_file).c_str(), O_RDONLY);
     int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd_in < 0 || fd_out < 0 || fd_err < 0) ::_exit(126);
@@ -54,9 +55,11 @@ ProgramRun run_program(const std::string& program, const ProgramSetup& setup) {
     ::_exit(127);
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  struct rusage usage {};
+  while (::wait4(child, &status, 0, &usage) < 0) {
   }
   ProgramRun run;
+  run.peak_memory_kib = usage.ru_maxrss;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = read_file(out);
   run.err = read_file(err);

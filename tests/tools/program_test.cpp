@@ -2,6 +2,8 @@
 // input.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/fixture_world.h"
 #include "support/run_program.h"
 
@@ -151,6 +153,59 @@ TEST(Program, SavedGamesGoToTheCurrentFolderAndAFailedSaveKeepsTheEarlierSet) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(here.path()))
     ++files;
   EXPECT_EQ(files, 5);
+}
+
+TEST(Program, AnEndlessTypedLineCostsNoMoreMemoryThanItsKeptPart) {
+  FixtureWorld world("spine");
+  const std::string data = world.folder().string();
+  ProgramRun small = kadrune({.arguments = {"--data", data}, .input = "wait\n"});
+  // 64 MiB of one line without a line feed, then the end of input; written
+  // in pieces, so that the test itself holds none of it.
+  TempFolder input;
+  {
+    std::ofstream out(input.path() / "line", std::ios::binary);
+    const std::string piece(1u << 20, 'a');
+    for (int i = 0; i < 64; ++i) out << piece;
+  }
+  ProgramRun huge = kadrune({.arguments = {"--data", data}, .input_file = input.path() / "line"});
+  EXPECT_EQ(huge.exit_code, 0);
+  EXPECT_LT(huge.peak_memory_kib, small.peak_memory_kib + 8 * 1024)
+      << "small run: " << small.peak_memory_kib << " KiB";
+}
+
+TEST(Program, AMissingRoomFileIsNamedToTheAuthorOnce) {
+  FixtureWorld world("spine");
+  world.remove("27.DAT");
+  // The alternate-disk request is answered twice, then the input ends.
+  ProgramRun run = kadrune({.arguments = {"--data", world.folder().string()}, .input = "\n\n"});
+  EXPECT_EQ(run.err, "kadrune: 27.DAT: no such room file in " + world.folder().string() + "\n");
+  const std::string ask = "Insert alternate disk into default drive and tap [Return].\n>";
+  EXPECT_EQ(run.out, ask + ask + ask + "\n");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(Program, DataFilesThatAreNotScrambledAreNamed) {
+  FixtureWorld world("spine");
+  const std::string data = world.folder().string();
+  ProgramRun right = kadrune({.arguments = {"--data", data}});
+  EXPECT_EQ(right.err, "");
+  // The same world as plain sources: every file written as it is.
+  TempFolder plain;
+  for (const auto& entry : std::filesystem::directory_iterator(KADRUNE_FIXTURES_DIR "/spine")) {
+    std::filesystem::copy_file(entry.path(), plain.path() / entry.path().filename());
+  }
+  ProgramRun unscrambled = kadrune({.arguments = {"--data", plain.path().string()}});
+  EXPECT_EQ(unscrambled.err.substr(0, unscrambled.err.find('\n') + 1),
+            "kadrune: the data files in " + plain.path().string() +
+                " are plain text, not scrambled; prepare them with: kadrune-pack --dir " +
+                plain.path().string() + " OUTPUT-FOLDER\n");
+  FixtureWorld larger("every_code");
+  ProgramRun wrong = kadrune({.arguments = {"--data", larger.folder().string()},
+                              .settings = {{"KADRUNE_SCRAMBLE_KEY", "ZYXWVUTSRQPONMLKJIHGFEDC"}}});
+  EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n') + 1),
+            "kadrune: the data files in " + larger.folder().string() +
+                " do not descramble to a world with this key; were they scrambled with "
+                "another key (KADRUNE_SCRAMBLE_KEY)?\n");
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "datafiles/scramble_check.h"
+
+#include <string>
+#include <vector>
+
+#include "engine.h"
+
+namespace kadrune {
+
+namespace {
+
+constexpr std::size_t SAMPLE_SIZE = 4096;
+
+// The first bytes of a data file as stored; empty when it cannot be read.
+std::string stored_start(Engine& engine, const char* name) {
+  std::string raw;
+  std::unique_ptr<ByteSource> source = engine.data.open(name);
+  if (!source) return raw;
+  for (int b; raw.size() < SAMPLE_SIZE && (b = source->next()) >= 0;) {
+    raw.push_back(static_cast<char>(b));
+  }
+  return raw;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Scrambled 7-bit text has the high bit set in every byte the format
+// scrambles; plain text has it in none.
+bool looks_plain(const std::string& stored) {
+  std::size_t scrambled = 0, plain = 0;
+  for (char c : stored) {
+    auto b = static_cast<unsigned char>(c);
+    if (is_unscrambled_byte(b)) continue;
+    ++scrambled;
+    if (b < 128) ++plain;
+  }
+  return scrambled > 0 && plain * 10 >= scrambled * 9;
+}
+
+// A key that is not the data's still gives 7-bit text, but not the text a
+// world is made of: Total.DAT starts with a number, and the rules of GP.DAT
+// are lines that start with '?', '*' or '.'.
+bool looks_descrambled_wrongly(const std::string& total, const std::string& rules) {
+  std::vector<std::string> total_lines = lines_of(total);
+  if (!total_lines.empty()) {
+    std::string first = total_lines[0];
+    std::size_t at = first.find_first_not_of(" \t\r");
+    if (at != std::string::npos) {
+      char c = first[at];
+      if (!(c >= '0' && c <= '9') && c != '-' && c != '+') return true;
+    }
+  }
+  std::size_t lines = 0, rule_lines = 0;
+  for (const std::string& line : lines_of(rules)) {
+    if (line.empty() || line == "\r") continue;
+    ++lines;
+    if (line[0] == '?' || line[0] == '*' || line[0] == '.') ++rule_lines;
+  }
+  return lines >= 2 && rule_lines == 0;
+}
+
+}  // namespace
+
+void check_scrambling(Engine& engine) {
+  const std::string total = stored_start(engine, "Total.DAT");
+  const std::string rules = stored_start(engine, "GP.DAT");
+  const std::string folder = engine.data.describe();
+  if (looks_plain(total + rules)) {
+    engine.console.warn("kadrune: the data files in " + folder +
+                        " are plain text, not scrambled; prepare them with: kadrune-pack --dir " +
+                        folder + " OUTPUT-FOLDER\n");
+  } else if (looks_descrambled_wrongly(scramble_text(total, engine.options.key),
+                                       scramble_text(rules, engine.options.key))) {
+    engine.console.warn("kadrune: the data files in " + folder +
+                        " do not descramble to a world with this key; were they scrambled with "
+                        "another key (KADRUNE_SCRAMBLE_KEY)?\n");
+  }
+}
+
+}  // namespace kadrune
