@@ -1,6 +1,7 @@
-// The fields that the record lines of Item.DAT and Person.DAT share: a key
-// before the first space, a text between the first two double quotes, and
-// the first number on the line.
+// The fields of data file lines: the decimal numbers of every format, and
+// what the record lines of Item.DAT and Person.DAT share: a key before the
+// first space, a text between the first two double quotes, and the first
+// number on the line.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,11 @@
 #include <string_view>
 
 namespace kadrune {
+
+// Reads a decimal integer the way the data formats do: leading white space
+// skipped, an optional sign, digits up to the first other character; 0 when
+// there are no digits. Values beyond 16 bits keep their low 16 bits.
+std::int16_t parse_leading_int(std::string_view text);
 
 using FaultReport = std::function<void(std::string_view message)>;
 

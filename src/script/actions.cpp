@@ -3,11 +3,12 @@
 #include <string_view>
 
 #include "datafiles/data_file.h"
+#include "datafiles/line_fields.h"
 #include "datafiles/text_pages.h"
 #include "engine.h"
-#include "shell/game_clock.h"
 #include "text/ascii.h"
 #include "text/jive.h"
+#include "world/game_clock.h"
 #include "world/room_presence.h"
 
 namespace kadrune {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "datafiles/line_fields.h"
 #include "engine.h"
 #include "text/ascii.h"
 #include "world/items.h"

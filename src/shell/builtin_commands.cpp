@@ -5,7 +5,7 @@
 #include "datafiles/save_game.h"
 #include "engine.h"
 #include "shell/debug_commands.h"
-#include "shell/game_clock.h"
+#include "world/game_clock.h"
 #include "shell/turn_loop.h"
 #include "text/ascii.h"
 #include "world/item_commands.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "datafiles/line_fields.h"
 #include "engine.h"
 #include "shell/turn_loop.h"
 #include "text/ascii.h"

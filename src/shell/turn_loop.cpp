@@ -9,7 +9,7 @@
 #include "script/script_table.h"
 #include "shell/builtin_commands.h"
 #include "shell/debug_commands.h"
-#include "shell/game_clock.h"
+#include "world/game_clock.h"
 #include "shell/screen_colors.h"
 #include "text/word_lists.h"
 #include "world/items.h"

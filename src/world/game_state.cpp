@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "datafiles/line_fields.h"
 #include "world/text_field.h"
 
 namespace kadrune {
@@ -36,26 +37,6 @@ void add_insanity(GameState& state) {
 
 void set_user_status(GameState& state, std::string_view word) {
   state.alive = word == "ALIVE" ? 1 : 0;
-}
-
-std::int16_t parse_leading_int(std::string_view text) {
-  std::size_t i = 0;
-  auto is_space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
-  while (i < text.size() && is_space(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  std::uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
-    value &= 0xFFFF;  // unsigned, so an endless run of digits cannot overflow
-  }
-  if (negative) value = (0x10000 - value) & 0xFFFF;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
 }  // namespace kadrune

@@ -43,11 +43,6 @@ void add_insanity(GameState& state);
 // Alive exactly when the word is "ALIVE", the whole text, case-sensitive.
 void set_user_status(GameState& state, std::string_view word);
 
-// Reads a decimal integer the way the data formats do: leading white space
-// skipped, an optional sign, digits up to the first other character; 0 when
-// there are no digits. Values beyond 16 bits keep their low 16 bits.
-std::int16_t parse_leading_int(std::string_view text);
-
 }  // namespace kadrune
 
 namespace kadrune {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "datafiles/line_fields.h"
+
 namespace kadrune {
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/game_clock.h"
+#include "world/game_clock.h"
 
 #include <cstdio>
 
