@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   CommandLine line = parse_command_line(arguments);
   if (!line.error.empty()) {
-    std::cerr << "kadrune: " << line.error << "\n" << usage_text();
+    std::cerr << command_line_error_message(line.error);
     return 2;
   }
   if (line.show_help) {

@@ -1,54 +1,93 @@
 #include "shell/settings.h"
 
+#include <utility>
+
 namespace kadrune {
+
+namespace {
+
+constexpr std::string_view SYNOPSIS = "kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]";
+
+// A word that is read as an option: it begins with '-' and is not "-" alone.
+bool looks_like_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
+
+}  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine line;
-  bool options_ended = false;
-  auto take_phrase = [&](const std::string& word) {
-    if (!line.pass_phrase) line.pass_phrase = word;
+  auto refuse = [&line](std::string error) {
+    line.error = std::move(error);
+    return line;
   };
+  bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
-    if (options_ended) {
-      take_phrase(word);
+    if (options_ended || !looks_like_option(word)) {
+      if (line.pass_phrase) {
+        return refuse("extra argument " + quoted_argument(word) + " (one pass phrase at most)");
+      }
+      line.pass_phrase = word;
     } else if (word == "--") {
       options_ended = true;
-    } else if (word == "--help") {
+    } else if (word == "--help" || word == "-h") {
       line.show_help = true;
-    } else if (word == "--version") {
+    } else if (word == "--version" || word == "-V") {
       line.show_version = true;
-    } else if (word == "--data") {
-      if (i + 1 >= arguments.size()) {
-        line.error = "--data needs a folder";
-        return line;
+    } else if (word == "--data" || word.starts_with("--data=")) {
+      std::string folder;
+      if (word.size() > 6) {
+        folder = word.substr(7);
+      } else if (i + 1 < arguments.size()) {
+        folder = arguments[++i];
       }
-      line.data_folder = arguments[++i];
-    } else if (word.rfind("--data=", 0) == 0) {
-      line.data_folder = word.substr(7);
+      if (folder.empty()) return refuse("--data needs a folder");
+      line.data_folder = folder;
+    } else if (word.starts_with("--help=") || word.starts_with("--version=")) {
+      return refuse(word.substr(0, word.find('=')) + " takes no value");
     } else {
-      take_phrase(word);
+      return refuse("unknown option " + quoted_argument(word));
     }
   }
-  if (line.data_folder.empty()) line.error = "--data needs a folder";
   return line;
 }
 
+std::string command_line_error_message(const std::string& error) {
+  return "kadrune: " + error + "; usage: " + std::string(SYNOPSIS) + "\n";
+}
+
 std::string usage_text() {
-  return "Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n"
+  return "Usage: " + std::string(SYNOPSIS) +
+         "\n"
          "Plays the text adventure whose data files are in DIR (default: the\n"
          "current folder). Saved games are kept relative to the current folder.\n"
          "\n"
-         "  --data DIR   read the game's data files from DIR\n"
-         "  --help       show this text\n"
-         "  --version    show the engine's version\n"
-         "  --           end of options; the next argument is the pass phrase\n"
-         "  PASSPHRASE   unlocks the debug commands when its digest matches\n"
+         "  --data DIR     read the game's data files from DIR (also --data=DIR)\n"
+         "  -h, --help     show this text\n"
+         "  -V, --version  show the engine's version\n"
+         "  --             end of options; the next argument is the pass phrase,\n"
+         "                 even when it begins with '-'\n"
+         "  PASSPHRASE     unlocks the debug commands when its digest matches\n"
          "\n"
          "Settings:\n"
          "  KADRUNE_SCRAMBLE_KEY   the 24-letter key the data files are scrambled with\n"
          "  KADRUNE_DEBUG_DIGEST   the digest that unlocks the debug commands\n"
          "                         (decimal or 0x-hex)\n";
+}
+
+std::string quoted_argument(std::string_view word) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  std::string shown = "'";
+  for (char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown + "'";
 }
 
 KeySetting scramble_key_setting(const char* value) {

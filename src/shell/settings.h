@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datafiles/scramble.h"
@@ -15,15 +16,29 @@ struct CommandLine {
   std::optional<std::string> pass_phrase;
   bool show_help = false;
   bool show_version = false;
-  std::string error;  // set when the command line cannot be used
+  std::string error;  // set when the command line cannot be used: one line, no line end
 };
 
-// kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]. Anything that
-// is not one of the options is the pass phrase; only the first counts, and
-// "--" ends the options.
+// kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]
+//
+// -h is --help and -V is --version; --data takes the next word as DIR
+// whatever it looks like, or DIR joined by '=' (--data=DIR); a later --data
+// wins. Any other word that begins with '-', except "-" alone, is refused.
+// "--" ends the options: every word after it is an operand. The one operand
+// is the pass phrase; a second is refused. Options and the operand may come
+// in any order. The first fault found is the error.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
+// The line to print on standard error for a command line that cannot be
+// used: "kadrune: ERROR; usage: kadrune [--data DIR] ...\n".
+std::string command_line_error_message(const std::string& error);
+
 std::string usage_text();
+
+// A word of a command line as error messages show it: between single
+// quotes, with control characters written as \xHH so that a message stays
+// one line and never drives the terminal.
+std::string quoted_argument(std::string_view word);
 
 // KADRUNE_SCRAMBLE_KEY: 24 ASCII letters, or unset for the built-in key.
 struct KeySetting {

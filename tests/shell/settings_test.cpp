@@ -13,31 +13,74 @@ TEST(CommandLine, OptionsAndPassPhrase) {
     std::string folder;
     std::optional<std::string> phrase;
     bool help, version;
-    bool error;
   };
   const Case cases[] = {
-      {{}, ".", std::nullopt, false, false, false},
-      {{"--data", "w"}, "w", std::nullopt, false, false, false},
-      {{"--data=w", "secret"}, "w", "secret", false, false, false},
-      {{"one", "two"}, ".", "one", false, false, false},
-      {{"--", "--help"}, ".", "--help", false, false, false},
-      {{"--help"}, ".", std::nullopt, true, false, false},
-      {{"--version"}, ".", std::nullopt, false, true, false},
-      {{"--other"}, ".", "--other", false, false, false},
-      {{"--data"}, ".", std::nullopt, false, false, true},
-      {{"--data="}, "", std::nullopt, false, false, true},
+      {{}, ".", std::nullopt, false, false},
+      {{"--data", "w"}, "w", std::nullopt, false, false},
+      {{"--data=w", "secret"}, "w", "secret", false, false},
+      {{"secret", "--data", "w"}, "w", "secret", false, false},
+      {{"--data", "w", "--data=v"}, "v", std::nullopt, false, false},
+      // The word after --data is the folder, whatever it looks like.
+      {{"--data", "--help"}, "--help", std::nullopt, false, false},
+      {{"--data", "-"}, "-", std::nullopt, false, false},
+      {{"--data=--x", "--"}, "--x", std::nullopt, false, false},
+      {{"--help"}, ".", std::nullopt, true, false},
+      {{"-h"}, ".", std::nullopt, true, false},
+      {{"--version"}, ".", std::nullopt, false, true},
+      {{"-V"}, ".", std::nullopt, false, true},
+      {{"-h", "-V", "secret"}, ".", "secret", true, true},
+      // "-" alone is no option; after "--" nothing is.
+      {{"-"}, ".", "-", false, false},
+      {{""}, ".", "", false, false},
+      {{"--"}, ".", std::nullopt, false, false},
+      {{"--", "--help"}, ".", "--help", false, false},
+      {{"--", "-secret"}, ".", "-secret", false, false},
+      {{"--", "--"}, ".", "--", false, false},
+      {{"--data", "w", "--", "-x"}, "w", "-x", false, false},
   };
   for (const Case& c : cases) {
     CommandLine line = parse_command_line(c.arguments);
     std::string trace;
-    for (const auto& a : c.arguments) trace += a + " ";
+    for (const auto& a : c.arguments) trace += "[" + a + "]";
     SCOPED_TRACE(trace);
-    EXPECT_EQ(!line.error.empty(), c.error);
-    if (c.error) continue;
+    EXPECT_EQ(line.error, "");
     EXPECT_EQ(line.data_folder, c.folder);
     EXPECT_EQ(line.pass_phrase, c.phrase);
     EXPECT_EQ(line.show_help, c.help);
     EXPECT_EQ(line.show_version, c.version);
+  }
+}
+
+TEST(CommandLine, RefusesWhatItCannotUse) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-v"}, "unknown option '-v'"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-secret"}, "unknown option '-secret'"},
+      {{"-hV"}, "unknown option '-hV'"},
+      {{"--hel"}, "unknown option '--hel'"},
+      {{"--HELP"}, "unknown option '--HELP'"},
+      {{"--data", "w", "-x", "--"}, "unknown option '-x'"},
+      {{"secret", "--bogus"}, "unknown option '--bogus'"},
+      {{"--help", "--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus", "--data"}, "unknown option '--bogus'"},
+      // Control characters are shown, never sent to the terminal.
+      {{"-\x1B[2J\n"}, "unknown option '-\\x1B[2J\\x0A'"},
+      {{"--help=yes"}, "--help takes no value"},
+      {{"--version="}, "--version takes no value"},
+      {{"--data"}, "--data needs a folder"},
+      {{"secret", "--data"}, "--data needs a folder"},
+      {{"--data="}, "--data needs a folder"},
+      {{"--data", ""}, "--data needs a folder"},
+      {{"one", "two"}, "extra argument 'two' (one pass phrase at most)"},
+      {{"one", "--", "two"}, "extra argument 'two' (one pass phrase at most)"},
+      {{"--", "one", "-"}, "extra argument '-' (one pass phrase at most)"},
+      {{"one", "two", "--bogus"}, "extra argument 'two' (one pass phrase at most)"},
+  };
+  for (const auto& [arguments, error] : cases) {
+    std::string trace;
+    for (const auto& a : arguments) trace += "[" + a + "]";
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(parse_command_line(arguments).error, error);
   }
 }
 

@@ -160,42 +160,82 @@ TEST_F(PackProgram, DirPacksEachVisibleRegularFileOfTheFolder) {
 }
 
 TEST_F(PackProgram, HelpAndVersionGoToStandardOutput) {
-  const Outcome help = run({"--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: kadrune-pack IN OUT\n")) << help.out;
-  EXPECT_EQ(help.err, "");
-
-  const Outcome version = run({"--version"});
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "kadrune-pack " KADRUNE_VERSION "\n");
-  EXPECT_EQ(version.err, "");
+  for (const char* option : {"--help", "-h"}) {
+    const Outcome help = run({option});
+    EXPECT_EQ(help.exit_code, 0) << option;
+    EXPECT_TRUE(help.out.starts_with("usage: kadrune-pack IN OUT\n")) << help.out;
+    EXPECT_EQ(help.err, "") << option;
+  }
+  for (const char* option : {"--version", "-V"}) {
+    const Outcome version = run({option});
+    EXPECT_EQ(version.exit_code, 0) << option;
+    EXPECT_EQ(version.out, "kadrune-pack " KADRUNE_VERSION "\n") << option;
+    EXPECT_EQ(version.err, "") << option;
+  }
 }
 
-TEST_F(PackProgram, WrongArgumentsGiveUsageAndExitTwo) {
+TEST_F(PackProgram, WrongArgumentsGiveAOneLineUsageErrorAndExitTwo) {
   write_file(path("in.txt"), "Hi\n");
-  const std::vector<std::string> cases[] = {
-      {},
-      {"in.txt"},
-      {"in.txt", "out.dat", "extra"},
-      {"--dir"},
-      {"--dir", "."},
-      {"--dir", ".", "out", "extra"},
-      {"--dir", "-", "out"},
-      {"--frobnicate", "in.txt"},
-      {"in.txt", "--out"},
-      {"--help", "in.txt"},
-      {"--version", "in.txt"},
+  const std::string usage = "; usage: kadrune-pack [--dir] [--] IN OUT | --help | --version\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "IN and OUT are needed"},
+      {{"in.txt"}, "IN and OUT are needed"},
+      {{"in.txt", "out.dat", "extra"}, "extra argument 'extra'"},
+      {{"--dir"}, "--dir needs SRC and OUT"},
+      {{"--dir", "."}, "--dir needs SRC and OUT"},
+      {{"--dir", ".", "out", "extra"}, "extra argument 'extra'"},
+      {{"--dir", "-", "out"}, "--dir cannot use '-' (standard input or output)"},
+      {{"--dir", ".", "-"}, "--dir cannot use '-' (standard input or output)"},
+      {{"--frobnicate", "in.txt"}, "unknown option '--frobnicate'"},
+      {{"in.txt", "--out"}, "unknown option '--out'"},
+      {{"-v"}, "unknown option '-v'"},
+      {{"in.txt", "out.dat", "-x"}, "unknown option '-x'"},
+      {{"in.txt", "-\r"}, "unknown option '-\\x0D'"},
+      {{"--dir=.", "out"}, "--dir takes no value"},
+      {{"--help=all"}, "--help takes no value"},
+      {{"--help", "in.txt"}, "--help is used alone"},
+      {{"--version", "in.txt"}, "--version is used alone"},
+      {{"-h", "-V"}, "-h is used alone"},
+      {{"--", "--help"}, "IN and OUT are needed"},
+      {{"--", "in.txt", "out.dat", "--"}, "extra argument '--'"},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, error] : cases) {
     std::string shown;
     for (const auto& a : args) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
     const Outcome outcome = run(args);
     EXPECT_EQ(outcome.exit_code, 2);
-    EXPECT_TRUE(outcome.err.starts_with("usage: kadrune-pack")) << outcome.err;
+    EXPECT_EQ(outcome.err, "kadrune-pack: " + error + usage);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(names_in(work()), std::set<std::string>{"in.txt"});
   }
+}
+
+TEST_F(PackProgram, NamesThatBeginWithADashFollowTheEndOfOptions) {
+  const std::string plain = "Hi\n";
+  write_file(path("-in.txt"), plain);
+  const Outcome file = run({"--", "-in.txt", "--out.dat"});
+  EXPECT_EQ(file.exit_code, 0) << file.err;
+  EXPECT_EQ(read_file(path("--out.dat")), scramble_text(plain, ScrambleKey()));
+
+  // "-" after "--" is still standard input or output.
+  const Outcome streams = run({"--", "-", "-"}, plain);
+  EXPECT_EQ(streams.exit_code, 0) << streams.err;
+  EXPECT_EQ(streams.out, scramble_text(plain, ScrambleKey()));
+
+  std::filesystem::create_directory(work() / "-src");
+  write_file(path("-src/room.txt"), plain);
+  const Outcome folder = run({"--dir", "--", "-src", "-out"});
+  EXPECT_EQ(folder.exit_code, 0) << folder.err;
+  EXPECT_EQ(read_file(path("-out/room.txt")), scramble_text(plain, ScrambleKey()));
+}
+
+TEST_F(PackProgram, DirMayFollowTheNames) {
+  std::filesystem::create_directory(work() / "src");
+  write_file(path("src/room.txt"), "Hi\n");
+  const Outcome outcome = run({"src", "out", "--dir"});
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(read_file(path("out/room.txt")), scramble_text("Hi\n", ScrambleKey()));
 }
 
 TEST_F(PackProgram, MissingInputExitsOneAndWritesNoOutput) {

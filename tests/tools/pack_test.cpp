@@ -160,6 +160,41 @@ TEST(KeyFromEnvironment, TakesTheDefaultOrExactlyTwentyFourLetters) {
   }
 }
 
+TEST(ParseArguments, FormsAndNames) {
+  using Form = Arguments::Form;
+  struct Case {
+    std::vector<std::string> args;
+    Form form;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {{"a.txt", "a.dat"}, Form::pack_file, "a.txt", "a.dat"},
+      {{"-", "-"}, Form::pack_file, "-", "-"},
+      {{"--", "-a", "--"}, Form::pack_file, "-a", "--"},
+      {{"--", "-", "--dir"}, Form::pack_file, "-", "--dir"},
+      {{"--dir", "src", "out"}, Form::pack_folder, "src", "out"},
+      {{"src", "--dir", "out"}, Form::pack_folder, "src", "out"},
+      {{"--dir", "--dir", "--", "-src", "out"}, Form::pack_folder, "-src", "out"},
+      {{"--help"}, Form::help, "", ""},
+      {{"-h"}, Form::help, "", ""},
+      {{"--version"}, Form::version, "", ""},
+      {{"-V"}, Form::version, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const Arguments parsed = parse_arguments(c.args);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.form, c.form);
+    EXPECT_EQ(parsed.in, c.in);
+    EXPECT_EQ(parsed.out, c.out);
+  }
+  // The first fault is the one reported.
+  EXPECT_EQ(parse_arguments({"a", "b", "c", "-x"}).error, "unknown option '-x'");
+  EXPECT_EQ(parse_arguments({"--help", "-x"}).error, "unknown option '-x'");
+}
+
 using PackFile = pack_test::ScratchFolder;
 
 TEST_F(PackFile, WritesTheOutputAndLeavesNothingElse) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "shell/debug_commands.h"
 #include "support/fixture_world.h"
 #include "support/run_program.h"
 
@@ -61,7 +62,6 @@ TEST(Program, RefusesWhatItCannotUse) {
     std::string err_start;
   };
   const Case cases[] = {
-      {{.arguments = {"--data"}}, 2, "kadrune: --data needs a folder\nUsage: kadrune"},
       {{.arguments = {"--data", "/nonexistent/kadrune"}},
        1,
        "kadrune: the data folder /nonexistent/kadrune cannot be found\n"},
@@ -97,14 +97,64 @@ TEST(Program, DebugDigestSettingUnlocksThePassPhrase) {
 }
 
 TEST(Program, HelpAndVersion) {
-  ProgramRun help = kadrune({.arguments = {"--help"}});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(
-      help.out.rfind("Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n", 0),
-      0u);
-  ProgramRun version = kadrune({.arguments = {"--version"}});
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, std::string("kadrune ") + KADRUNE_VERSION + "\n");
+  for (const char* option : {"--help", "-h"}) {
+    ProgramRun help = kadrune({.arguments = {option}});
+    EXPECT_EQ(help.exit_code, 0) << option;
+    EXPECT_EQ(
+        help.out.rfind("Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n", 0),
+        0u)
+        << option;
+    EXPECT_EQ(help.err, "") << option;
+  }
+  for (const char* option : {"--version", "-V"}) {
+    ProgramRun version = kadrune({.arguments = {option}});
+    EXPECT_EQ(version.exit_code, 0) << option;
+    EXPECT_EQ(version.out, std::string("kadrune ") + KADRUNE_VERSION + "\n") << option;
+    EXPECT_EQ(version.err, "") << option;
+  }
+}
+
+TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
+  // Each is refused before the settings and the data folder are looked at,
+  // so the broken key and the world beside each case change nothing.
+  FixtureWorld world("spine");
+  const std::string data = world.folder().string();
+  const std::string usage =
+      "; usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-v"}, "unknown option '-v'"},
+      {{"--bogus", "--data", data}, "unknown option '--bogus'"},
+      {{"--data", data, "-secret"}, "unknown option '-secret'"},
+      {{"--help", "-x"}, "unknown option '-x'"},
+      {{"-\x1B[2J"}, "unknown option '-\\x1B[2J'"},
+      {{"--version=2"}, "--version takes no value"},
+      {{"--data"}, "--data needs a folder"},
+      {{"--data="}, "--data needs a folder"},
+      {{"--data", data, "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
+      {{"--data", data, "--", "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
+  };
+  for (const auto& [arguments, error] : cases) {
+    std::string trace;
+    for (const auto& a : arguments) trace += "[" + a + "]";
+    SCOPED_TRACE(trace);
+    ProgramRun run = kadrune({.arguments = arguments,
+                              .input = "quit\ny\n",
+                              .settings = {{"KADRUNE_SCRAMBLE_KEY", "TOOSHORT"}}});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "kadrune: " + error + usage);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(Program, DataFolderInOneWordAndAPassPhraseThatBeginsWithADash) {
+  FixtureWorld world("spine");
+  ProgramRun run =
+      kadrune({.arguments = {"--data=" + world.folder().string(), "--", "-secret"},
+               .input = "bddcr\n",
+               .settings = {{"KADRUNE_DEBUG_DIGEST", std::to_string(pass_digest("-SECRET"))}}});
+  EXPECT_NE(run.out.find(">Room twenty-seven: a clearing.\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 TEST(Program, AnotherKeyReadsFilesScrambledWithIt) {

@@ -2,6 +2,7 @@
 // the work is done in pack.cpp.
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 constexpr std::string_view USAGE =
     "usage: kadrune-pack IN OUT\n"
     "       kadrune-pack --dir SRC OUT\n"
-    "       kadrune-pack --help | --version\n"
+    "       kadrune-pack -h | --help | -V | --version\n"
     "\n"
     "Turns a plain text file into a data file, or a data file back into\n"
     "plain text: the transformation is its own inverse. '-' as IN reads\n"
@@ -26,42 +27,31 @@ constexpr std::string_view USAGE =
     "with '.' is written under the same name into folder OUT, which is\n"
     "created when missing. Subfolders are left alone.\n"
     "\n"
+    "A name that begins with '-' is given after '--', which ends the options.\n"
+    "\n"
     "The key is KADRUNE_SCRAMBLE_KEY (exactly 24 ASCII letters) when that is\n"
     "set, else the engine's default key.\n";
 
 constexpr int EXIT_FAILED = 1;  // bad key, or a file could not be done
 constexpr int EXIT_USAGE = 2;
 
-// Anything that starts with '-' but is not "-" alone.
-bool is_option(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }
-
-int usage_error() {
-  std::cerr << USAGE;
-  return EXIT_USAGE;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   namespace pack = kadrune::pack;
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-
-  if (args.size() == 1 && args[0] == "--help") {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const pack::Arguments parsed = pack::parse_arguments(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "kadrune-pack: " << parsed.error << "; usage: " << pack::USAGE_SYNOPSIS << '\n';
+    return EXIT_USAGE;
+  }
+  if (parsed.form == pack::Arguments::Form::help) {
     std::cout << USAGE;
     return EXIT_SUCCESS;
   }
-  if (args.size() == 1 && args[0] == "--version") {
+  if (parsed.form == pack::Arguments::Form::version) {
     std::cout << "kadrune-pack " << KADRUNE_VERSION << '\n';
     return EXIT_SUCCESS;
-  }
-
-  bool folder = !args.empty() && args[0] == "--dir";
-  if (folder) args.erase(args.begin());
-  if (args.size() != 2 || is_option(args[0]) || is_option(args[1])) {
-    return usage_error();
-  }
-  if (folder && (args[0] == pack::STANDARD_STREAM || args[1] == pack::STANDARD_STREAM)) {
-    return usage_error();
   }
 
   auto key = pack::key_from_environment(std::getenv("KADRUNE_SCRAMBLE_KEY"));
@@ -70,9 +60,11 @@ int main(int argc, char** argv) {
     return EXIT_FAILED;
   }
 
-  const std::filesystem::path in(args[0]);
-  const std::filesystem::path out(args[1]);
-  pack::Report report = folder ? pack::pack_folder(in, out, *key) : pack::pack_file(in, out, *key);
+  const std::filesystem::path in(parsed.in);
+  const std::filesystem::path out(parsed.out);
+  pack::Report report = parsed.form == pack::Arguments::Form::pack_folder
+                            ? pack::pack_folder(in, out, *key)
+                            : pack::pack_file(in, out, *key);
   for (const auto& line : report.warnings) std::cerr << line << '\n';
   for (const auto& line : report.errors) {
     std::cerr << "kadrune-pack: " << line << '\n';

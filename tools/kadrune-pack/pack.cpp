@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "shell/settings.h"
+
 namespace kadrune::pack {
 
 namespace {
@@ -269,6 +271,53 @@ Report pack_folder(const std::filesystem::path& src, const std::filesystem::path
     append(report.errors, std::move(one.errors));
   }
   return report;
+}
+
+Arguments parse_arguments(const std::vector<std::string>& args) {
+  Arguments parsed;
+  auto refuse = [&parsed](std::string error) {
+    parsed.error = std::move(error);
+    return parsed;
+  };
+  bool options_ended = false;
+  bool folder = false;
+  std::string alone;  // the first --help or --version, as typed
+  std::vector<std::string> names;
+  for (const std::string& word : args) {
+    if (options_ended || word.size() < 2 || word[0] != '-') {
+      names.push_back(word);
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "--dir") {
+      folder = true;
+    } else if (word == "--help" || word == "-h" || word == "--version" || word == "-V") {
+      if (alone.empty()) {
+        alone = word;
+        parsed.form =
+            word == "--help" || word == "-h" ? Arguments::Form::help : Arguments::Form::version;
+      }
+    } else if (word.starts_with("--dir=") || word.starts_with("--help=") ||
+               word.starts_with("--version=")) {
+      return refuse(word.substr(0, word.find('=')) + " takes no value");
+    } else {
+      return refuse("unknown option " + quoted_argument(word));
+    }
+  }
+  if (!alone.empty()) {
+    if (args.size() != 1) return refuse(alone + " is used alone");
+    return parsed;
+  }
+  if (names.size() < 2) {
+    return refuse(folder ? "--dir needs SRC and OUT" : "IN and OUT are needed");
+  }
+  if (names.size() > 2) return refuse("extra argument " + quoted_argument(names[2]));
+  if (folder && (names[0] == STANDARD_STREAM || names[1] == STANDARD_STREAM)) {
+    return refuse("--dir cannot use '-' (standard input or output)");
+  }
+  parsed.form = folder ? Arguments::Form::pack_folder : Arguments::Form::pack_file;
+  parsed.in = names[0];
+  parsed.out = names[1];
+  return parsed;
 }
 
 }  // namespace kadrune::pack

@@ -22,6 +22,24 @@ namespace kadrune::pack {
 // OUT), and the label warnings use for standard input.
 inline constexpr std::string_view STANDARD_STREAM = "-";
 
+// The command line:
+//   kadrune-pack [--dir] [--] IN OUT
+//   kadrune-pack -h | --help | -V | --version
+// Any word that begins with '-', except "-" alone, is an option until "--";
+// after "--" every word is a name. --dir may come before or after the
+// names. --help and --version are used alone.
+struct Arguments {
+  enum class Form { pack_file, pack_folder, help, version };
+  Form form = Form::pack_file;
+  std::string in, out;  // IN and OUT, or SRC and OUT with --dir
+  std::string error;    // set when the arguments cannot be used: one line, no line end
+};
+Arguments parse_arguments(const std::vector<std::string>& args);
+
+// Follows the error on its line.
+inline constexpr std::string_view USAGE_SYNOPSIS =
+    "kadrune-pack [--dir] [--] IN OUT | --help | --version";
+
 struct PackResult {
   std::string bytes;                  // same size as the input
   std::vector<std::string> warnings;  // "FILE:LINE: message", no line end
