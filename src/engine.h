@@ -28,7 +28,7 @@
 #include "platform/save_files.h"
 #include "script/puzzle_flags.h"
 #include "script/script_table.h"
-#include "shell/screen_colors.h"
+#include "platform/screen_colors.h"
 #include "text/normalize.h"
 #include "world/game_state.h"
 #include "world/items.h"

@@ -5,6 +5,7 @@
 #include "datafiles/data_loading.h"
 #include "engine.h"
 #include "script/actions.h"
+#include "script/rule_evaluator.h"
 
 namespace kadrune {
 
@@ -69,6 +70,12 @@ void load_room_script(Engine& engine, std::string_view file_name) {
     }
   }
   engine.print("\b \b\b \b\b \b\b \b\b \b\b \b");
+}
+
+void enter_current_room(Engine& engine) {
+  engine.room_file_name = room_file_name_for(engine.state.room);
+  load_room_script(engine, engine.room_file_name);
+  evaluate_rules(engine, "", ROOM_SCRIPT);
 }
 
 void run_init_script(Engine& engine, std::string_view file_name) {

@@ -31,6 +31,9 @@ void load_general_script(Engine& engine);
 // asks for the alternate disk.
 void load_room_script(Engine& engine, std::string_view file_name);
 void run_init_script(Engine& engine, std::string_view file_name);
+// Loads the file of the player's room and runs its entry rules: on every
+// change of room, after RESTORE and after the debug room change.
+void enter_current_room(Engine& engine);
 
 // "27.DAT" for room 27.
 std::string room_file_name_for(std::int16_t room);

@@ -4,10 +4,10 @@
 
 #include "datafiles/save_game.h"
 #include "engine.h"
+#include "script/script_table.h"
 #include "shell/debug_commands.h"
-#include "world/game_clock.h"
-#include "shell/turn_loop.h"
 #include "text/ascii.h"
+#include "world/game_clock.h"
 #include "world/item_commands.h"
 #include "world/persons.h"
 

@@ -4,7 +4,7 @@
 
 #include "datafiles/line_fields.h"
 #include "engine.h"
-#include "shell/turn_loop.h"
+#include "script/script_table.h"
 #include "text/ascii.h"
 
 namespace kadrune {

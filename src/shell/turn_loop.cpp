@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "datafiles/color_file.h"
 #include "datafiles/scramble_check.h"
+#include "datafiles/word_list_files.h"
 #include "engine.h"
 #include "script/puzzle_flags.h"
 #include "script/rule_evaluator.h"
@@ -10,8 +12,6 @@
 #include "shell/builtin_commands.h"
 #include "shell/debug_commands.h"
 #include "world/game_clock.h"
-#include "shell/screen_colors.h"
-#include "text/word_lists.h"
 #include "world/items.h"
 #include "world/persons.h"
 
@@ -92,12 +92,6 @@ void handle_room_change(Engine& engine, std::int16_t old_room) {
 }
 
 }  // namespace
-
-void enter_current_room(Engine& engine) {
-  engine.room_file_name = room_file_name_for(engine.state.room);
-  load_room_script(engine, engine.room_file_name);
-  evaluate_rules(engine, "", ROOM_SCRIPT);
-}
 
 void start_up(Engine& engine) {
   check_required_files(engine);

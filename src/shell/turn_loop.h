@@ -10,10 +10,6 @@ inline constexpr const char* REQUIRED_DATA_FILES[] = {"Total.DAT", "Init.DAT",  
                                                       "Item.DAT",  "Person.DAT", "General.DAT",
                                                       "Trash.DAT", "GP.DAT"};
 
-// Loads the file of the player's room and runs its entry rules: on every
-// change of room, after RESTORE and after the debug room change.
-void enter_current_room(Engine& engine);
-
 // Loads the world and shows the first room.
 void start_up(Engine& engine);
 // One turn: persons step, the clock ticks, a line is obtained, normalized and

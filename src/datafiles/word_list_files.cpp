@@ -1,4 +1,4 @@
-#include "text/word_lists.h"
+#include "datafiles/word_list_files.h"
 
 #include "datafiles/data_loading.h"
 #include "engine.h"

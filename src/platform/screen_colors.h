@@ -1,11 +1,10 @@
-// The four display strings of Color.DAT, written unchanged at fixed points.
+// The four display strings the game writes unchanged at fixed points: the
+// terminal interprets them (colours, as a rule).
 #pragma once
 
 #include <string>
 
 namespace kadrune {
-
-struct Engine;
 
 inline constexpr std::size_t SCREEN_COLOR_LENGTH = 9;
 
@@ -15,8 +14,5 @@ struct ScreenColors {
   std::string input;      // while the player types
   std::string normal;     // ordinary text
 };
-
-// Reads Color.DAT when it exists; without it all four strings stay empty.
-void load_screen_colors(Engine& engine);
 
 }  // namespace kadrune

@@ -1,4 +1,4 @@
-#include "shell/screen_colors.h"
+#include "datafiles/color_file.h"
 
 #include <array>
 
