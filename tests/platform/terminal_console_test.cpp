@@ -1,6 +1,7 @@
 // The terminal console on a real pseudo-terminal: a key is read without echo
 // and without Return, a line with the terminal's echo, an escape sequence
-// counts as one key, and the end of input ends the reads.
+// counts as one key, and the end of input ends the reads. Piped input gives
+// one byte per key.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,11 +13,14 @@
 #include <chrono>
 #include <string>
 
+#include "support/run_program.h"
+
 namespace {
 
 class PseudoTerminal {
  public:
-  PseudoTerminal() {
+  // Runs the probe with a plan of reads (k: a key, l: a line).
+  explicit PseudoTerminal(const char* plan = "klkl") {
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
     child_ = ::fork();
@@ -27,7 +31,7 @@ class PseudoTerminal {
       ::dup2(slave, 1);
       ::dup2(slave, 2);
       ::close(master_);
-      ::execl(KADRUNE_TERMINAL_PROBE, KADRUNE_TERMINAL_PROBE, static_cast<char*>(nullptr));
+      ::execl(KADRUNE_TERMINAL_PROBE, KADRUNE_TERMINAL_PROBE, plan, static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(slave);
@@ -115,6 +119,17 @@ TEST(TerminalConsole, EndOfInputAtALine) {
   EXPECT_EQ(terminal.read_until("key 113\r\n"), "key 113\r\n");
   terminal.type("\x04");  // Ctrl-D at the start of a line: the end of input
   EXPECT_EQ(terminal.read_until("end\r\n"), "end\r\n");
+}
+
+// Input that is not a terminal is read as it comes: one byte per key, and
+// nothing after a key is dropped.
+TEST(TerminalConsole, PipedInputIsOneBytePerKey) {
+  kadrune::testing::ProgramSetup setup;
+  setup.arguments = {"kkkl"};
+  setup.input = "\xC3\xA9\x1b[A\n";
+  kadrune::testing::ProgramRun run = kadrune::testing::run_program(KADRUNE_TERMINAL_PROBE, setup);
+  EXPECT_EQ(run.out, "key 195\nkey 169\nkey 27\nline [[A]\nend\n");
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 }  // namespace
