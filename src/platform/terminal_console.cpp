@@ -17,9 +17,9 @@ namespace {
 struct termios saved_terminal;
 volatile sig_atomic_t terminal_is_raw = 0;
 
-// The signals that end the program while it waits for a key: Ctrl-C at the
-// keyboard, kill, and a terminal that goes away.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end the program while it waits for a key: Ctrl-C and
+// Ctrl-\ at the keyboard, kill, and a terminal that goes away.
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 extern "C" void restore_terminal_and_reraise(int signal_number) {
   if (terminal_is_raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);

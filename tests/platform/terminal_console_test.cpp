@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +32,10 @@ class PseudoTerminal {
       ::dup2(slave, 1);
       ::dup2(slave, 2);
       ::close(master_);
+      struct rlimit no_core {
+        0, 0
+      };
+      ::setrlimit(RLIMIT_CORE, &no_core);  // Ctrl-\ must not leave a core file
       ::execl(KADRUNE_TERMINAL_PROBE, KADRUNE_TERMINAL_PROBE, plan, static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -42,6 +47,20 @@ class PseudoTerminal {
       ::waitpid(child_, nullptr, 0);
     }
     if (master_ >= 0) ::close(master_);
+  }
+  // Waits for the probe to end and tells whether a signal ended it.
+  bool ended_by_signal() {
+    int status = 0;
+    if (::waitpid(child_, &status, 0) != child_) return false;
+    child_ = -1;
+    return WIFSIGNALED(status);
+  }
+  void send_signal(int signal_number) { ::kill(child_, signal_number); }
+  // Whether the terminal echoes and edits lines, as the shell expects.
+  bool is_cooked() const {
+    struct termios settings;
+    return ::tcgetattr(master_, &settings) == 0 && (settings.c_lflag & ECHO) != 0 &&
+           (settings.c_lflag & ICANON) != 0;
   }
   bool ok() const { return master_ >= 0 && child_ > 0; }
   bool has_terminal() const { return master_ >= 0; }
@@ -119,6 +138,33 @@ TEST(TerminalConsole, EndOfInputAtALine) {
   EXPECT_EQ(terminal.read_until("key 113\r\n"), "key 113\r\n");
   terminal.type("\x04");  // Ctrl-D at the start of a line: the end of input
   EXPECT_EQ(terminal.read_until("end\r\n"), "end\r\n");
+}
+
+// A signal that ends the program at a pause leaves the terminal as it found
+// it: with echo and line editing.
+TEST(TerminalConsole, ASignalAtAPauseRestoresTheTerminal) {
+  struct Case {
+    const char* name;
+    const char* typed;  // a key that raises the signal, or none
+    int signal_number;  // sent by another process, or 0
+  };
+  const Case cases[] = {
+      {"Ctrl-C", "\x03", 0},
+      {"Ctrl-\\", "\x1c", 0},
+      {"kill", nullptr, SIGTERM},
+      {"hangup", nullptr, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal("k");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    if (c.typed != nullptr) terminal.type(c.typed);
+    if (c.signal_number != 0) terminal.send_signal(c.signal_number);
+    EXPECT_TRUE(terminal.ended_by_signal());
+    EXPECT_TRUE(terminal.is_cooked());
+  }
 }
 
 // Input that is not a terminal is read as it comes: one byte per key, and
