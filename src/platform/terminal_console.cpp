@@ -70,6 +70,20 @@ bool read_byte_within(int wait_ms, unsigned char& byte) {
   return ::poll(&waiting, 1, wait_ms) == 1 && ::read(STDIN_FILENO, &byte, 1) == 1;
 }
 
+// How long the bytes of one key press may lag behind its first byte: the
+// rest of an escape sequence comes with no gap longer than the first wait,
+// each continuation byte of a UTF-8 character within the second.
+constexpr int kEscapeSequenceGapMs = 30;
+constexpr int kContinuationWaitMs = 100;
+
+// The number of continuation bytes that a UTF-8 lead byte announces.
+int utf8_continuations(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 1;  // 110xxxxx
+  if ((lead & 0xF0) == 0xE0) return 2;  // 1110xxxx
+  if ((lead & 0xF8) == 0xF0) return 3;  // 11110xxx
+  return 0;
+}
+
 // Reads the bytes of one key press in raw mode. Gives its first byte, or -1
 // at the end of input.
 int read_one_key() {
@@ -79,11 +93,16 @@ int read_one_key() {
     n = ::read(STDIN_FILENO, &first, 1);
   } while (n < 0 && errno == EINTR);
   if (n != 1) return -1;
+  unsigned char rest;
   if (first == 27) {
-    // The rest of an escape sequence arrives at once; swallow it so that an
-    // arrow or function key is one key press.
-    unsigned char rest;
-    while (read_byte_within(30, rest)) {
+    // An arrow or function key: the sequence ends when no more bytes come.
+    while (read_byte_within(kEscapeSequenceGapMs, rest)) {
+    }
+  } else {
+    // A UTF-8 character: as many bytes as its lead byte announces. One that
+    // stays away, or does not continue the character, ends it.
+    for (int left = utf8_continuations(first); left > 0; --left) {
+      if (!read_byte_within(kContinuationWaitMs, rest) || (rest & 0xC0) != 0x80) break;
     }
   }
   return first;

@@ -1,7 +1,8 @@
 // The terminal console on a real pseudo-terminal: a key is read without echo
-// and without Return, a line with the terminal's echo, an escape sequence
-// counts as one key, and the end of input ends the reads. Piped input gives
-// one byte per key.
+// and without Return, a line with the terminal's echo, an escape sequence or
+// a UTF-8 character counts as one key, a signal at a pause puts the terminal
+// back, and the end of input ends the reads. Piped input gives one byte per
+// key.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 
@@ -138,6 +140,44 @@ TEST(TerminalConsole, EndOfInputAtALine) {
   EXPECT_EQ(terminal.read_until("key 113\r\n"), "key 113\r\n");
   terminal.type("\x04");  // Ctrl-D at the start of a line: the end of input
   EXPECT_EQ(terminal.read_until("end\r\n"), "end\r\n");
+}
+
+// A key that sends a UTF-8 character answers one pause, also when its bytes
+// come in pieces; a lead byte whose continuation never comes does not hang.
+TEST(TerminalConsole, AUtf8CharacterIsOneKey) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;  // typed with a short wait in between
+    int key;
+  };
+  const Case cases[] = {
+      {"two bytes", {"\xC3\xA9"}, 0xC3},
+      {"three bytes", {"\xE2\x82\xAC"}, 0xE2},
+      {"four bytes", {"\xF0\x9F\x98\x80"}, 0xF0},
+      {"three bytes in two pieces", {"\xE2", "\x82\xAC"}, 0xE2},
+      {"a lead byte alone", {"\xC3"}, 0xC3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal("kk");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    for (const std::string& piece : c.pieces) {
+      terminal.type(piece);
+      ::usleep(10000);
+    }
+    const std::string first = "key " + std::to_string(c.key) + "\r\n";
+    EXPECT_EQ(terminal.read_until(first), first);
+    // The second pause waits for a key of its own.
+    if (!terminal.wait_for_raw_mode()) {
+      ADD_FAILURE() << "the second pause went by without a key: " << terminal.read_until("end\r\n");
+      continue;
+    }
+    terminal.type("x");
+    EXPECT_EQ(terminal.read_until("key 120\r\n"), "key 120\r\n");
+    EXPECT_EQ(terminal.read_until("end\r\n"), "end\r\n");
+  }
 }
 
 // A signal that ends the program at a pause leaves the terminal as it found
