@@ -50,7 +50,12 @@ class RawMode {
     return true;
   }
 
+  // Puts the terminal back as it was. What came in raw mode and was not read
+  // is dropped first: typed in the same burst as the key, it belongs to that
+  // key press, and it was never echoed, so it must not start the next line
+  // unseen.
   void leave() {
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
     terminal_is_raw = 0;
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {

@@ -1,8 +1,8 @@
 // The terminal console on a real pseudo-terminal: a key is read without echo
 // and without Return, a line with the terminal's echo, an escape sequence or
-// a UTF-8 character counts as one key, a signal at a pause puts the terminal
-// back, and the end of input ends the reads. Piped input gives one byte per
-// key.
+// a UTF-8 character counts as one key, keys typed together at a pause are one
+// key press, a signal at a pause puts the terminal back, and the end of input
+// ends the reads. Piped input gives one byte per key.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -177,6 +177,33 @@ TEST(TerminalConsole, AUtf8CharacterIsOneKey) {
     terminal.type("x");
     EXPECT_EQ(terminal.read_until("key 120\r\n"), "key 120\r\n");
     EXPECT_EQ(terminal.read_until("end\r\n"), "end\r\n");
+  }
+}
+
+// What is typed in the same burst as the key that ends a pause goes with that
+// key: it was not echoed, so it must not start the next line.
+TEST(TerminalConsole, KeysTypedTogetherAtAPauseAreOneKeyPress) {
+  struct Case {
+    const char* burst;
+    int key;
+  };
+  const Case cases[] = {
+      {"ab", 'a'},
+      {"y\n", 'y'},
+      {"\xC3\xA9z", 0xC3},
+      {"\x1b[Ab", 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.burst);
+    PseudoTerminal terminal("kl");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    terminal.type(c.burst);
+    const std::string key = "key " + std::to_string(c.key) + "\r\n";
+    EXPECT_EQ(terminal.read_until(key), key);
+    terminal.type("LOOK\n");
+    EXPECT_EQ(terminal.read_until("line [LOOK]\r\n"), "LOOK\r\nline [LOOK]\r\n");
   }
 }
 
