@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 namespace kadrune {
 
@@ -16,10 +17,100 @@ namespace {
 struct termios saved_terminal;
 volatile sig_atomic_t terminal_is_raw = 0;
 
+// The signals that end the program while it waits for a key: Ctrl-C and
+// Ctrl-\ at the keyboard, kill, and a terminal that goes away.
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
 extern "C" void restore_terminal_and_reraise(int signal_number) {
   if (terminal_is_raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
+}
+
+// The terminal in raw mode for the time of one key read: no line editing, no
+// echo, and a read returns as soon as one byte is there. A signal that ends
+// the program meanwhile puts the terminal back first.
+class RawMode {
+ public:
+  // False when standard input has no terminal settings to change.
+  bool enter() {
+    if (::tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return false;
+    struct termios raw = saved_terminal;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    struct sigaction restoring {};
+    restoring.sa_handler = restore_terminal_and_reraise;
+    sigemptyset(&restoring.sa_mask);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], &restoring, &earlier_actions_[i]);
+    }
+    terminal_is_raw = 1;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    return true;
+  }
+
+  // Puts the terminal back as it was. What came in raw mode and was not read
+  // is dropped first: typed in the same burst as the key, it belongs to that
+  // key press, and it was never echoed, so it must not start the next line
+  // unseen.
+  void leave() {
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    terminal_is_raw = 0;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], &earlier_actions_[i], nullptr);
+    }
+  }
+
+ private:
+  struct sigaction earlier_actions_[std::size(kEndingSignals)] = {};
+};
+
+// Waits up to `wait_ms` for a byte that is on its way; false when none comes.
+bool read_byte_within(int wait_ms, unsigned char& byte) {
+  struct pollfd waiting {
+    STDIN_FILENO, POLLIN, 0
+  };
+  return ::poll(&waiting, 1, wait_ms) == 1 && ::read(STDIN_FILENO, &byte, 1) == 1;
+}
+
+// How long the bytes of one key press may lag behind its first byte: the
+// rest of an escape sequence comes with no gap longer than the first wait,
+// each continuation byte of a UTF-8 character within the second.
+constexpr int kEscapeSequenceGapMs = 30;
+constexpr int kContinuationWaitMs = 100;
+
+// The number of continuation bytes that a UTF-8 lead byte announces.
+int utf8_continuations(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 1;  // 110xxxxx
+  if ((lead & 0xF0) == 0xE0) return 2;  // 1110xxxx
+  if ((lead & 0xF8) == 0xF0) return 3;  // 11110xxx
+  return 0;
+}
+
+// Reads the bytes of one key press in raw mode. Gives its first byte, or -1
+// at the end of input.
+int read_one_key() {
+  unsigned char first = 0;
+  ssize_t n;
+  do {
+    n = ::read(STDIN_FILENO, &first, 1);
+  } while (n < 0 && errno == EINTR);
+  if (n != 1) return -1;
+  unsigned char rest;
+  if (first == 27) {
+    // An arrow or function key: the sequence ends when no more bytes come.
+    while (read_byte_within(kEscapeSequenceGapMs, rest)) {
+    }
+  } else {
+    // A UTF-8 character: as many bytes as its lead byte announces. One that
+    // stays away, or does not continue the character, ends it.
+    for (int left = utf8_continuations(first); left > 0; --left) {
+      if (!read_byte_within(kContinuationWaitMs, rest) || (rest & 0xC0) != 0x80) break;
+    }
+  }
+  return first;
 }
 
 void write_all(int fd, std::string_view bytes) {
@@ -89,50 +180,15 @@ std::optional<unsigned char> TerminalConsole::read_key() {
 }
 
 std::optional<unsigned char> TerminalConsole::read_raw_key() {
-  struct termios raw;
-  if (::tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return lines_.read_byte();
-  raw = saved_terminal;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-
-  struct sigaction action {
-  }, old_int{}, old_term{}, old_hup{};
-  action.sa_handler = restore_terminal_and_reraise;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, &old_int);
-  ::sigaction(SIGTERM, &action, &old_term);
-  ::sigaction(SIGHUP, &action, &old_hup);
-  terminal_is_raw = 1;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-
-  unsigned char key = 0;
-  ssize_t n;
-  do {
-    n = ::read(STDIN_FILENO, &key, 1);
-  } while (n < 0 && errno == EINTR);
-  if (n == 1 && key == 27) {
-    // The rest of an escape sequence arrives at once; swallow it so that an
-    // arrow or function key is one key press.
-    struct pollfd waiting {
-      STDIN_FILENO, POLLIN, 0
-    };
-    unsigned char rest;
-    while (::poll(&waiting, 1, 30) == 1 && ::read(STDIN_FILENO, &rest, 1) == 1) {
-    }
-  }
-
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-  terminal_is_raw = 0;
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGTERM, &old_term, nullptr);
-  ::sigaction(SIGHUP, &old_hup, nullptr);
-
-  if (n != 1) {
+  RawMode raw;
+  if (!raw.enter()) return lines_.read_byte();
+  int key = read_one_key();
+  raw.leave();
+  if (key < 0) {
     input_ended_ = true;
     return std::nullopt;
   }
-  return key;
+  return static_cast<unsigned char>(key);
 }
 
 }  // namespace kadrune

@@ -16,8 +16,13 @@ class TerminalConsole : public Console {
   void write(std::string_view bytes) override;
   std::optional<std::string> read_line(std::size_t max_length) override;
   // On a terminal the key is read in raw mode, without echo and without
-  // waiting for Return; a key that sends an escape sequence counts as one
-  // press. Otherwise it is the next byte of standard input.
+  // waiting for Return. One key press is one key, whatever number of bytes
+  // it sends: an escape sequence (an arrow or function key) or a UTF-8
+  // character counts once, and the key is its first byte. Keys typed in the
+  // same burst go with it: they were not echoed and do not reach the next
+  // read. Keys typed ahead that came in with an earlier line are taken one
+  // byte at a time. Otherwise (not a terminal) the key is the next byte of
+  // standard input.
   std::optional<unsigned char> read_key() override;
   void warn(std::string_view message) override;
   void flush();

@@ -1,22 +1,29 @@
 // The terminal console on a real pseudo-terminal: a key is read without echo
-// and without Return, a line with the terminal's echo, an escape sequence
-// counts as one key, and the end of input ends the reads.
+// and without Return, a line with the terminal's echo, an escape sequence or
+// a UTF-8 character counts as one key, keys typed together at a pause are one
+// key press, a signal at a pause puts the terminal back, and the end of input
+// ends the reads. Piped input gives one byte per key.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
+
+#include "support/run_program.h"
 
 namespace {
 
 class PseudoTerminal {
  public:
-  PseudoTerminal() {
+  // Runs the probe with a plan of reads (k: a key, l: a line).
+  explicit PseudoTerminal(const char* plan = "klkl") {
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
     child_ = ::fork();
@@ -27,7 +34,11 @@ class PseudoTerminal {
       ::dup2(slave, 1);
       ::dup2(slave, 2);
       ::close(master_);
-      ::execl(KADRUNE_TERMINAL_PROBE, KADRUNE_TERMINAL_PROBE, static_cast<char*>(nullptr));
+      struct rlimit no_core {
+        0, 0
+      };
+      ::setrlimit(RLIMIT_CORE, &no_core);  // Ctrl-\ must not leave a core file
+      ::execl(KADRUNE_TERMINAL_PROBE, KADRUNE_TERMINAL_PROBE, plan, static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(slave);
@@ -38,6 +49,20 @@ class PseudoTerminal {
       ::waitpid(child_, nullptr, 0);
     }
     if (master_ >= 0) ::close(master_);
+  }
+  // Waits for the probe to end and tells whether a signal ended it.
+  bool ended_by_signal() {
+    int status = 0;
+    if (::waitpid(child_, &status, 0) != child_) return false;
+    child_ = -1;
+    return WIFSIGNALED(status);
+  }
+  void send_signal(int signal_number) { ::kill(child_, signal_number); }
+  // Whether the terminal echoes and edits lines, as the shell expects.
+  bool is_cooked() const {
+    struct termios settings;
+    return ::tcgetattr(master_, &settings) == 0 && (settings.c_lflag & ECHO) != 0 &&
+           (settings.c_lflag & ICANON) != 0;
   }
   bool ok() const { return master_ >= 0 && child_ > 0; }
   bool has_terminal() const { return master_ >= 0; }
@@ -115,6 +140,109 @@ TEST(TerminalConsole, EndOfInputAtALine) {
   EXPECT_EQ(terminal.read_until("key 113\r\n"), "key 113\r\n");
   terminal.type("\x04");  // Ctrl-D at the start of a line: the end of input
   EXPECT_EQ(terminal.read_until("end\r\n"), "end\r\n");
+}
+
+// A key that sends a UTF-8 character answers one pause, also when its bytes
+// come in pieces; a lead byte whose continuation never comes does not hang.
+TEST(TerminalConsole, AUtf8CharacterIsOneKey) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;  // typed with a short wait in between
+    int key;
+  };
+  const Case cases[] = {
+      {"two bytes", {"\xC3\xA9"}, 0xC3},
+      {"three bytes", {"\xE2\x82\xAC"}, 0xE2},
+      {"four bytes", {"\xF0\x9F\x98\x80"}, 0xF0},
+      {"three bytes in two pieces", {"\xE2", "\x82\xAC"}, 0xE2},
+      {"a lead byte alone", {"\xC3"}, 0xC3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal("kk");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    for (const std::string& piece : c.pieces) {
+      terminal.type(piece);
+      ::usleep(10000);
+    }
+    const std::string first = "key " + std::to_string(c.key) + "\r\n";
+    EXPECT_EQ(terminal.read_until(first), first);
+    // The second pause waits for a key of its own.
+    if (!terminal.wait_for_raw_mode()) {
+      ADD_FAILURE() << "the second pause went by without a key: " << terminal.read_until("end\r\n");
+      continue;
+    }
+    terminal.type("x");
+    EXPECT_EQ(terminal.read_until("key 120\r\n"), "key 120\r\n");
+    EXPECT_EQ(terminal.read_until("end\r\n"), "end\r\n");
+  }
+}
+
+// What is typed in the same burst as the key that ends a pause goes with that
+// key: it was not echoed, so it must not start the next line.
+TEST(TerminalConsole, KeysTypedTogetherAtAPauseAreOneKeyPress) {
+  struct Case {
+    const char* burst;
+    int key;
+  };
+  const Case cases[] = {
+      {"ab", 'a'},
+      {"y\n", 'y'},
+      {"\xC3\xA9z", 0xC3},
+      {"\x1b[Ab", 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.burst);
+    PseudoTerminal terminal("kl");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    terminal.type(c.burst);
+    const std::string key = "key " + std::to_string(c.key) + "\r\n";
+    EXPECT_EQ(terminal.read_until(key), key);
+    terminal.type("LOOK\n");
+    EXPECT_EQ(terminal.read_until("line [LOOK]\r\n"), "LOOK\r\nline [LOOK]\r\n");
+  }
+}
+
+// A signal that ends the program at a pause leaves the terminal as it found
+// it: with echo and line editing.
+TEST(TerminalConsole, ASignalAtAPauseRestoresTheTerminal) {
+  struct Case {
+    const char* name;
+    const char* typed;  // a key that raises the signal, or none
+    int signal_number;  // sent by another process, or 0
+  };
+  const Case cases[] = {
+      {"Ctrl-C", "\x03", 0},
+      {"Ctrl-\\", "\x1c", 0},
+      {"kill", nullptr, SIGTERM},
+      {"hangup", nullptr, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal("k");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    if (c.typed != nullptr) terminal.type(c.typed);
+    if (c.signal_number != 0) terminal.send_signal(c.signal_number);
+    EXPECT_TRUE(terminal.ended_by_signal());
+    EXPECT_TRUE(terminal.is_cooked());
+  }
+}
+
+// Input that is not a terminal is read as it comes: one byte per key, and
+// nothing after a key is dropped.
+TEST(TerminalConsole, PipedInputIsOneBytePerKey) {
+  kadrune::testing::ProgramSetup setup;
+  setup.arguments = {"kkkl"};
+  setup.input = "\xC3\xA9\x1b[A\n";
+  kadrune::testing::ProgramRun run = kadrune::testing::run_program(KADRUNE_TERMINAL_PROBE, setup);
+  EXPECT_EQ(run.out, "key 195\nkey 169\nkey 27\nline [[A]\nend\n");
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 }  // namespace
