@@ -59,16 +59,4 @@ struct DataLine {
 void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
                         const std::function<void(const DataLine&)>& use);
 
-// The read sizes of the data files.
-inline constexpr std::size_t SYNONYM_READ_SIZE = 24;
-inline constexpr std::size_t NOISE_WORD_READ_SIZE = 24;
-inline constexpr std::size_t TOTAL_READ_SIZE = 15;
-inline constexpr std::size_t INIT_READ_SIZE = 200;
-inline constexpr std::size_t PUZZLE_READ_SIZE = 22;
-inline constexpr std::size_t ITEM_READ_SIZE = 150;
-inline constexpr std::size_t PERSON_READ_SIZE = 200;
-inline constexpr std::size_t SCRIPT_READ_SIZE = 89;
-inline constexpr std::size_t COLOR_READ_SIZE = 10;
-inline constexpr std::size_t TEXT_PAGE_READ_SIZE = 89;
-
 }  // namespace kadrune

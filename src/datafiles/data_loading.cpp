@@ -44,19 +44,21 @@ bool TableLimit::admits(Engine& engine, const DataLine& line, std::size_t count)
   return false;
 }
 
-void load_table(Engine& engine, std::string_view file, std::size_t read_size, std::size_t capacity,
-                std::string_view full_message, std::int16_t& count,
+void load_table(Engine& engine, const DataFileSpec& spec, std::int16_t& count,
                 const std::function<void(const DataLine& line, std::size_t index)>& fill) {
   count = 0;
-  DataFile data = open_required_data_file(engine, file);
-  TableLimit limit(file, capacity, full_message);
-  for_each_data_line(data, read_size, engine.options.key, [&](const DataLine& line) {
+  DataFile data = open_required_data_file(engine, spec.name);
+  TableLimit limit(spec.name, spec);
+  for_each_data_line(data, spec.read_size, engine.options.key, [&](const DataLine& line) {
     auto index = static_cast<std::size_t>(count);
     if (!limit.admits(engine, line, index)) return;
+    if (line.is_piece && !spec.when_long.empty()) {
+      report_data_fault(engine, spec.name, line.number, long_line_message(spec));
+    }
     fill(line, index);
     ++count;
   });
-  report_read_failure(engine, file, data);
+  report_read_failure(engine, spec.name, data);
 }
 
 }  // namespace kadrune

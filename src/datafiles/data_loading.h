@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "datafiles/data_catalogue.h"
 #include "datafiles/data_file.h"
 
 namespace kadrune {
@@ -30,22 +32,23 @@ void report_data_fault(Engine& engine, std::string_view file, int line, std::str
 // admitted.
 class TableLimit {
  public:
-  TableLimit(std::string_view file, std::size_t capacity, std::string_view message)
-      : file_(file), capacity_(capacity), message_(message) {}
+  TableLimit(std::string_view file, const DataFileSpec& spec)
+      : file_(file), capacity_(spec.capacity), message_(table_full_message(spec)) {}
   bool admits(Engine& engine, const DataLine& line, std::size_t count);
 
  private:
   std::string_view file_;
   std::size_t capacity_;
-  std::string_view message_;
+  std::string message_;
   bool told_ = false;
 };
 
 // The loop every table loader shares: opens the required file, hands each
 // line that fits the table to `fill` with the index of the record it fills,
-// and keeps the count. Lines beyond the capacity are reported once.
-void load_table(Engine& engine, std::string_view file, std::size_t read_size, std::size_t capacity,
-                std::string_view full_message, std::int16_t& count,
+// and keeps the count. Lines beyond the capacity are reported once, and
+// every piece of a line too long for the read size, where the catalogue
+// says what becomes of it.
+void load_table(Engine& engine, const DataFileSpec& spec, std::int16_t& count,
                 const std::function<void(const DataLine& line, std::size_t index)>& fill);
 
 }  // namespace kadrune

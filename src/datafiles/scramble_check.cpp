@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_catalogue.h"
 #include "engine.h"
 
 namespace kadrune {
@@ -12,7 +13,7 @@ namespace {
 constexpr std::size_t SAMPLE_SIZE = 4096;
 
 // The first bytes of a data file as stored; empty when it cannot be read.
-std::string stored_start(Engine& engine, const char* name) {
+std::string stored_start(Engine& engine, std::string_view name) {
   std::string raw;
   std::unique_ptr<ByteSource> source = engine.data.open(name);
   if (!source) return raw;
@@ -72,8 +73,8 @@ bool looks_descrambled_wrongly(const std::string& total, const std::string& rule
 }  // namespace
 
 void check_scrambling(Engine& engine) {
-  const std::string total = stored_start(engine, "Total.DAT");
-  const std::string rules = stored_start(engine, "GP.DAT");
+  const std::string total = stored_start(engine, data_file_spec(DataFileKind::RoomTotal).name);
+  const std::string rules = stored_start(engine, data_file_spec(DataFileKind::GeneralScript).name);
   const std::string folder = engine.data.describe();
   if (looks_plain(total + rules)) {
     engine.console.warn("kadrune: the data files in " + folder +

@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/data_catalogue.h"
+
 namespace kadrune {
 
 struct Engine;
 
-inline constexpr std::size_t MAX_PUZZLE_FLAGS = 100;
+inline constexpr std::size_t MAX_PUZZLE_FLAGS = data_file_spec(DataFileKind::PuzzleFlags).capacity;
 inline constexpr std::size_t PUZZLE_FLAG_SIZE = 16;
 
 // 16 bytes as saved: the name in 15, the value as one two's-complement byte.

@@ -14,13 +14,13 @@ namespace {
 // Fills a table from a script file. Lines beyond the table's 400 are read
 // but not kept, and the author is told once per load.
 void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name, DataFile& file) {
+  const DataFileSpec& spec = data_file_spec(DataFileKind::RoomScript);
   table.count = 0;
-  TableLimit limit(name, MAX_SCRIPT_LINES, "more than 400 script lines; the rest is ignored");
+  TableLimit limit(name, spec);
   bool told_long = false;
-  for_each_data_line(file, SCRIPT_READ_SIZE, engine.options.key, [&](const DataLine& line) {
+  for_each_data_line(file, spec.read_size, engine.options.key, [&](const DataLine& line) {
     if (line.is_piece && !told_long) {
-      report_data_fault(engine, name, line.number,
-                        "line longer than 87 characters; it is read in pieces");
+      report_data_fault(engine, name, line.number, long_line_message(spec));
       told_long = true;
     }
     if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) return;
@@ -37,8 +37,9 @@ std::string room_file_name_for(std::int16_t room) { return std::to_string(room) 
 void allocate_script_tables(Engine&) {}
 
 void load_general_script(Engine& engine) {
-  DataFile file = open_required_data_file(engine, "GP.DAT");
-  fill_script_table(engine, engine.general_script, "GP.DAT", file);
+  std::string_view name = data_file_spec(DataFileKind::GeneralScript).name;
+  DataFile file = open_required_data_file(engine, name);
+  fill_script_table(engine, engine.general_script, name, file);
 }
 
 void load_room_script(Engine& engine, std::string_view file_name) {
@@ -80,11 +81,9 @@ void enter_current_room(Engine& engine) {
 
 void run_init_script(Engine& engine, std::string_view file_name) {
   DataFile file = open_required_data_file(engine, file_name);
-  for_each_data_line(file, INIT_READ_SIZE, engine.options.key, [&](const DataLine& line) {
-    if (line.is_piece) {
-      report_data_fault(engine, file_name, line.number,
-                        "line longer than 198 characters; it is read in pieces");
-    }
+  const DataFileSpec& spec = data_file_spec(DataFileKind::InitScript);
+  for_each_data_line(file, spec.read_size, engine.options.key, [&](const DataLine& line) {
+    if (line.is_piece) report_data_fault(engine, file_name, line.number, long_line_message(spec));
     // The whole line, leading '*' and line feed included; DEL's result is
     // of no meaning here.
     std::string text(line.text);

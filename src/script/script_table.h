@@ -8,12 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/data_catalogue.h"
+
 namespace kadrune {
 
 struct Engine;
 
-inline constexpr std::size_t MAX_SCRIPT_LINES = 400;
-inline constexpr std::size_t MAX_SCRIPT_LINE_LENGTH = 88;
+// A stored line holds what one read of a script file gives.
+inline constexpr std::size_t MAX_SCRIPT_LINE_LENGTH =
+    data_file_spec(DataFileKind::RoomScript).read_size - 1;
 
 // Entries hold lines exactly as read and descrambled, line feed included.
 // Entries at count and beyond keep what an earlier, longer load left; nothing

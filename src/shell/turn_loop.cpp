@@ -25,10 +25,10 @@ constexpr std::int16_t FIRST_ROOM = 27;
 // that a broken installation names all its missing files at once.
 void check_required_files(Engine& engine) {
   std::string missing;
-  for (const char* name : REQUIRED_DATA_FILES) {
-    if (!engine.data.exists(name)) {
+  for (const DataFileSpec& spec : DATA_FILES) {
+    if (spec.required && !engine.data.exists(spec.name)) {
       if (!missing.empty()) missing += ", ";
-      missing += name;
+      missing += spec.name;
     }
   }
   if (!missing.empty()) {
@@ -107,7 +107,7 @@ void start_up(Engine& engine) {
   engine.pending_input.clear();
 
   load_room_total(engine);
-  run_init_script(engine, "Init.DAT");
+  run_init_script(engine, data_file_spec(DataFileKind::InitScript).name);
   load_puzzle_flags(engine);
   load_items(engine);
   load_persons(engine);

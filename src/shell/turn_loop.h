@@ -5,11 +5,6 @@ namespace kadrune {
 
 struct Engine;
 
-// The data files the game cannot start without, in the order they are read.
-inline constexpr const char* REQUIRED_DATA_FILES[] = {"Total.DAT", "Init.DAT",   "Puzzle.DAT",
-                                                      "Item.DAT",  "Person.DAT", "General.DAT",
-                                                      "Trash.DAT", "GP.DAT"};
-
 // Loads the world and shows the first room.
 void start_up(Engine& engine);
 // One turn: persons step, the clock ticks, a line is obtained, normalized and

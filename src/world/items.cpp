@@ -38,7 +38,7 @@ void for_each_match(ItemTable& items, std::string_view key, Change change) {
 void parse_item_line(Engine& engine, const DataLine& data, ItemRecord& record) {
   std::string_view line(data.text);
   auto fault = [&](std::string_view message) {
-    report_data_fault(engine, "Item.DAT", data.number, message);
+    report_data_fault(engine, data_file_spec(DataFileKind::Items).name, data.number, message);
   };
 
   std::string key = upper_cased(key_field(line, fault));
@@ -83,15 +83,10 @@ ItemRecord ItemRecord::decode(const unsigned char* image) {
 
 void load_items(Engine& engine) {
   ItemTable& items = engine.items;
-  load_table(
-      engine, "Item.DAT", ITEM_READ_SIZE, MAX_ITEMS, "more than 70 items; the rest are ignored",
-      items.item_count, [&](const DataLine& line, std::size_t index) {
-        if (line.is_piece) {
-          report_data_fault(engine, "Item.DAT", line.number,
-                            "line longer than 148 characters; the rest is read as another item");
-        }
-        parse_item_line(engine, line, items.records[index]);
-      });
+  load_table(engine, data_file_spec(DataFileKind::Items), items.item_count,
+             [&](const DataLine& line, std::size_t index) {
+               parse_item_line(engine, line, items.records[index]);
+             });
 }
 
 void recompute_carried_weight(Engine& engine) {

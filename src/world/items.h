@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/data_catalogue.h"
+
 namespace kadrune {
 
 struct Engine;
 
-inline constexpr std::size_t MAX_ITEMS = 70;
+inline constexpr std::size_t MAX_ITEMS = data_file_spec(DataFileKind::Items).capacity;
 inline constexpr std::size_t ITEM_RECORD_SIZE = 122;
 inline constexpr std::int16_t WEIGHT_LIMIT = 50;
 

@@ -70,7 +70,7 @@ std::int16_t parse_stops(std::string_view line, std::int16_t wanted, PersonRecor
 void parse_person_line(Engine& engine, const DataLine& data, PersonRecord& record) {
   std::string_view line(data.text);
   auto fault = [&](std::string_view message) {
-    report_data_fault(engine, "Person.DAT", data.number, message);
+    report_data_fault(engine, data_file_spec(DataFileKind::Persons).name, data.number, message);
   };
 
   if (!store_text(record.name, key_field(line, fault))) {
@@ -124,14 +124,8 @@ PersonRecord PersonRecord::decode(const unsigned char* image) {
 
 void load_persons(Engine& engine) {
   PersonTable& persons = engine.persons;
-  load_table(engine, "Person.DAT", PERSON_READ_SIZE, MAX_PERSONS,
-             "more than 50 persons; the rest are ignored", persons.person_count,
+  load_table(engine, data_file_spec(DataFileKind::Persons), persons.person_count,
              [&](const DataLine& line, std::size_t index) {
-               if (line.is_piece) {
-                 report_data_fault(
-                     engine, "Person.DAT", line.number,
-                     "line longer than 198 characters; the rest is read as another person");
-               }
                parse_person_line(engine, line, persons.records[index]);
              });
 }

@@ -1,0 +1,91 @@
+// The catalogue of data files: one row for every file the engine reads, with
+// its read size, the capacity of the table it fills and whether the game can
+// start without it. The loaders, the start-up check and the messages to the
+// author all read their facts from here, so a capacity is written once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/normalize.h"
+
+namespace kadrune {
+
+enum class DataFileKind : std::uint8_t {
+  RoomTotal,
+  InitScript,
+  PuzzleFlags,
+  Items,
+  Persons,
+  Synonyms,
+  NoiseWords,
+  GeneralScript,
+  Colors,
+  RoomScript,
+  TextPage,
+};
+
+struct DataFileSpec {
+  DataFileKind kind;
+  // The file's name; for the files a game names itself, how they are named.
+  std::string_view name;
+  // The engine's function that reads it.
+  std::string_view loader;
+  // A line is read into a buffer of this many bytes: the longest line is two
+  // shorter, before its line feed.
+  std::size_t read_size;
+  // The most entries its table holds; 0 when nothing of it is stored.
+  std::size_t capacity;
+  // What an entry is called in messages ("items").
+  std::string_view entries;
+  // The game cannot start without the file.
+  bool required;
+  // What becomes of the rest of the table when the file holds more entries
+  // than the table, and of a line longer than the longest (empty: the
+  // loader reports long lines in its own words, or not at all).
+  std::string_view when_full;
+  std::string_view when_long;
+
+  constexpr std::size_t longest_line() const { return read_size - 2; }
+};
+
+inline constexpr std::size_t MAX_SCRIPT_LINES = 400;
+
+// In the order start-up reads the required files.
+inline constexpr DataFileSpec DATA_FILES[] = {
+    {DataFileKind::RoomTotal, "Total.DAT", "load_room_total", 15, 1, "number of rooms", true, "",
+     ""},
+    {DataFileKind::InitScript, "Init.DAT", "run_init_script", 200, 0, "", true, "",
+     "it is read in pieces"},
+    {DataFileKind::PuzzleFlags, "Puzzle.DAT", "load_puzzle_flags", 22, 100, "flags", true,
+     "the rest are ignored", ""},
+    {DataFileKind::Items, "Item.DAT", "load_items", 150, 70, "items", true, "the rest are ignored",
+     "the rest is read as another item"},
+    {DataFileKind::Persons, "Person.DAT", "load_persons", 200, 50, "persons", true,
+     "the rest are ignored", "the rest is read as another person"},
+    {DataFileKind::Synonyms, "General.DAT", "load_synonyms", 24, MAX_SYNONYMS, "synonyms", true,
+     "the rest are ignored", "it is read in pieces"},
+    {DataFileKind::NoiseWords, "Trash.DAT", "load_noise_words", 24, MAX_NOISE_WORDS, "noise words",
+     true, "the rest are ignored", ""},
+    {DataFileKind::GeneralScript, "GP.DAT", "load_general_script", 89, MAX_SCRIPT_LINES,
+     "script lines", true, "the rest is ignored", "it is read in pieces"},
+    {DataFileKind::Colors, "Color.DAT", "load_screen_colors", 10, 4, "display strings", false, "",
+     ""},
+    {DataFileKind::RoomScript, "the room number and .DAT (27.DAT)", "load_room_script", 89,
+     MAX_SCRIPT_LINES, "script lines", false, "the rest is ignored", "it is read in pieces"},
+    {DataFileKind::TextPage, "the name a DIS action gives", "type_text_file", 89, 0, "", false, "",
+     ""},
+};
+
+constexpr const DataFileSpec& data_file_spec(DataFileKind kind) {
+  return DATA_FILES[static_cast<std::size_t>(kind)];
+}
+
+// "more than 70 items; the rest are ignored"
+std::string table_full_message(const DataFileSpec& spec);
+// "line longer than 148 characters; the rest is read as another item"
+std::string long_line_message(const DataFileSpec& spec);
+
+}  // namespace kadrune
