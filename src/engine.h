@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -26,9 +25,9 @@
 #include "platform/console.h"
 #include "platform/data_directory.h"
 #include "platform/save_files.h"
+#include "platform/screen_colors.h"
 #include "script/puzzle_flags.h"
 #include "script/script_table.h"
-#include "platform/screen_colors.h"
 #include "text/normalize.h"
 #include "world/game_state.h"
 #include "world/items.h"
@@ -59,21 +58,15 @@ struct EngineOptions {
 inline constexpr std::size_t MAX_ANSWER_LENGTH = 29;
 
 struct Engine {
-  // Saved games go to the files that `saves` keeps; without one given, to
-  // files relative to the current folder.
-  Engine(Console& console_, DataDirectory& data_, EngineOptions options_ = {},
-         SaveFiles* saves_ = nullptr)
-      : console(console_),
-        data(data_),
-        options(std::move(options_)),
-        own_saves(saves_ ? nullptr : std::make_unique<DiskSaveFiles>()),
-        saves(saves_ ? *saves_ : *own_saves) {}
+  Engine(Console& console_, DataDirectory& data_, SaveFiles& saves_, EngineOptions options_ = {})
+      : console(console_), data(data_), saves(saves_), options(std::move(options_)) {}
 
+  // The seams to the outside: the player's screen and keyboard, the data
+  // folder, and where saved games are kept.
   Console& console;
   DataDirectory& data;
-  EngineOptions options;
-  std::unique_ptr<SaveFiles> own_saves;
   SaveFiles& saves;
+  EngineOptions options;
 
   GameState state;
   std::int16_t room_total = 0;

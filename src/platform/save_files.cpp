@@ -78,22 +78,18 @@ std::optional<std::string> DiskSaveFiles::case_twin(const std::string& name) {
   return twin;
 }
 
-std::optional<std::string> DiskSaveFiles::read(const std::string& name, std::string* error) {
+Outcome<std::string> DiskSaveFiles::read(const std::string& name) {
   int fd;
   // Opened without waiting: a FIFO or device under a save's name must not
   // hang the game. Only a regular file is read.
   do {
     fd = ::open(path_of(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    *error = reason(errno);
-    return std::nullopt;
-  }
+  if (fd < 0) return Failure{reason(errno)};
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    *error = "not a regular file";
     ::close(fd);
-    return std::nullopt;
+    return Failure{"not a regular file"};
   }
   std::string bytes;
   char buffer[8192];
@@ -101,59 +97,46 @@ std::optional<std::string> DiskSaveFiles::read(const std::string& name, std::str
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *error = reason(errno);
+      Failure failure{reason(errno)};
       ::close(fd);
-      return std::nullopt;
+      return failure;
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
     // No saved file is anywhere near this size; a larger one is not ours.
     if (bytes.size() > (1u << 20)) {
-      *error = "far too large for a saved game";
       ::close(fd);
-      return std::nullopt;
+      return Failure{"far too large for a saved game"};
     }
   }
   ::close(fd);
   return bytes;
 }
 
-bool DiskSaveFiles::write_whole(const std::filesystem::path& path, const std::string& bytes,
-                                std::string* error) {
+Status DiskSaveFiles::write_whole(const std::filesystem::path& path, const std::string& bytes) {
   int fd;
   do {
     fd = create_file(path.c_str());
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    *error = reason(errno);
-    return false;
-  }
+  if (fd < 0) return Failure{reason(errno)};
+  auto fail = [fd](std::string why) {
+    ::close(fd);
+    return Failure{std::move(why)};
+  };
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write_bytes(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = n < 0 ? reason(errno) : "nothing could be written";
-      ::close(fd);
-      return false;
-    }
+    if (n <= 0) return fail(n < 0 ? reason(errno) : "nothing could be written");
     done += static_cast<std::size_t>(n);
   }
   // The data must be on the disk before the new file replaces the old one.
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    *error = reason(errno);
-    ::close(fd);
-    return false;
-  }
-  if (::close(fd) != 0) {
-    *error = reason(errno);
-    return false;
-  }
-  return true;
+  if (::fsync(fd) != 0 && errno != EINVAL) return fail(reason(errno));
+  if (::close(fd) != 0) return Failure{reason(errno)};
+  return Done{};
 }
 
-WriteOutcome DiskSaveFiles::write_all(
-    const std::vector<std::pair<std::string, std::string>>& files) {
+Status DiskSaveFiles::write_all(const std::vector<std::pair<std::string, std::string>>& files) {
   let_oversized_writes_fail();
   struct Member {
     std::filesystem::path target, fresh, old;
@@ -164,28 +147,26 @@ WriteOutcome DiskSaveFiles::write_all(
     std::filesystem::path target = path_of(file.first);
     members.push_back({target, beside(target, "saving"), beside(target, "old")});
   }
-  WriteOutcome outcome;
-  // Undoes whatever was done, newest first, and tells whether every old file
-  // is back under its name.
+  // Undoes whatever was done, newest first; the failure tells whether every
+  // old file is back under its name.
   auto undo = [&](std::string why) {
-    outcome.error = std::move(why);
+    Failure failure{std::move(why)};
     for (auto m = members.rbegin(); m != members.rend(); ++m) {
       if (m->placed) ::unlink(m->target.c_str());
       if (m->moved_aside && rename_file(m->old.c_str(), m->target.c_str()) != 0) {
-        outcome.earlier_files_intact = false;
+        failure.changed_nothing = false;
       }
       if (m->written && !m->placed) ::unlink(m->fresh.c_str());
     }
-    return outcome;
+    return failure;
   };
 
   for (std::size_t i = 0; i < files.size(); ++i) {
     Member& m = members[i];
     ::unlink(m.fresh.c_str());  // a leftover of an earlier, interrupted save
-    std::string why;
-    if (!write_whole(m.fresh, files[i].second, &why)) {
+    if (Status written = write_whole(m.fresh, files[i].second); !written) {
       ::unlink(m.fresh.c_str());
-      return undo("cannot write " + files[i].first + " (" + why + ")");
+      return undo("cannot write " + files[i].first + " (" + written.reason() + ")");
     }
     m.written = true;
   }
@@ -210,8 +191,7 @@ WriteOutcome DiskSaveFiles::write_all(
   for (const Member& m : members) {
     if (m.moved_aside) ::unlink(m.old.c_str());
   }
-  outcome.written = true;
-  return outcome;
+  return Done{};
 }
 
 }  // namespace kadrune

@@ -10,23 +10,16 @@
 #include <utility>
 #include <vector>
 
-namespace kadrune {
+#include "platform/outcome.h"
 
-// What became of a set of files that was to be written.
-struct WriteOutcome {
-  bool written = false;
-  // On failure: whether the files that stood under the set's names before
-  // are all back as they were.
-  bool earlier_files_intact = true;
-  std::string error;  // on failure, why
-};
+namespace kadrune {
 
 class SaveFiles {
  public:
   virtual ~SaveFiles() = default;
-  // The whole file; none when it is not there, is not a regular file or
-  // cannot be read, with the reason in *error.
-  virtual std::optional<std::string> read(const std::string& name, std::string* error) = 0;
+  // The whole file; a failure when it is not there, is not a regular file or
+  // cannot be read.
+  virtual Outcome<std::string> read(const std::string& name) = 0;
   // Whether anything at all stands under that name.
   virtual bool exists(const std::string& name) = 0;
   // The name of another entry of the same folder whose name differs from
@@ -35,17 +28,18 @@ class SaveFiles {
   // Writes every file of a set or none of them: each is written beside its
   // final name; only when all are written are the old files moved aside and
   // the new ones put in their place. If any step fails the old files are put
-  // back, and the outcome says whether that succeeded.
-  virtual WriteOutcome write_all(const std::vector<std::pair<std::string, std::string>>& files) = 0;
+  // back; a failure whose old files could not all be put back says that it
+  // did not change nothing.
+  virtual Status write_all(const std::vector<std::pair<std::string, std::string>>& files) = 0;
 };
 
 class DiskSaveFiles : public SaveFiles {
  public:
   explicit DiskSaveFiles(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
-  std::optional<std::string> read(const std::string& name, std::string* error) override;
+  Outcome<std::string> read(const std::string& name) override;
   bool exists(const std::string& name) override;
   std::optional<std::string> case_twin(const std::string& name) override;
-  WriteOutcome write_all(const std::vector<std::pair<std::string, std::string>>& files) override;
+  Status write_all(const std::vector<std::pair<std::string, std::string>>& files) override;
 
  protected:
   // The system calls that change the disk, one place for tests to make them
@@ -57,7 +51,7 @@ class DiskSaveFiles : public SaveFiles {
 
  private:
   std::filesystem::path path_of(const std::string& name) const;
-  bool write_whole(const std::filesystem::path& path, const std::string& bytes, std::string* error);
+  Status write_whole(const std::filesystem::path& path, const std::string& bytes);
   std::filesystem::path folder_;
 };
 

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "datafiles/save_game.h"
 #include "engine.h"
 #include "script/script_table.h"
 #include "shell/debug_commands.h"
+#include "shell/save_game.h"
 #include "text/ascii.h"
 #include "world/game_clock.h"
 #include "world/item_commands.h"

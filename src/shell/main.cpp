@@ -9,6 +9,7 @@
 
 #include "engine.h"
 #include "platform/data_directory.h"
+#include "platform/save_files.h"
 #include "platform/terminal_console.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
 
   DiskDataDirectory data(line.data_folder);
   TerminalConsole console;
-  Engine engine(console, data, options);
+  DiskSaveFiles saves;  // saved games go to the current folder
+  Engine engine(console, data, saves, options);
   int code = run_game(engine);
   console.flush();
   return code;

@@ -8,11 +8,9 @@ namespace kadrune::testing {
 namespace {
 
 ScreenColors colors_from(const FixtureWorld& world) {
-  ScriptedConsole console;
-  DiskDataDirectory data(world.folder());
-  Engine engine(console, data);
-  load_screen_colors(engine);
-  return engine.colors;
+  EngineInWorld w(world);
+  load_screen_colors(w.engine);
+  return w.engine.colors;
 }
 
 // The rest of a line too long for one read is a read of its own, descrambled

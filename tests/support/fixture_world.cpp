@@ -75,7 +75,7 @@ GameRun play(const FixtureWorld& world, const std::string& input, EngineOptions 
   if (hook) console.on_read(std::move(hook));
   DiskDataDirectory data(world.folder());
   DiskSaveFiles saves(world.folder());
-  auto engine = std::make_unique<Engine>(console, data, std::move(options), &saves);
+  auto engine = std::make_unique<Engine>(console, data, saves, std::move(options));
   GameRun run;
   run.exit_code = run_game(*engine);
   run.output = console.output();

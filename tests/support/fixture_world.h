@@ -55,7 +55,7 @@ struct EngineInWorld {
       : console(std::move(input)),
         data(world.folder()),
         saves(world.folder()),
-        engine(console, data, {}, &saves) {}
+        engine(console, data, saves) {}
   ScriptedConsole console;
   DiskDataDirectory data;
   DiskSaveFiles saves;  // saved games go to the world's folder

@@ -21,7 +21,7 @@ struct ProgramSetup {
   std::vector<std::string> arguments = {};
   std::string input = {};
   std::filesystem::path input_file = {};  // standard input from this file instead
-  std::filesystem::path folder = {};  // the working folder; empty: the test's own
+  std::filesystem::path folder = {};      // the working folder; empty: the test's own
   // Settings to set (a value) or to remove (no value) in the environment.
   std::map<std::string, std::optional<std::string>> settings = {};
 };

@@ -1,6 +1,6 @@
 // Save sets: the dialogue, the five files and their exact bytes, restoring
 // all or nothing, and saving that never loses an earlier set.
-#include "datafiles/save_game.h"
+#include "shell/save_game.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -182,14 +182,11 @@ TEST_F(SaveSets, MissingOrDamagedSetsChangeNothing) {
 // A saved-games folder whose writes fail, to show what the engine does then.
 class FailingSaves : public SaveFiles {
  public:
-  std::optional<std::string> read(const std::string&, std::string* error) override {
-    *error = "unreadable";
-    return std::nullopt;
-  }
+  Outcome<std::string> read(const std::string&) override { return Failure{"unreadable"}; }
   bool exists(const std::string&) override { return false; }
   std::optional<std::string> case_twin(const std::string&) override { return std::nullopt; }
-  WriteOutcome write_all(const std::vector<std::pair<std::string, std::string>>&) override {
-    return {.written = false, .error = "cannot write GAME.ITM (No space left on device)"};
+  Status write_all(const std::vector<std::pair<std::string, std::string>>&) override {
+    return Failure{"cannot write GAME.ITM (No space left on device)"};
   }
 };
 
@@ -198,7 +195,7 @@ TEST(SaveFailure, ThePlayerIsToldAndNothingChanges) {
   ScriptedConsole console("game\n");
   DiskDataDirectory data(world.folder());
   FailingSaves saves;
-  Engine engine(console, data, {}, &saves);
+  Engine engine(console, data, saves);
   start_up(engine);
   Snapshot before = snapshot(engine);
   std::size_t seen = 0;
@@ -441,7 +438,7 @@ TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
     ScriptedConsole console("game\n");
     DiskDataDirectory data(world.folder());
     DiskThatFails disk(world.folder(), c.step, c.nth);
-    Engine engine(console, data, {}, &disk);
+    Engine engine(console, data, disk);
     start_up(engine);
     engine.state.moves = 99;
     std::size_t seen = 0;
@@ -469,7 +466,7 @@ TEST(SaveFailure, ASetThatCannotBePutBackIsNotCalledUnchanged) {
   ScriptedConsole console("game\n");
   DiskDataDirectory data(world.folder());
   DiskThatFails disk(world.folder(), DiskThatFails::RENAME, 8, 1);
-  Engine engine(console, data, {}, &disk);
+  Engine engine(console, data, disk);
   start_up(engine);
   std::size_t seen = 0;
   take_output(console, seen);

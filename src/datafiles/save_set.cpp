@@ -1,0 +1,50 @@
+#include "datafiles/save_set.h"
+
+#include <cctype>
+
+namespace kadrune {
+
+namespace {
+
+std::optional<long> read_number(std::string_view text, std::size_t& at) {
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  std::size_t digits = at;
+  long value = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    if (value < 1000000) value = value * 10 + (text[at] - '0');
+    ++at;
+  }
+  if (at == digits) return std::nullopt;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+void complement_bytes(std::string& block) {
+  for (char& c : block) c = static_cast<char>(~static_cast<unsigned char>(c));
+}
+
+std::string complemented(std::string block) {
+  complement_bytes(block);
+  return block;
+}
+
+std::string format_save_counts(const SaveCounts& counts) {
+  return std::to_string(counts.puzzle_flags) + "\n" + std::to_string(counts.items) + "\n" +
+         std::to_string(counts.persons) + "\n" + std::to_string(counts.rooms) + "\n";
+}
+
+std::optional<SaveCounts> parse_save_counts(std::string_view text) {
+  SaveCounts counts;
+  std::size_t at = 0;
+  for (long* count : {&counts.puzzle_flags, &counts.items, &counts.persons, &counts.rooms}) {
+    std::optional<long> number = read_number(text, at);
+    if (!number) return std::nullopt;
+    *count = *number;
+  }
+  return counts;
+}
+
+}  // namespace kadrune

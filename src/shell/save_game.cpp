@@ -1,0 +1,199 @@
+#include "shell/save_game.h"
+
+#include <array>
+#include <optional>
+
+#include "datafiles/save_set.h"
+#include "engine.h"
+#include "text/ascii.h"
+
+namespace kadrune {
+
+namespace {
+
+static_assert(SAVE_SET[ITEMS_FILE].image_size == 8540 &&
+              SAVE_SET[PERSONS_FILE].image_size == 6600 && SAVE_SET[FLAGS_FILE].image_size == 1600);
+
+template <typename Record, std::size_t N>
+std::string table_image(const std::array<Record, N>& records) {
+  std::string image;
+  for (const Record& record : records) {
+    auto bytes = record.encode();
+    image.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  return image;
+}
+
+template <typename Record, std::size_t N>
+void read_table_image(std::array<Record, N>& records, const std::string& image) {
+  const std::size_t record_size = image.size() / N;
+  for (std::size_t i = 0; i < N; ++i) {
+    records[i] =
+        Record::decode(reinterpret_cast<const unsigned char*>(image.data()) + i * record_size);
+  }
+}
+
+std::string member_name(const std::string& name, SaveSetFile file) {
+  return name + std::string(SAVE_SET[file].extension);
+}
+
+// The dialogue shared by SAVE and RESTORE; returns the settled name.
+std::string ask_save_name(Engine& engine, const char* verb) {
+  engine.print(engine.colors.highlight);
+  engine.print(std::string("\nInsert save diskette and enter ") + verb + " FileName\n");
+  engine.print("(Default is " + engine.default_save_name + ")>");
+  engine.print(engine.colors.input);
+  std::string name = engine.read_answer();
+  engine.print(engine.colors.normal);
+  if (name.empty()) name = engine.default_save_name;
+  upper_case_ascii(name);
+  name = name.substr(0, name.find('.'));
+  name = name.substr(0, MAX_SAVE_NAME_LENGTH);
+  engine.default_save_name = name;
+  return name;
+}
+
+// Whether a file that stands under a member's name is that member of an
+// earlier saved game, and so may be replaced.
+bool is_earlier_member(Engine& engine, const std::string& path, SaveSetFile file) {
+  Outcome<std::string> old = engine.saves.read(path);
+  if (!old) return false;
+  return file == COUNTS_FILE ? parse_save_counts(*old).has_value()
+                             : old->size() == SAVE_SET[file].image_size;
+}
+
+// Why a save under these names would destroy or hide a file that is not
+// part of an earlier saved game. A room file stands in the way when the save
+// is named like a room, for instance, and so does 27.dat for a file 27.DAT:
+// the data folder matches names without regard to case, and the new file
+// would be read in place of the room.
+Status way_is_clear(Engine& engine, const std::vector<std::pair<std::string, std::string>>& files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i].first;
+    if (std::optional<std::string> twin = engine.saves.case_twin(path)) {
+      return Failure{path + " would hide " + *twin +
+                     ", which is not part of this saved game. Choose another name, or remove " +
+                     *twin};
+    }
+    if (engine.saves.exists(path) && !is_earlier_member(engine, path, SaveSetFile(i))) {
+      return Failure{path +
+                     " is not part of a saved game and would be lost. Choose another name, or "
+                     "remove " +
+                     path};
+    }
+  }
+  return Done{};
+}
+
+// What a save set holds, read and checked, not yet in the game.
+struct SavedGame {
+  std::array<std::string, SAVE_SET_IMAGES> images;
+  SaveCounts counts;
+};
+
+Outcome<SavedGame> read_saved_game(Engine& engine, const std::string& name) {
+  SavedGame saved;
+  for (std::size_t i = 0; i < SAVE_SET_IMAGES; ++i) {
+    std::string path = member_name(name, SaveSetFile(i));
+    Outcome<std::string> bytes = engine.saves.read(path);
+    if (!bytes) return Failure{"cannot read " + path + " (" + bytes.reason() + ")"};
+    if (bytes->size() != SAVE_SET[i].image_size) {
+      return Failure{path + " holds " + std::to_string(bytes->size()) + " bytes, not " +
+                     std::to_string(SAVE_SET[i].image_size)};
+    }
+    saved.images[i] = complemented(*bytes);
+  }
+  std::string path = member_name(name, COUNTS_FILE);
+  Outcome<std::string> text = engine.saves.read(path);
+  if (!text) return Failure{"cannot read " + path + " (" + text.reason() + ")"};
+  std::optional<SaveCounts> counts = parse_save_counts(*text);
+  if (!counts) return Failure{path + " does not hold the four counts of a saved game"};
+  saved.counts = *counts;
+  return saved;
+}
+
+// The counts must fit the tables; the room total may be any 16-bit value,
+// as start-up takes any.
+Status check_counts(const SaveCounts& counts, const std::string& path) {
+  const std::pair<const char*, std::pair<long, long>> limits[] = {
+      {"flags", {counts.puzzle_flags, static_cast<long>(MAX_PUZZLE_FLAGS)}},
+      {"items", {counts.items, static_cast<long>(MAX_ITEMS)}},
+      {"persons", {counts.persons, static_cast<long>(MAX_PERSONS)}}};
+  for (const auto& [what, count_and_limit] : limits) {
+    auto [count, limit] = count_and_limit;
+    if (count < 0 || count > limit) {
+      return Failure{path + " gives " + std::to_string(count) + " " + what + ", not 0 to " +
+                     std::to_string(limit)};
+    }
+  }
+  if (counts.rooms < -32768 || counts.rooms > 32767) {
+    return Failure{path + " gives " + std::to_string(counts.rooms) + " rooms"};
+  }
+  return Done{};
+}
+
+void apply_saved_game(Engine& engine, const SavedGame& saved) {
+  std::array<unsigned char, GAME_STATE_SIZE> state{};
+  std::copy(saved.images[STATE_FILE].begin(), saved.images[STATE_FILE].end(), state.begin());
+  engine.state = GameState::decode(state);
+  read_table_image(engine.items.records, saved.images[ITEMS_FILE]);
+  read_table_image(engine.persons.records, saved.images[PERSONS_FILE]);
+  read_table_image(engine.puzzles.records, saved.images[FLAGS_FILE]);
+  engine.puzzles.puzzle_flag_count = static_cast<std::int16_t>(saved.counts.puzzle_flags);
+  engine.items.item_count = static_cast<std::int16_t>(saved.counts.items);
+  engine.persons.person_count = static_cast<std::int16_t>(saved.counts.persons);
+  engine.room_total = static_cast<std::int16_t>(saved.counts.rooms);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& engine,
+                                                                const std::string& name) {
+  auto state = engine.state.encode();
+  SaveCounts counts{engine.puzzles.puzzle_flag_count, engine.items.item_count,
+                    engine.persons.person_count, engine.room_total};
+  std::array<std::string, std::size(SAVE_SET)> contents = {
+      complemented(std::string(reinterpret_cast<const char*>(state.data()), state.size())),
+      complemented(table_image(engine.items.records)),
+      complemented(table_image(engine.persons.records)),
+      complemented(table_image(engine.puzzles.records)),
+      format_save_counts(counts),
+  };
+  std::vector<std::pair<std::string, std::string>> files;
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    files.emplace_back(member_name(name, SaveSetFile(i)), std::move(contents[i]));
+  }
+  return files;
+}
+
+void save_game(Engine& engine) {
+  std::string name = ask_save_name(engine, "SAVE");
+  engine.print("\nSaving...\n");
+  auto files = save_set_files(engine, name);
+  if (Status clear = way_is_clear(engine, files); !clear) {
+    engine.print("Not saved: " + clear.reason() + ".\n");
+    return;
+  }
+  Status written = engine.saves.write_all(files);
+  if (written) return;
+  engine.print("Not saved: " + written.reason() +
+               (written.failure().changed_nothing
+                    ? ". Any earlier saved game of that name is unchanged.\n"
+                    : ". The earlier saved game of that name could not be put back whole.\n"));
+}
+
+void restore_game(Engine& engine) {
+  std::string name = ask_save_name(engine, "RESTORE");
+  engine.print("\nRestoring...\n");
+  Outcome<SavedGame> saved = read_saved_game(engine, name);
+  Status fits = saved ? check_counts(saved->counts, member_name(name, COUNTS_FILE)) : Done{};
+  if (!saved || !fits) {
+    engine.print("Not restored: " + (saved ? fits.reason() : saved.reason()) +
+                 ". The game goes on as it was.\n");
+    return;
+  }
+  // Everything is good: only now does the running game change.
+  apply_saved_game(engine, *saved);
+}
+
+}  // namespace kadrune
