@@ -7,18 +7,17 @@
 namespace kadrune {
 
 DataFile open_required_data_file(Engine& engine, std::string_view name) {
-  std::string error;
-  auto source = engine.data.open(name, &error);
+  auto source = engine.data.open(name);
   if (!source) {
-    throw StartupError("cannot open the data file " + std::string(name) + ": " + error);
+    throw StartupError("cannot open the data file " + std::string(name) + ": " + source.reason());
   }
-  return DataFile(std::move(source));
+  return DataFile(std::move(*source));
 }
 
 std::optional<DataFile> open_data_file(Engine& engine, std::string_view name) {
   auto source = engine.data.open(name);
   if (!source) return std::nullopt;
-  return DataFile(std::move(source));
+  return DataFile(std::move(*source));
 }
 
 void report_data_fault(Engine& engine, std::string_view file, int line, std::string_view message) {

@@ -15,8 +15,9 @@ constexpr std::size_t SAMPLE_SIZE = 4096;
 // The first bytes of a data file as stored; empty when it cannot be read.
 std::string stored_start(Engine& engine, std::string_view name) {
   std::string raw;
-  std::unique_ptr<ByteSource> source = engine.data.open(name);
-  if (!source) return raw;
+  auto opened = engine.data.open(name);
+  if (!opened) return raw;
+  std::unique_ptr<ByteSource>& source = *opened;
   for (int b; raw.size() < SAMPLE_SIZE && (b = source->next()) >= 0;) {
     raw.push_back(static_cast<char>(b));
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace kadrune {
@@ -17,7 +18,8 @@ namespace {
 // the data: the reader then sees a short file, never an abort.
 class FileByteSource : public ByteSource {
  public:
-  explicit FileByteSource(int fd) : fd_(fd) {}
+  using ReadBytes = std::function<ssize_t(int, char*, std::size_t)>;
+  FileByteSource(int fd, ReadBytes read_bytes) : fd_(fd), read_bytes_(std::move(read_bytes)) {}
   ~FileByteSource() override { ::close(fd_); }
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
@@ -28,7 +30,7 @@ class FileByteSource : public ByteSource {
       if (finished_) return -1;
       ssize_t n;
       do {
-        n = ::read(fd_, buffer_, sizeof buffer_);
+        n = read_bytes_(fd_, buffer_, sizeof buffer_);
       } while (n < 0 && errno == EINTR);
       if (n <= 0) {
         finished_ = true;
@@ -43,6 +45,7 @@ class FileByteSource : public ByteSource {
 
  private:
   int fd_;
+  ReadBytes read_bytes_;
   char buffer_[4096] = {};
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
@@ -73,24 +76,6 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::unique_ptr<ByteSource> open_file_bytes(const std::filesystem::path& path, std::string* error) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    if (error) *error = "not a regular file";
-    return nullptr;
-  }
-  return std::make_unique<FileByteSource>(fd);
-}
-
 DiskDataDirectory::DiskDataDirectory(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::filesystem::path DiskDataDirectory::find(std::string_view name) {
@@ -117,15 +102,32 @@ std::filesystem::path DiskDataDirectory::find(std::string_view name) {
 
 bool DiskDataDirectory::exists(std::string_view name) { return !find(name).empty(); }
 
-std::unique_ptr<ByteSource> DiskDataDirectory::open(std::string_view name, std::string* error) {
+int DiskDataDirectory::open_file(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+
+ssize_t DiskDataDirectory::read_bytes(int fd, char* buffer, std::size_t length) {
+  return ::read(fd, buffer, length);
+}
+
+Outcome<std::unique_ptr<ByteSource>> DiskDataDirectory::open(std::string_view name) {
   std::filesystem::path path = find(name);
   if (path.empty()) {
-    if (error) {
-      *error = is_single_name(name) ? "no such file" : "not a file name inside the data folder";
-    }
-    return nullptr;
+    return Failure{is_single_name(name) ? "no such file"
+                                        : "not a file name inside the data folder"};
   }
-  return open_file_bytes(path, error);
+  int fd;
+  do {
+    fd = open_file(path.c_str());
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Failure{std::strerror(errno)};
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Failure{"not a regular file"};
+  }
+  return std::unique_ptr<ByteSource>(
+      std::make_unique<FileByteSource>(fd, [this](int file, char* buffer, std::size_t length) {
+        return read_bytes(file, buffer, length);
+      }));
 }
 
 }  // namespace kadrune

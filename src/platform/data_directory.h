@@ -6,12 +6,15 @@
 // failed operation (a file that is not there), never an abort.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/byte_source.h"
+#include "platform/outcome.h"
 
 namespace kadrune {
 
@@ -20,9 +23,8 @@ class DataDirectory {
   virtual ~DataDirectory() = default;
   // Existence test only: true when a regular file of that name is there.
   virtual bool exists(std::string_view name) = 0;
-  // Opens the file for reading; null when it cannot be opened, with the
-  // reason in *error when error is given.
-  virtual std::unique_ptr<ByteSource> open(std::string_view name, std::string* error = nullptr) = 0;
+  // Opens the file for reading; a failure when it cannot be opened.
+  virtual Outcome<std::unique_ptr<ByteSource>> open(std::string_view name) = 0;
   // Where the files are looked for, for messages.
   virtual std::string describe() const = 0;
 };
@@ -31,9 +33,15 @@ class DiskDataDirectory : public DataDirectory {
  public:
   explicit DiskDataDirectory(std::filesystem::path folder);
   bool exists(std::string_view name) override;
-  std::unique_ptr<ByteSource> open(std::string_view name, std::string* error = nullptr) override;
+  Outcome<std::unique_ptr<ByteSource>> open(std::string_view name) override;
   std::string describe() const override { return folder_.string(); }
   const std::filesystem::path& folder() const { return folder_; }
+
+ protected:
+  // The system calls that read the disk, one place for tests to make them
+  // fail as a damaged or locked disk would: -1 with errno set on failure.
+  virtual int open_file(const char* path);
+  virtual ssize_t read_bytes(int fd, char* buffer, std::size_t length);
 
  private:
   // The path of the folder's entry for name, matched exactly first and then
@@ -46,9 +54,5 @@ class DiskDataDirectory : public DataDirectory {
 // Whether two file names are the same without regard to the case of the
 // ASCII letters, as the data folder matches them.
 bool same_name_ignoring_case(std::string_view a, std::string_view b);
-
-// Opens a file by path for reading; null (and *error) when that fails.
-std::unique_ptr<ByteSource> open_file_bytes(const std::filesystem::path& path,
-                                            std::string* error = nullptr);
 
 }  // namespace kadrune

@@ -59,5 +59,14 @@ TEST(ScreenColors, WithoutColorDatAllAreEmpty) {
   EXPECT_EQ(colors.status + colors.highlight + colors.input + colors.normal, "");
 }
 
+TEST(ScreenColors, AColorDatThatCannotBeOpenedLeavesThemEmptyAndIsReported) {
+  FixtureWorld world(PlainFiles{{"Color.DAT", "<st>\n<hi>\n<in>\n<no>\n"}});
+  EngineInWorld w(world, "", {.failing_open = "Color.DAT", .error = EACCES});
+  load_screen_colors(w.engine);
+  const ScreenColors& colors = w.engine.colors;
+  EXPECT_EQ(colors.status + colors.highlight + colors.input + colors.normal, "");
+  EXPECT_EQ(w.console.warnings(), "Color.DAT: the file cannot be opened; the screen stays plain\n");
+}
+
 }  // namespace
 }  // namespace kadrune::testing

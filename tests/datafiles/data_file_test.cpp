@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "datafiles/data_loading.h"
+#include "shell/turn_loop.h"
 #include "support/fixture_world.h"
 
 namespace kadrune {
@@ -136,6 +137,20 @@ TEST(DataLineLoop, ADiskErrorEndsTheDataAndIsReported) {
   DataFile whole = file_of("ab\n");
   report_read_failure(w.engine, "GP.DAT", whole);
   EXPECT_EQ(w.console.warnings(), "GP.DAT: a disk error cut the file short\n");
+}
+
+TEST(DataLoading, ARequiredFileThatCannotBeOpenedStopsTheStart) {
+  // Every table loader opens its file the same way; each one, made to fail,
+  // ends the start with the file's name and the disk's reason.
+  for (const char* name : {"Total.DAT", "Init.DAT", "Puzzle.DAT", "Item.DAT", "Person.DAT",
+                           "General.DAT", "Trash.DAT", "GP.DAT"}) {
+    SCOPED_TRACE(name);
+    testing::FixtureWorld world("spine");
+    testing::EngineInWorld w(world, "", {.failing_open = name, .error = EIO});
+    EXPECT_EQ(run_game(w.engine), 1);
+    EXPECT_EQ(w.console.warnings(),
+              "kadrune: cannot open the data file " + std::string(name) + ": Input/output error\n");
+  }
 }
 
 }  // namespace

@@ -71,14 +71,16 @@ TEST(TextPages, JiveRewritesEachLineWithoutTails) {
 }
 
 TEST(TextPages, AFileThatCannotBeOpenedTypesNothing) {
-  FixtureWorld world(PlainFiles{});
-  EngineInWorld w(world);
+  FixtureWorld world(PlainFiles{{"locked.txt", "Never shown.\n"}});
+  EngineInWorld w(world, "", {.failing_open = "locked.txt", .error = EACCES});
   type_text_file(w.engine, "missing.txt");
   type_text_file(w.engine, "../outside.txt");
+  type_text_file(w.engine, "locked.txt");
   EXPECT_EQ(w.console.output(), "");
   EXPECT_EQ(w.console.warnings(),
             "missing.txt: the text file named by DIS cannot be opened\n"
-            "../outside.txt: the text file named by DIS cannot be opened\n");
+            "../outside.txt: the text file named by DIS cannot be opened\n"
+            "locked.txt: the text file named by DIS cannot be opened\n");
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/failing_disk.h"
 #include "support/fixture_world.h"
 
 namespace kadrune {
 namespace {
 
+using kadrune::testing::FailingDataDirectory;
 using kadrune::testing::TempFolder;
 using kadrune::testing::write_file;
 
@@ -26,7 +28,7 @@ TEST(DiskDataDirectory, NamesMatchWithoutRegardToCase) {
     EXPECT_TRUE(data.exists(name));
     auto source = data.open(name);
     ASSERT_TRUE(source);
-    EXPECT_EQ(drain(*source), "items");
+    EXPECT_EQ(drain(**source), "items");
   }
   EXPECT_FALSE(data.exists("Items.DAT"));
 }
@@ -37,8 +39,8 @@ TEST(DiskDataDirectory, ExactNameWinsThenNameOrder) {
   write_file(folder.path() / "GP.DAT", "upper");
   write_file(folder.path() / "Gp.dat", "mixed");
   DiskDataDirectory data(folder.path());
-  EXPECT_EQ(drain(*data.open("gp.dat")), "lower");
-  EXPECT_EQ(drain(*data.open("gP.DAT")), "upper");  // "GP.DAT" sorts first
+  EXPECT_EQ(drain(**data.open("gp.dat")), "lower");
+  EXPECT_EQ(drain(**data.open("gP.DAT")), "upper");  // "GP.DAT" sorts first
 }
 
 TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
@@ -48,12 +50,20 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
   write_file(folder.path() / "sub" / "x.txt", "hidden");
   write_file(folder.path().parent_path() / "kadrune-outside.txt", "outside");
   DiskDataDirectory data(folder.path());
-  std::string error;
-  for (const char* name : {"sub/x.txt", "../kadrune-outside.txt", "", ".", "..", "27.DAT"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"sub/x.txt", "not a file name inside the data folder"},
+      {"../kadrune-outside.txt", "not a file name inside the data folder"},
+      {"", "not a file name inside the data folder"},
+      {".", "not a file name inside the data folder"},
+      {"..", "not a file name inside the data folder"},
+      {"27.DAT", "no such file"},  // a folder is not a file
+  };
+  for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(data.exists(name));
-    EXPECT_EQ(data.open(name, &error), nullptr);
-    EXPECT_NE(error, "");
+    auto opened = data.open(name);
+    EXPECT_FALSE(opened.ok());
+    EXPECT_EQ(opened.reason(), reason);
   }
   std::filesystem::remove(folder.path().parent_path() / "kadrune-outside.txt");
 }
@@ -61,18 +71,23 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
 TEST(DiskDataDirectory, MissingFolderHasNoFiles) {
   DiskDataDirectory missing("/nonexistent/kadrune/folder");
   EXPECT_FALSE(missing.exists("Item.DAT"));
-  EXPECT_EQ(missing.open("Item.DAT"), nullptr);
+  EXPECT_EQ(missing.open("Item.DAT").reason(), "no such file");
 }
 
-TEST(DiskDataDirectory, UnreadableFileIsAFailedOpen) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+TEST(DiskDataDirectory, DiskErrorsAreFailedOpensAndShortReads) {
   TempFolder folder;
-  write_file(folder.path() / "Item.DAT", "items");
-  ::chmod((folder.path() / "Item.DAT").c_str(), 0);
-  DiskDataDirectory data(folder.path());
-  std::string error;
-  EXPECT_EQ(data.open("Item.DAT", &error), nullptr);
-  EXPECT_EQ(error, "Permission denied");
+  write_file(folder.path() / "Item.DAT", std::string(5000, 'x'));
+  // The open fails as a locked file makes it fail, for any user.
+  FailingDataDirectory locked(folder.path(), {.failing_open = "Item.DAT", .error = EACCES});
+  EXPECT_TRUE(locked.exists("Item.DAT"));
+  EXPECT_EQ(locked.open("Item.DAT").reason(), "Permission denied");
+  // A read error after the first block ends the data there, and says so.
+  FailingDataDirectory damaged(folder.path(), {.failing_read = "Item.DAT", .error = EIO});
+  auto opened = damaged.open("Item.DAT");
+  ASSERT_TRUE(opened.ok());
+  ByteSource& source = **opened;
+  EXPECT_EQ(drain(source), std::string(4096, 'x'));
+  EXPECT_TRUE(source.failed());
 }
 
 }  // namespace

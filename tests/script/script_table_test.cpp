@@ -71,10 +71,8 @@ TEST(ScriptTable, GeneralScriptHasNoMarker) {
 }
 
 TEST(ScriptTable, ARoomFileThatCannotBeOpenedIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   FixtureWorld world(PlainFiles{{"3.DAT", "?ALT\n.\n"}});
-  std::filesystem::permissions(world.folder() / "3.DAT", std::filesystem::perms::none);
-  EngineInWorld l(world);
+  EngineInWorld l(world, "", {.failing_open = "3.DAT", .error = EACCES});
   load_room_script(l.engine, "3.DAT");
   EXPECT_EQ(l.engine.room_script.count, 0);
   EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT);

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "shell/turn_loop.h"
+#include "support/failing_disk.h"
 #include "support/fixture_world.h"
 
 namespace kadrune::testing {
@@ -241,14 +242,20 @@ TEST_F(SaveSets, AMissingFolderIsAFailedSaveAndAFailedRestore) {
 TEST_F(SaveSets, WriteProtectedFolderKeepsTheEarlierSet) {
   save("old");
   const std::string old_state = file("OLD.USR");
-  play_on();
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes whatever the folder's mode";
-  std::filesystem::permissions(
-      world.folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  std::string printed = save("old");
-  std::filesystem::permissions(world.folder(), std::filesystem::perms::owner_all);
-  EXPECT_NE(printed.find("Not saved: cannot write OLD.USR (Permission denied)."),
-            std::string::npos);
+  // A folder the player may not write to refuses the first new file.
+  ScriptedConsole console("old\n");
+  DiskDataDirectory data(world.folder());
+  FailingSaveFiles locked(world.folder(), FailingSaveFiles::CREATE, 1, EACCES, true);
+  Engine engine(console, data, locked);
+  start_up(engine);
+  engine.state.moves = 50;
+  std::size_t shown = 0;
+  take_output(console, shown);
+  save_game(engine);
+  EXPECT_EQ(take_output(console, shown),
+            SAVE_ASK +
+                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write OLD.USR (Permission "
+                "denied). Any earlier saved game of that name is unchanged.\n");
   EXPECT_EQ(file("OLD.USR"), old_state);
 }
 
@@ -364,37 +371,6 @@ TEST_F(SaveSets, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
   }
 }
 
-// Saved-game files on disk whose Nth create, write or rename fails, as a
-// full disk or a file owned by someone else in a shared folder makes it.
-class DiskThatFails : public DiskSaveFiles {
- public:
-  enum Step { CREATE, WRITE, RENAME };
-  DiskThatFails(const std::filesystem::path& folder, Step step, int nth, int then_every = 0)
-      : DiskSaveFiles(folder), step_(step), nth_(nth), then_every_(then_every) {}
-
- protected:
-  int create_file(const char* path) override {
-    return fails(CREATE, ENOSPC) ? -1 : DiskSaveFiles::create_file(path);
-  }
-  ssize_t write_bytes(int fd, const char* bytes, std::size_t length) override {
-    return fails(WRITE, ENOSPC) ? -1 : DiskSaveFiles::write_bytes(fd, bytes, length);
-  }
-  int rename_file(const char* from, const char* to) override {
-    return fails(RENAME, EPERM) ? -1 : DiskSaveFiles::rename_file(from, to);
-  }
-
- private:
-  bool fails(Step step, int error) {
-    if (step != step_) return false;
-    int call = ++calls_;
-    if (call != nth_ && !(then_every_ && call > nth_)) return false;
-    errno = error;
-    return true;
-  }
-  Step step_;
-  int nth_, then_every_, calls_ = 0;
-};
-
 TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
   FixtureWorld world("every_code");
   auto set_on_disk = [&] {
@@ -414,30 +390,31 @@ TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
                                           std::filesystem::directory_iterator());
   const std::string unchanged = ". Any earlier saved game of that name is unchanged.\n";
   struct Case {
-    DiskThatFails::Step step;
+    FailingSaveFiles::Step step;
     int nth;
+    int error;
     std::string message;
   };
   std::vector<Case> cases;
   for (int n = 1; n <= 5; ++n) {
     const char* ext[] = {".USR", ".ITM", ".TCH", ".PZL", ".DAT"};
     std::string file = std::string("GAME") + ext[n - 1];
-    cases.push_back(
-        {DiskThatFails::CREATE, n, "cannot write " + file + " (No space left on device)"});
-    cases.push_back(
-        {DiskThatFails::WRITE, n, "cannot write " + file + " (No space left on device)"});
+    cases.push_back({FailingSaveFiles::CREATE, n, ENOSPC,
+                     "cannot write " + file + " (No space left on device)"});
+    cases.push_back({FailingSaveFiles::WRITE, n, ENOSPC,
+                     "cannot write " + file + " (No space left on device)"});
     // The first five renames move the old files aside, the next five put
     // the new ones in place.
-    cases.push_back(
-        {DiskThatFails::RENAME, n, "cannot replace " + file + " (Operation not permitted)"});
-    cases.push_back({DiskThatFails::RENAME, n + 5,
+    cases.push_back({FailingSaveFiles::RENAME, n, EPERM,
+                     "cannot replace " + file + " (Operation not permitted)"});
+    cases.push_back({FailingSaveFiles::RENAME, n + 5, EPERM,
                      "cannot put " + file + " in place (Operation not permitted)"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message + " at call " + std::to_string(c.nth));
     ScriptedConsole console("game\n");
     DiskDataDirectory data(world.folder());
-    DiskThatFails disk(world.folder(), c.step, c.nth);
+    FailingSaveFiles disk(world.folder(), c.step, c.nth, c.error);
     Engine engine(console, data, disk);
     start_up(engine);
     engine.state.moves = 99;
@@ -465,7 +442,7 @@ TEST(SaveFailure, ASetThatCannotBePutBackIsNotCalledUnchanged) {
   // renamed, so the old files stay aside.
   ScriptedConsole console("game\n");
   DiskDataDirectory data(world.folder());
-  DiskThatFails disk(world.folder(), DiskThatFails::RENAME, 8, 1);
+  FailingSaveFiles disk(world.folder(), FailingSaveFiles::RENAME, 8, EPERM, true);
   Engine engine(console, data, disk);
   start_up(engine);
   std::size_t seen = 0;

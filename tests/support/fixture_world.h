@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "support/failing_disk.h"
 
 namespace kadrune::testing {
 
@@ -50,14 +51,16 @@ class FixtureWorld {
 
 // An engine on a world, for tests of single operations: nothing is loaded
 // until the test calls the loaders.
+// The data folder fails where the faults say (by default nowhere).
 struct EngineInWorld {
-  explicit EngineInWorld(const FixtureWorld& world, std::string input = {})
+  explicit EngineInWorld(const FixtureWorld& world, std::string input = {},
+                         FailingDataDirectory::Faults faults = {})
       : console(std::move(input)),
-        data(world.folder()),
+        data(world.folder(), std::move(faults)),
         saves(world.folder()),
         engine(console, data, saves) {}
   ScriptedConsole console;
-  DiskDataDirectory data;
+  FailingDataDirectory data;
   DiskSaveFiles saves;  // saved games go to the world's folder
   Engine engine;
 };
