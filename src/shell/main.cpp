@@ -17,11 +17,12 @@
 int main(int argc, char** argv) {
   using namespace kadrune;
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  CommandLine line = parse_command_line(arguments);
-  if (!line.error.empty()) {
-    std::cerr << command_line_error_message(line.error);
+  Outcome<CommandLine> parsed = parse_command_line(arguments);
+  if (!parsed) {
+    std::cerr << command_line_error_message(parsed.reason());
     return 2;
   }
+  const CommandLine& line = *parsed;
   if (line.show_help) {
     std::cout << usage_text();
     return 0;
@@ -31,9 +32,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  KeySetting key = scramble_key_setting(std::getenv("KADRUNE_SCRAMBLE_KEY"));
-  DigestSetting digest = debug_digest_setting(std::getenv("KADRUNE_DEBUG_DIGEST"));
-  for (const std::string* error : {&key.error, &digest.error}) {
+  Outcome<ScrambleKey> key = scramble_key_setting(std::getenv("KADRUNE_SCRAMBLE_KEY"));
+  Outcome<std::uint16_t> digest = debug_digest_setting(std::getenv("KADRUNE_DEBUG_DIGEST"));
+  for (const std::string* error : {&key.reason(), &digest.reason()}) {
     if (!error->empty()) {
       std::cerr << "kadrune: " << *error << "\n";
       return 1;
@@ -47,9 +48,9 @@ int main(int argc, char** argv) {
   }
 
   EngineOptions options;
-  options.key = key.key;
+  options.key = *key;
   options.pass_phrase = line.pass_phrase;
-  options.debug_digest = digest.digest;
+  options.debug_digest = *digest;
 
   DiskDataDirectory data(line.data_folder);
   TerminalConsole console;

@@ -13,12 +13,9 @@ bool looks_like_option(std::string_view word) { return word.size() > 1 && word[0
 
 }  // namespace
 
-CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+Outcome<CommandLine> parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine line;
-  auto refuse = [&line](std::string error) {
-    line.error = std::move(error);
-    return line;
-  };
+  auto refuse = [](std::string error) { return Failure{std::move(error)}; };
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
@@ -90,21 +87,15 @@ std::string quoted_argument(std::string_view word) {
   return shown + "'";
 }
 
-KeySetting scramble_key_setting(const char* value) {
-  KeySetting setting;
-  if (value == nullptr) return setting;
+Outcome<ScrambleKey> scramble_key_setting(const char* value) {
+  if (value == nullptr) return ScrambleKey();
   std::optional<ScrambleKey> key = ScrambleKey::parse(value);
-  if (!key) {
-    setting.error = "KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters";
-    return setting;
-  }
-  setting.key = *key;
-  return setting;
+  if (!key) return Failure{"KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters"};
+  return *key;
 }
 
-DigestSetting debug_digest_setting(const char* value) {
-  DigestSetting setting;
-  if (value == nullptr) return setting;
+Outcome<std::uint16_t> debug_digest_setting(const char* value) {
+  if (value == nullptr) return DEFAULT_DEBUG_DIGEST;
   std::string text(value);
   int base = 10;
   std::size_t start = 0;
@@ -130,12 +121,9 @@ DigestSetting debug_digest_setting(const char* value) {
     number = number * static_cast<unsigned long>(base) + static_cast<unsigned long>(digit);
     if (number > 0xFFFF) ok = false;
   }
-  if (!ok) {
-    setting.error = "KADRUNE_DEBUG_DIGEST must be a number from 0 to 65535 (decimal or 0x-hex)";
-    return setting;
-  }
-  setting.digest = static_cast<std::uint16_t>(number);
-  return setting;
+  if (!ok)
+    return Failure{"KADRUNE_DEBUG_DIGEST must be a number from 0 to 65535 (decimal or 0x-hex)"};
+  return static_cast<std::uint16_t>(number);
 }
 
 }  // namespace kadrune

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafiles/scramble.h"
+#include "platform/outcome.h"
 
 namespace kadrune {
 
@@ -16,7 +17,6 @@ struct CommandLine {
   std::optional<std::string> pass_phrase;
   bool show_help = false;
   bool show_version = false;
-  std::string error;  // set when the command line cannot be used: one line, no line end
 };
 
 // kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]
@@ -26,8 +26,9 @@ struct CommandLine {
 // wins. Any other word that begins with '-', except "-" alone, is refused.
 // "--" ends the options: every word after it is an operand. The one operand
 // is the pass phrase; a second is refused. Options and the operand may come
-// in any order. The first fault found is the error.
-CommandLine parse_command_line(const std::vector<std::string>& arguments);
+// in any order. A command line that cannot be used is a failure whose
+// reason (one line, no line end) names the first fault found.
+Outcome<CommandLine> parse_command_line(const std::vector<std::string>& arguments);
 
 // The line to print on standard error for a command line that cannot be
 // used: "kadrune: ERROR; usage: kadrune [--data DIR] ...\n".
@@ -40,20 +41,13 @@ std::string usage_text();
 // one line and never drives the terminal.
 std::string quoted_argument(std::string_view word);
 
-// KADRUNE_SCRAMBLE_KEY: 24 ASCII letters, or unset for the built-in key.
-struct KeySetting {
-  ScrambleKey key;
-  std::string error;
-};
-KeySetting scramble_key_setting(const char* value);
+// KADRUNE_SCRAMBLE_KEY: 24 ASCII letters, or unset (null) for the built-in
+// key.
+Outcome<ScrambleKey> scramble_key_setting(const char* value);
 
 // KADRUNE_DEBUG_DIGEST: decimal or 0x-hex, 0 to 65535, or unset for the
 // built-in digest.
 inline constexpr std::uint16_t DEFAULT_DEBUG_DIGEST = 0x4B1D;
-struct DigestSetting {
-  std::uint16_t digest = DEFAULT_DEBUG_DIGEST;
-  std::string error;
-};
-DigestSetting debug_digest_setting(const char* value);
+Outcome<std::uint16_t> debug_digest_setting(const char* value);
 
 }  // namespace kadrune

@@ -39,11 +39,12 @@ TEST(CommandLine, OptionsAndPassPhrase) {
       {{"--data", "w", "--", "-x"}, "w", "-x", false, false},
   };
   for (const Case& c : cases) {
-    CommandLine line = parse_command_line(c.arguments);
+    Outcome<CommandLine> parsed = parse_command_line(c.arguments);
     std::string trace;
     for (const auto& a : c.arguments) trace += "[" + a + "]";
     SCOPED_TRACE(trace);
-    EXPECT_EQ(line.error, "");
+    ASSERT_TRUE(parsed.ok()) << parsed.reason();
+    const CommandLine& line = *parsed;
     EXPECT_EQ(line.data_folder, c.folder);
     EXPECT_EQ(line.pass_phrase, c.phrase);
     EXPECT_EQ(line.show_help, c.help);
@@ -80,33 +81,37 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
     std::string trace;
     for (const auto& a : arguments) trace += "[" + a + "]";
     SCOPED_TRACE(trace);
-    EXPECT_EQ(parse_command_line(arguments).error, error);
+    Outcome<CommandLine> parsed = parse_command_line(arguments);
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.reason(), error);
   }
 }
 
 TEST(Settings, ScrambleKey) {
-  EXPECT_EQ(scramble_key_setting(nullptr).key.text(), ScrambleKey().text());
-  KeySetting other = scramble_key_setting("ZYXWVUTSRQPONMLKJIHGFEDC");
-  EXPECT_EQ(other.error, "");
-  EXPECT_EQ(other.key.text(), "ZYXWVUTSRQPONMLKJIHGFEDC");
+  EXPECT_EQ(scramble_key_setting(nullptr)->text(), ScrambleKey().text());
+  Outcome<ScrambleKey> other = scramble_key_setting("ZYXWVUTSRQPONMLKJIHGFEDC");
+  ASSERT_TRUE(other.ok());
+  EXPECT_EQ(other->text(), "ZYXWVUTSRQPONMLKJIHGFEDC");
   for (const char* bad : {"", "short", "ZYXWVUTSRQPONMLKJIHGFED1", "ZYXWVUTSRQPONMLKJIHGFEDCB"}) {
-    EXPECT_EQ(scramble_key_setting(bad).error,
-              "KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters")
-        << bad;
+    Outcome<ScrambleKey> refused = scramble_key_setting(bad);
+    EXPECT_FALSE(refused.ok()) << bad;
+    EXPECT_EQ(refused.reason(), "KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters") << bad;
   }
 }
 
 TEST(Settings, DebugDigest) {
-  EXPECT_EQ(debug_digest_setting(nullptr).digest, DEFAULT_DEBUG_DIGEST);
+  EXPECT_EQ(*debug_digest_setting(nullptr), DEFAULT_DEBUG_DIGEST);
   const std::pair<const char*, int> good[] = {
       {"0", 0}, {"12739", 12739}, {"0x31C3", 0x31C3}, {"0XffFF", 0xFFFF}, {"65535", 65535}};
   for (const auto& [text, value] : good) {
-    DigestSetting s = debug_digest_setting(text);
-    EXPECT_EQ(s.error, "") << text;
-    EXPECT_EQ(s.digest, value) << text;
+    Outcome<std::uint16_t> digest = debug_digest_setting(text);
+    ASSERT_TRUE(digest.ok()) << text;
+    EXPECT_EQ(*digest, value) << text;
   }
   for (const char* bad : {"", "65536", "0x", "0x10000", "12a", "-1", " 5", "0x-1"}) {
-    EXPECT_NE(debug_digest_setting(bad).error, "") << bad;
+    EXPECT_EQ(debug_digest_setting(bad).reason(),
+              "KADRUNE_DEBUG_DIGEST must be a number from 0 to 65535 (decimal or 0x-hex)")
+        << bad;
   }
 }
 

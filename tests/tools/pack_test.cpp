@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pack_test_files.h"
+#include "shell/settings.h"
 
 namespace kadrune::pack {
 namespace {
@@ -152,8 +153,8 @@ TEST(KeyFromEnvironment, TakesTheDefaultOrExactlyTwentyFourLetters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
-    const auto key = key_from_environment(c.value);
-    ASSERT_EQ(key.has_value(), c.key_text.has_value());
+    const auto key = scramble_key_setting(c.value);
+    ASSERT_EQ(key.ok(), c.key_text.has_value());
     if (key) {
       EXPECT_EQ(key->text(), *c.key_text);
     }
@@ -184,15 +185,16 @@ TEST(ParseArguments, FormsAndNames) {
     std::string shown;
     for (const auto& a : c.args) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
-    const Arguments parsed = parse_arguments(c.args);
-    EXPECT_EQ(parsed.error, "");
+    const Outcome<Arguments> arguments = parse_arguments(c.args);
+    ASSERT_TRUE(arguments.ok()) << arguments.reason();
+    const Arguments& parsed = *arguments;
     EXPECT_EQ(parsed.form, c.form);
     EXPECT_EQ(parsed.in, c.in);
     EXPECT_EQ(parsed.out, c.out);
   }
   // The first fault is the one reported.
-  EXPECT_EQ(parse_arguments({"a", "b", "c", "-x"}).error, "unknown option '-x'");
-  EXPECT_EQ(parse_arguments({"--help", "-x"}).error, "unknown option '-x'");
+  EXPECT_EQ(parse_arguments({"a", "b", "c", "-x"}).reason(), "unknown option '-x'");
+  EXPECT_EQ(parse_arguments({"--help", "-x"}).reason(), "unknown option '-x'");
 }
 
 using PackFile = pack_test::ScratchFolder;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pack.h"
+#include "shell/settings.h"
 
 #ifndef KADRUNE_VERSION
 #error "KADRUNE_VERSION is defined by the build"
@@ -40,11 +41,13 @@ constexpr int EXIT_USAGE = 2;
 int main(int argc, char** argv) {
   namespace pack = kadrune::pack;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const pack::Arguments parsed = pack::parse_arguments(args);
-  if (!parsed.error.empty()) {
-    std::cerr << "kadrune-pack: " << parsed.error << "; usage: " << pack::USAGE_SYNOPSIS << '\n';
+  const kadrune::Outcome<pack::Arguments> arguments = pack::parse_arguments(args);
+  if (!arguments) {
+    std::cerr << "kadrune-pack: " << arguments.reason() << "; usage: " << pack::USAGE_SYNOPSIS
+              << '\n';
     return EXIT_USAGE;
   }
+  const pack::Arguments& parsed = *arguments;
   if (parsed.form == pack::Arguments::Form::help) {
     std::cout << USAGE;
     return EXIT_SUCCESS;
@@ -54,9 +57,9 @@ int main(int argc, char** argv) {
     return EXIT_SUCCESS;
   }
 
-  auto key = pack::key_from_environment(std::getenv("KADRUNE_SCRAMBLE_KEY"));
+  auto key = kadrune::scramble_key_setting(std::getenv("KADRUNE_SCRAMBLE_KEY"));
   if (!key) {
-    std::cerr << "kadrune-pack: " << pack::BAD_KEY_MESSAGE << '\n';
+    std::cerr << "kadrune-pack: " << key.reason() << '\n';
     return EXIT_FAILED;
   }
 

@@ -215,11 +215,6 @@ PackResult pack_bytes(std::string_view in, const ScrambleKey& key, std::string_v
   return result;
 }
 
-std::optional<ScrambleKey> key_from_environment(const char* value) {
-  if (value == nullptr) return ScrambleKey();
-  return ScrambleKey::parse(value);
-}
-
 Report pack_file(const std::filesystem::path& in, const std::filesystem::path& out,
                  const ScrambleKey& key) {
   Report report;
@@ -273,12 +268,9 @@ Report pack_folder(const std::filesystem::path& src, const std::filesystem::path
   return report;
 }
 
-Arguments parse_arguments(const std::vector<std::string>& args) {
+Outcome<Arguments> parse_arguments(const std::vector<std::string>& args) {
   Arguments parsed;
-  auto refuse = [&parsed](std::string error) {
-    parsed.error = std::move(error);
-    return parsed;
-  };
+  auto refuse = [](std::string error) { return Failure{std::move(error)}; };
   bool options_ended = false;
   bool folder = false;
   std::string alone;  // the first --help or --version, as typed

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "datafiles/scramble.h"
+#include "platform/outcome.h"
 
 namespace kadrune::pack {
 
@@ -32,9 +33,10 @@ struct Arguments {
   enum class Form { pack_file, pack_folder, help, version };
   Form form = Form::pack_file;
   std::string in, out;  // IN and OUT, or SRC and OUT with --dir
-  std::string error;    // set when the arguments cannot be used: one line, no line end
 };
-Arguments parse_arguments(const std::vector<std::string>& args);
+// Arguments that cannot be used are a failure whose reason is one line, no
+// line end.
+Outcome<Arguments> parse_arguments(const std::vector<std::string>& args);
 
 // Follows the error on its line.
 inline constexpr std::string_view USAGE_SYNOPSIS =
@@ -61,14 +63,8 @@ bool input_is_data_file(std::string_view bytes);
 // from 1 and counted by line feeds.
 std::vector<std::string> check_plain_text(std::string_view plain, std::string_view file_label);
 
-// The key to use given the value of KADRUNE_SCRAMBLE_KEY (null when it is
-// not set): the default key when unset, nothing when set but not exactly 24
-// ASCII letters.
-std::optional<ScrambleKey> key_from_environment(const char* value);
-
-inline constexpr std::string_view BAD_KEY_MESSAGE =
-    "KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters";
-
+// What became of a file or of every file of a folder: a folder's files are
+// done one by one, and each may fail on its own.
 struct Report {
   std::vector<std::string> warnings;  // as in PackResult
   std::vector<std::string> errors;    // "cannot read x: reason", no prefix
