@@ -1,16 +1,19 @@
 // The engine's whole state, in one object that every subsystem is handed.
 //
-// Map of the engine, by folder:
-//   platform/   console (terminal, scripted), data directory, saved-game files
-//   datafiles/  scrambled line format, line reader, data-line loop, text
-//               pages, save and restore
-//   world/      game state record, items, item commands, persons, room
-//               presence listing
-//   script/     script tables, rule evaluation, conditions, actions, puzzle
-//               flags
-//   text/       input normalization, jive filter
-//   shell/      start-up and turn loop, built-in and debug commands, clock,
-//               colours, settings, the program's entry point
+// Map of the engine, by folder, each built only on those before it:
+//   platform/   console (terminal, scripted), data folder, saved-game files,
+//               display strings, the Outcome of an operation
+//   text/       ASCII helpers, input normalization, jive filter
+//   datafiles/  catalogue of data files, scrambled line format, line reader,
+//               data-line loop, word-list and colour files, text pages, the
+//               byte format of a saved game
+//   world/      game state record, clock and information screen, items,
+//               item commands, persons, room presence listing
+//   script/     script tables and room entry, rule evaluation, conditions,
+//               actions, puzzle flags
+//   engine.h    this state, handed to every subsystem
+//   shell/      start-up and turn loop, built-in and debug commands, save
+//               and restore, settings, the program's entry point
 #pragma once
 
 #include <algorithm>
