@@ -54,8 +54,9 @@ void parse_item_line(Engine& engine, const DataLine& data, ItemRecord& record) {
   record.weight = weight.value_or(0);
 
   std::size_t last_space = line.rfind(' ');
-  record.location =
-      last_space == std::string_view::npos ? 0 : parse_leading_int(line.substr(last_space + 1));
+  record.location = last_space == std::string_view::npos
+                        ? std::int16_t{0}
+                        : parse_leading_int(line.substr(last_space + 1));
   if (line.find("USER") != std::string_view::npos) record.location = USER_LOCATION;
 }
 
@@ -130,7 +131,7 @@ void set_item_location(ItemTable& items, std::string name, std::int16_t location
 std::int16_t item_weight(const ItemTable& items, std::string name) {
   upper_case_ascii(name);
   const ItemRecord* r = first_match(items, name);
-  return r ? r->weight : 0;
+  return r ? r->weight : std::int16_t{0};
 }
 
 void print_item_description(Engine& engine, std::string name) {
