@@ -7,12 +7,35 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_catalogue.h"
 #include "engine.h"
 #include "platform/data_directory.h"
+#include "platform/install_paths.h"
 #include "platform/save_files.h"
 #include "platform/terminal_console.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
+
+namespace {
+
+// Started without --data in a folder that holds no game at all, an installed
+// kadrune says where the installed games are instead of listing every data
+// file as missing. True when it did.
+bool no_game_here(kadrune::DiskDataDirectory& data) {
+  using namespace kadrune;
+  for (const DataFileSpec& spec : DATA_FILES) {
+    if (spec.required && data.exists(spec.name)) return false;
+  }
+  std::vector<std::filesystem::path> worlds = installed_worlds();
+  if (worlds.empty()) return false;
+  std::cerr << "kadrune: there is no game in the current folder. Installed games:\n";
+  for (const auto& world : worlds) {
+    std::cerr << "  " << world.filename().string() << ": kadrune --data " << world.string() << "\n";
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kadrune;
@@ -53,6 +76,7 @@ int main(int argc, char** argv) {
   options.debug_digest = *digest;
 
   DiskDataDirectory data(line.data_folder);
+  if (line.data_folder == "." && no_game_here(data)) return 1;
   TerminalConsole console;
   DiskSaveFiles saves;  // saved games go to the current folder
   Engine engine(console, data, saves, options);

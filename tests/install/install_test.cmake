@@ -1,0 +1,53 @@
+# Installs the build into a fresh prefix and plays the installed game: the
+# installed kadrune must print byte for byte what the build's kadrune prints,
+# and started with no game in its folder it names the installed games.
+# Run as: cmake -DBUILD_DIR=... -DPREFIX=... -P install_test.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+foreach(installed
+    bin/kadrune bin/kadrune-pack
+    share/kadrune/worlds/sample/Total.DAT
+    share/man/man1/kadrune.1 share/man/man1/kadrune-pack.1
+    share/doc/kadrune/README.md share/doc/kadrune/LICENSE)
+  if(NOT EXISTS ${PREFIX}/${installed})
+    message(FATAL_ERROR "not installed: ${installed}")
+  endif()
+endforeach()
+if(EXISTS ${PREFIX}/share/kadrune/worlds/sample/.packed)
+  message(FATAL_ERROR "the build's stamp file was installed")
+endif()
+
+set(input ${PREFIX}/walk.in)
+file(WRITE ${input} "look\nwait\ninventory\ninfo\nquit\ny\n")
+execute_process(COMMAND ${BUILD_DIR}/kadrune --data ${BUILD_DIR}/worlds/sample
+  INPUT_FILE ${input} OUTPUT_VARIABLE built RESULT_VARIABLE built_result)
+execute_process(COMMAND ${PREFIX}/bin/kadrune --data ${PREFIX}/share/kadrune/worlds/sample
+  INPUT_FILE ${input} OUTPUT_VARIABLE installed ERROR_VARIABLE installed_err
+  RESULT_VARIABLE installed_result)
+if(NOT installed_result EQUAL 0 OR NOT built_result EQUAL 0)
+  message(FATAL_ERROR "the game did not end cleanly: ${installed_result} ${installed_err}")
+endif()
+if(NOT installed STREQUAL built OR built STREQUAL "")
+  message(FATAL_ERROR "the installed game differs:\n${installed}\n--- the build's:\n${built}")
+endif()
+
+# No game in the current folder: the installed games are named.
+file(MAKE_DIRECTORY ${PREFIX}/empty)
+execute_process(COMMAND ${PREFIX}/bin/kadrune WORKING_DIRECTORY ${PREFIX}/empty
+  INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+file(GLOB worlds LIST_DIRECTORIES true ${PREFIX}/share/kadrune/worlds/*)
+list(SORT worlds)
+set(expected "kadrune: there is no game in the current folder. Installed games:\n")
+foreach(world ${worlds})
+  get_filename_component(name ${world} NAME)
+  string(APPEND expected "  ${name}: kadrune --data ${world}\n")
+endforeach()
+if(NOT result EQUAL 1 OR NOT out STREQUAL "" OR NOT err STREQUAL expected)
+  message(FATAL_ERROR "with no game here: exit ${result}\n[${out}]\n[${err}]\nexpected [${expected}]")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
