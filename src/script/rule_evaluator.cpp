@@ -1,6 +1,9 @@
 #include "script/rule_evaluator.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "datafiles/data_file.h"
 #include "engine.h"
@@ -26,86 +29,116 @@ struct EndlessLoop {};
 
 enum class BlockEnd { Ended, Deleted };
 
-// Takes one line without doing anything with it.
-std::string take_line(Engine& engine, const ScriptTable& table, long& taken) {
-  if (++taken > MAX_LINES_TAKEN) throw EndlessLoop{};
-  std::string line = table.lines[static_cast<std::size_t>(engine.line_cursor)];
+// One evaluation of one table.
+struct Scan {
+  Engine& engine;
+  const ScriptTable& table;
+  std::string_view typed;
+  const std::int16_t line_count = table.count;
+  long taken = 0;
+};
+
+// A GOTO may put the cursor anywhere; only a cursor inside the table reads.
+bool cursor_in_table(const Scan& scan) {
+  return scan.engine.line_cursor >= 0 && scan.engine.line_cursor < scan.line_count;
+}
+
+// True when the line just taken was the table's last.
+bool took_last_line(const Scan& scan) { return scan.engine.line_cursor == scan.line_count; }
+
+// The endless-loop stop: every line taken counts, by the scan and by the
+// action blocks alike.
+void count_line_taken(Scan& scan) {
+  if (++scan.taken > MAX_LINES_TAKEN) throw EndlessLoop{};
+}
+
+// Uses up the line at the cursor, which must be inside the table.
+std::string take_line(Scan& scan) {
+  count_line_taken(scan);
+  Engine& engine = scan.engine;
+  std::string line = scan.table.lines[static_cast<std::size_t>(engine.line_cursor)];
   engine.line_cursor = static_cast<std::int16_t>(engine.line_cursor + 1);
   return line;
 }
 
-// Runs action lines from line_cursor on. The block ends at the first line
-// that is not an action line, or at the table's last line, which is taken
-// but never run; `last` is the last line taken.
-BlockEnd run_action_block(Engine& engine, const ScriptTable& table, std::string& last,
-                          long& taken) {
-  const std::int16_t n = table.count;
-  while (engine.line_cursor >= 0 && engine.line_cursor < n) {
-    const std::string line = take_line(engine, table, taken);
-    last = line;
-    if (engine.line_cursor < n && !line.empty() && line[0] == '*') {
-      std::string text = line.substr(1);
-      if (run_action(engine, text) == 1) return BlockEnd::Deleted;
-    } else {
-      break;
-    }
+// Tests the condition tokens of an upper-cased line, each the text after a
+// '?' up to the next one. The rule fires only when exactly as many
+// conditions held as there were tokens.
+bool condition_line_holds(Scan& scan, std::string copy) {
+  std::int16_t condition_count = 0;
+  std::int16_t satisfied = 0;
+  while (copy.find('?') != std::string::npos) {
+    condition_count = static_cast<std::int16_t>(condition_count + 1);
+    copy.erase(0, copy.find('?') + 1);
+    std::string token = copy.substr(0, copy.find('?'));
+    trim_trailing_spaces(token);
+    if (apply_condition_codes(scan.engine, token, scan.typed, satisfied)) copy.clear();
+  }
+  return satisfied == condition_count;
+}
+
+// The table's last line is never run, whatever it holds.
+bool runs_as_action(const Scan& scan, const std::string& line) {
+  return !took_last_line(scan) && !line.empty() && line[0] == '*';
+}
+
+// Runs action lines, as stored, from the cursor on. A GOTO moves the cursor
+// and the block goes on from there. The block ends by using up the first
+// line that does not run, which is then `last`, or when the cursor leaves
+// the table.
+BlockEnd run_action_block(Scan& scan, std::string& last) {
+  while (cursor_in_table(scan)) {
+    last = take_line(scan);
+    if (!runs_as_action(scan, last)) break;
+    std::string text = last.substr(1);
+    if (run_action(scan.engine, text) == 1) return BlockEnd::Deleted;
   }
   return BlockEnd::Ended;
 }
 
-void scan_rules(Engine& engine, std::string_view typed, int which) {
-  long taken = 0;
-  const ScriptTable& table = which == ROOM_SCRIPT ? engine.room_script : engine.general_script;
-  const std::int16_t n = table.count;
-  engine.line_cursor = 0;
-  std::int16_t condition_count = 0;
-  std::int16_t satisfied = 0;
+// A fired rule's block that ends on a line holding ELSE (as stored, so in
+// capitals) uses up exactly one more line: the first alternative action.
+void use_up_first_alternative(Scan& scan, const std::string& last) {
+  if (last.find("ELSE") != std::string::npos && cursor_in_table(scan)) take_line(scan);
+}
 
-  // A GOTO may put the cursor anywhere; only a cursor inside the table reads.
-  while (engine.line_cursor >= 0 && engine.line_cursor < n) {
-    std::string copy = upper_cased(take_line(engine, table, taken));
+// The rule is counted as fired before any of its actions run.
+BlockEnd fired_rule(Scan& scan) {
+  scan.engine.fired_rules = static_cast<std::int16_t>(scan.engine.fired_rules + 1);
+  std::string last;
+  if (run_action_block(scan, last) == BlockEnd::Deleted) return BlockEnd::Deleted;
+  use_up_first_alternative(scan, last);
+  return BlockEnd::Ended;
+}
+
+// A failed rule uses up exactly one line; when it holds ELSE in any case,
+// the alternative actions after it run.
+BlockEnd failed_rule(Scan& scan) {
+  std::string next = cursor_in_table(scan) ? take_line(scan) : std::string();
+  if (upper_cased(next).find("ELSE") == std::string::npos) return BlockEnd::Ended;
+  std::string last;  // nothing follows the alternative actions
+  return run_action_block(scan, last);
+}
+
+void scan_rules(Scan& scan) {
+  scan.engine.line_cursor = 0;
+  while (cursor_in_table(scan)) {
+    std::string copy = upper_cased(take_line(scan));
     cut_line_end(copy);
-    if (engine.line_cursor == n) return;  // the last line is never a condition line
+    if (took_last_line(scan)) return;  // the last line is never a condition line
     if (copy.find('?') == std::string::npos) continue;
-
-    while (copy.find('?') != std::string::npos) {
-      condition_count = static_cast<std::int16_t>(condition_count + 1);
-      copy.erase(0, copy.find('?') + 1);
-      std::string token = copy.substr(0, copy.find('?'));
-      trim_trailing_spaces(token);
-      if (apply_condition_codes(engine, token, typed, satisfied)) copy.clear();
-    }
-
-    bool fired = satisfied == condition_count;
-    condition_count = 0;
-    satisfied = 0;
-    std::string last;
-    if (fired) {
-      engine.fired_rules = static_cast<std::int16_t>(engine.fired_rules + 1);
-      if (run_action_block(engine, table, last, taken) == BlockEnd::Deleted) return;
-      // ELSE closing a fired rule's block (as stored, so in capitals) uses
-      // up exactly one more line: the first alternative action.
-      if (last.find("ELSE") != std::string::npos && engine.line_cursor >= 0 &&
-          engine.line_cursor < n) {
-        take_line(engine, table, taken);
-      }
-    } else {
-      // A failed rule uses up exactly one line; when it holds ELSE in any
-      // case, the alternative actions after it run.
-      std::string next = engine.line_cursor < n ? take_line(engine, table, taken) : std::string();
-      if (upper_cased(next).find("ELSE") != std::string::npos &&
-          run_action_block(engine, table, last, taken) == BlockEnd::Deleted) {
-        return;
-      }
-    }
+    bool fired = condition_line_holds(scan, std::move(copy));
+    if ((fired ? fired_rule(scan) : failed_rule(scan)) == BlockEnd::Deleted) return;
   }
 }
 
 }  // namespace
 
 void evaluate_rules(Engine& engine, std::string_view typed, int which) {
+  const ScriptTable& table = which == ROOM_SCRIPT ? engine.room_script : engine.general_script;
+  Scan scan{engine, table, typed};
   try {
-    scan_rules(engine, typed, which);
+    scan_rules(scan);
   } catch (const EndlessLoop&) {
     engine.console.warn("kadrune: rule evaluation stopped after " +
                         std::to_string(MAX_LINES_TAKEN) +

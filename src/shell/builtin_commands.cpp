@@ -1,5 +1,7 @@
 #include "shell/builtin_commands.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine.h"
@@ -15,80 +17,46 @@ namespace kadrune {
 
 namespace {
 
-bool holds(const Engine& e, std::string_view word) {
-  return e.input_line.find(word) != std::string::npos;
-}
-
-void give_move_back(Engine& e) { e.state.moves = static_cast<std::int16_t>(e.state.moves - 1); }
-
 void jive_on(Engine& e) {
   e.print("Jive on!\n");
   e.jive_mode = true;
-  e.handled = 1;
 }
 
 void jive_off(Engine& e) {
   e.print("Jive Off!\n");
   e.jive_mode = false;
-  e.handled = 1;
 }
 
+// The turn has made one person step and one clock tick already.
 void wait_command(Engine& e) {
   for (int i = 0; i < 4; ++i) {
     advance_persons(e);
     clock_tick(e.state);
   }
   e.print("Time passes...\n");
-  e.handled = 1;
 }
 
-// The scripts see an empty line as TIME; the line stays unhandled.
+// The later rows and the scripts see an empty line as TIME.
 void empty_line(Engine& e) {
   e.print("Time passes...\n");
   e.input_line = "TIME";
 }
 
-void debug_command(Engine& e, void (*command)(Engine&)) {
-  command(e);
-  e.handled = 1;
-}
-
+// GET and LOOK at an item leave the line to the scripts when they did
+// nothing with it, whatever an earlier row of the same line decided.
 void get_line(Engine& e) { e.handled = get_command(e, e.input_line); }
-
-void drop_line(Engine& e) {
-  drop_command(e, e.input_line);
-  e.handled = 1;
-}
-
 void look_at_line(Engine& e) { e.handled = look_at_item(e, e.input_line); }
 
-void save_command(Engine& e) {
-  give_move_back(e);
-  save_game(e);
-  e.handled = 1;
-}
+void drop_line(Engine& e) { drop_command(e, e.input_line); }
 
 // The room's file is loaded again and its entry rules run, whether or not
 // the saved game could be read.
 void restore_command(Engine& e) {
-  give_move_back(e);
   restore_game(e);
   enter_current_room(e);
-  e.handled = 1;
 }
 
-void inventory_line(Engine& e) {
-  give_move_back(e);
-  inventory_command(e);
-  e.handled = 1;
-}
-
-void info_command(Engine& e) {
-  give_move_back(e);
-  show_information(e);
-  e.handled = 1;
-}
-
+// Any answer but one beginning with Y goes back to the game.
 void quit_command(Engine& e) {
   e.print("Type [Y]es to quit, [N]o to contine.\n>");
   std::string answer = upper_cased(e.read_answer());
@@ -96,52 +64,100 @@ void quit_command(Engine& e) {
     e.print("\nBye!\n");
     throw GameOver{0};
   }
-  e.handled = 1;
 }
 
+// How a row's words are looked for in the line.
+enum class Match {
+  Anywhere,   // every word occurs in the line, inside longer words too
+  WholeLine,  // the line is exactly one of the words
+  ItemNamed,  // as Anywhere, and the text after the first blank names an item
+  EmptyLine,
+};
+
 struct BuiltinCommand {
-  const char* name;
-  bool (*matches)(const Engine&);
+  const char* words;  // separated by blanks
+  Match match;
+  bool debug_only;       // answers only when the pass phrase unlocked it
+  bool gives_move_back;  // takes one off the moves before it acts
+  bool marks_handled;    // sets handled to 1 after it acted
   void (*run)(Engine&);
 };
 
-// In the order they are tried. "Part of the line" rows look for their word
-// anywhere in the line (WAIT also matches AWAIT); whole-line rows need the
-// line to be exactly the word.
+// In the order they are tried; every row whose test holds runs, so one line
+// can set off several of them.
+// clang-format off
 const BuiltinCommand BUILTIN_COMMANDS[] = {
-    {"JIVE ON", [](const Engine& e) { return holds(e, "JIVE") && holds(e, "ON"); }, jive_on},
-    {"JIVE OFF", [](const Engine& e) { return holds(e, "JIVE") && holds(e, "OFF"); }, jive_off},
-    {"BDCCR", [](const Engine& e) { return e.debug_enabled && holds(e, "BDCCR"); },
-     [](Engine& e) { debug_command(e, debug_change_room); }},
-    {"BDBTTR", [](const Engine& e) { return e.debug_enabled && holds(e, "BDBTTR"); },
-     [](Engine& e) { debug_command(e, debug_bring_person); }},
-    {"BDDCR", [](const Engine& e) { return e.debug_enabled && holds(e, "BDDCR"); },
-     [](Engine& e) { debug_command(e, debug_list_room_script); }},
-    {"BDDGP", [](const Engine& e) { return e.debug_enabled && holds(e, "BDDGP"); },
-     [](Engine& e) { debug_command(e, debug_list_general_script); }},
-    {"BDGITU", [](const Engine& e) { return e.debug_enabled && holds(e, "BDGITU"); },
-     [](Engine& e) { debug_command(e, debug_give_item); }},
-    {"WAIT", [](const Engine& e) { return holds(e, "WAIT"); }, wait_command},
-    {"", [](const Engine& e) { return e.input_line.empty(); }, empty_line},
-    {"GET", [](const Engine& e) { return holds(e, "GET"); }, get_line},
-    {"DROP", [](const Engine& e) { return holds(e, "DROP"); }, drop_line},
-    {"LOOK", [](const Engine& e) { return holds(e, "LOOK") && item_named(e, e.input_line) == 1; },
-     look_at_line},
-    {"SAVE", [](const Engine& e) { return e.input_line == "SAVE"; }, save_command},
-    {"RESTORE", [](const Engine& e) { return e.input_line == "RESTORE"; }, restore_command},
-    {"INFO", [](const Engine& e) { return e.input_line == "INFO"; }, info_command},
-    {"INVENTORY",
-     [](const Engine& e) { return e.input_line == "INVENTORY" || e.input_line == "I"; },
-     inventory_line},
-    {"QUIT", [](const Engine& e) { return e.input_line == "QUIT"; }, quit_command},
+    // words          match              debug  move back  handled
+    {"JIVE ON",       Match::Anywhere,   false, false,     true,  jive_on},
+    {"JIVE OFF",      Match::Anywhere,   false, false,     true,  jive_off},
+    {"BDCCR",         Match::Anywhere,   true,  false,     true,  debug_change_room},
+    {"BDBTTR",        Match::Anywhere,   true,  false,     true,  debug_bring_person},
+    {"BDDCR",         Match::Anywhere,   true,  false,     true,  debug_list_room_script},
+    {"BDDGP",         Match::Anywhere,   true,  false,     true,  debug_list_general_script},
+    {"BDGITU",        Match::Anywhere,   true,  false,     true,  debug_give_item},
+    {"WAIT",          Match::Anywhere,   false, false,     true,  wait_command},
+    {"",              Match::EmptyLine,  false, false,     false, empty_line},
+    {"GET",           Match::Anywhere,   false, false,     false, get_line},
+    {"DROP",          Match::Anywhere,   false, false,     true,  drop_line},
+    {"LOOK",          Match::ItemNamed,  false, false,     false, look_at_line},
+    {"SAVE",          Match::WholeLine,  false, true,      true,  save_game},
+    {"RESTORE",       Match::WholeLine,  false, true,      true,  restore_command},
+    {"INFO",          Match::WholeLine,  false, true,      true,  show_information},
+    {"INVENTORY I",   Match::WholeLine,  false, true,      true,  inventory_command},
+    {"QUIT",          Match::WholeLine,  false, false,     true,  quit_command},
 };
+// clang-format on
+
+// The first blank-separated word of `words`, which loses it.
+std::string_view next_word(std::string_view& words) {
+  std::size_t blank = words.find(' ');
+  std::string_view word = words.substr(0, blank);
+  words.remove_prefix(blank == std::string_view::npos ? words.size() : blank + 1);
+  return word;
+}
+
+bool holds_every_word(std::string_view line, std::string_view words) {
+  while (!words.empty()) {
+    if (line.find(next_word(words)) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+bool is_one_of(std::string_view line, std::string_view words) {
+  while (!words.empty()) {
+    if (line == next_word(words)) return true;
+  }
+  return false;
+}
+
+bool matches(const Engine& e, const BuiltinCommand& command) {
+  if (command.debug_only && !e.debug_enabled) return false;
+  const std::string& line = e.input_line;
+  switch (command.match) {
+    case Match::Anywhere:
+      return holds_every_word(line, command.words);
+    case Match::WholeLine:
+      return is_one_of(line, command.words);
+    case Match::ItemNamed:
+      return holds_every_word(line, command.words) && item_named(e, line) == 1;
+    case Match::EmptyLine:
+      return line.empty();
+  }
+  return false;
+}
+
+void apply(Engine& e, const BuiltinCommand& command) {
+  if (command.gives_move_back) e.state.moves = static_cast<std::int16_t>(e.state.moves - 1);
+  command.run(e);
+  if (command.marks_handled) e.handled = 1;
+}
 
 }  // namespace
 
 void try_builtin_commands(Engine& engine) {
   engine.handled = 0;
   for (const BuiltinCommand& command : BUILTIN_COMMANDS) {
-    if (command.matches(engine)) command.run(engine);
+    if (matches(engine, command)) apply(engine, command);
   }
 }
 

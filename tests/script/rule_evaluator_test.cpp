@@ -176,6 +176,15 @@ TEST_F(RuleScan, FiredRuleCounterSpansTablesAndIsResetOnlyByInit) {
   EXPECT_EQ(take_output(w.console, seen), "fallback\n");
 }
 
+TEST_F(RuleScan, DelStopsTheTableFromEitherBlock) {
+  // The rule counts as fired before its actions run, DEL among them.
+  EXPECT_EQ(run({"?ALT", "*DEL", "*PRI \"a\"", ".", "END"}, ""), "");
+  EXPECT_EQ(w.engine.fired_rules, 1);
+  EXPECT_EQ(run({"?NOT", "ELSE", "*DEL", "*PRI \"a\"", ".", "?ALT", "*PRI \"b\"", ".", "END"}, ""),
+            "");
+  EXPECT_EQ(w.engine.fired_rules, 1);
+}
+
 TEST_F(RuleScan, GotoAcrossTables) {
   // The label stands on line 2 of the room table and line 4 of the general
   // table: the general one wins, and its index is applied to the room table.
@@ -203,9 +212,22 @@ TEST_F(RuleScan, EndlessGotoLoopIsStopped) {
   set_script(w.engine.general_script, {"a", "loop:", "END"});
   EXPECT_EQ(run({"?ALT", "*GOTO loop", "loop:", ".", "?ALT", "*PRI \"never\"", ".", "END"}, ""),
             "");
-  EXPECT_EQ(
-      w.console.warnings(),
-      "kadrune: rule evaluation stopped after 100000 script lines: a GOTO loop never ends\n");
+  EXPECT_EQ(w.console.warnings(),
+            "kadrune: rule evaluation stopped after 100000 script lines: a GOTO loop never ends\n");
+}
+
+TEST_F(RuleScan, EndlessLoopStopsAtItsHundredThousandthLine) {
+  // Every line taken counts, by the scan and by the block alike. Each round
+  // takes the label, the condition line, PRI and GOTO: PRI is the 3rd, 7th,
+  // ..., 99999th line taken, so it runs 25000 times and the rule fires as
+  // often; the 100001st line is not taken.
+  const std::string printed = run({"top:", "?ALT", "*PRI \"x\"", "*GOTO top", ".", "END"}, "");
+  std::string expected;
+  for (int i = 0; i < 25000; ++i) expected += "x\n";
+  EXPECT_EQ(printed, expected);
+  EXPECT_EQ(w.engine.fired_rules, 25000);
+  EXPECT_EQ(w.console.warnings(),
+            "kadrune: rule evaluation stopped after 100000 script lines: a GOTO loop never ends\n");
 }
 
 }  // namespace
