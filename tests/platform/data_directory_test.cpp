@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/fixture_world.h"
+#include "support/files.h"
 
 namespace kadrune {
 namespace {
