@@ -10,6 +10,7 @@
 
 #include "shell/turn_loop.h"
 #include "support/fixture_world.h"
+#include "support/screen_text.h"
 
 namespace kadrune::testing {
 namespace {
@@ -44,9 +45,6 @@ std::string complement(std::string bytes) {
   for (char& c : bytes) c = static_cast<char>(~static_cast<unsigned char>(c));
   return bytes;
 }
-
-const std::string SAVE_ASK = "\nInsert save diskette and enter SAVE FileName\n";
-const std::string RESTORE_ASK = "\nInsert save diskette and enter RESTORE FileName\n";
 
 class SaveSets : public ::testing::Test {
  protected:
@@ -92,7 +90,7 @@ class SaveSets : public ::testing::Test {
 
 TEST_F(SaveSets, FilesHoldTheComplementedImagesAndTheCounts) {
   Snapshot before = snapshot(w.engine);
-  EXPECT_EQ(save("game1.sav"), SAVE_ASK + "(Default is KADRUNE)>\nSaving...\n");
+  EXPECT_EQ(save("game1.sav"), saving("KADRUNE"));
   EXPECT_EQ(snapshot(w.engine), before);  // saving changes nothing in memory
   EXPECT_EQ(w.engine.default_save_name, "GAME1");
   EXPECT_EQ(file("GAME1.USR"), complement(before.state));
@@ -112,7 +110,7 @@ TEST_F(SaveSets, RestoreGivesBackEveryByte) {
   save("Keep");
   play_on();
   ASSERT_NE(snapshot(w.engine), saved);
-  EXPECT_EQ(restore(""), RESTORE_ASK + "(Default is KEEP)>\nRestoring...\n");
+  EXPECT_EQ(restore(""), restoring("KEEP"));
   EXPECT_EQ(snapshot(w.engine), saved);
 }
 
@@ -137,7 +135,7 @@ TEST_F(SaveSets, NamesFromTheAnswer) {
     EXPECT_EQ(file(c.file).size(), 48u);
     EXPECT_EQ(w.engine.default_save_name, c.next_default);
   }
-  EXPECT_EQ(save("\n"), SAVE_ASK + "(Default is ABCDEFGHIJKLMNOPQRSTUVWXY)>\nSaving...\n");
+  EXPECT_EQ(save("\n"), saving("ABCDEFGHIJKLMNOPQRSTUVWXY"));
 }
 
 TEST_F(SaveSets, MissingOrDamagedSetsChangeNothing) {
@@ -173,8 +171,7 @@ TEST_F(SaveSets, MissingOrDamagedSetsChangeNothing) {
     }
     c.damage();
     std::string name = std::string(c.name) == "missing set" ? "none" : "bad";
-    EXPECT_EQ(restore(name), RESTORE_ASK + "(Default is " + w.engine.default_save_name +
-                                 ")>\nRestoring...\n" + c.message);
+    EXPECT_EQ(restore(name), restoring(w.engine.default_save_name) + c.message);
     EXPECT_EQ(snapshot(w.engine), playing);
   }
 }
@@ -205,8 +202,8 @@ TEST(SaveFailure, ThePlayerIsToldAndNothingChanges) {
   take_output(console, seen);
   save_game(engine);
   EXPECT_EQ(take_output(console, seen),
-            SAVE_ASK +
-                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write GAME.ITM (No "
+            saving("KADRUNE") +
+                "Not saved: cannot write GAME.ITM (No "
                 "space left on device). Any earlier saved game of that name is unchanged.\n");
   EXPECT_EQ(snapshot(engine), before);
 }
@@ -214,8 +211,8 @@ TEST(SaveFailure, ThePlayerIsToldAndNothingChanges) {
 TEST_F(SaveSets, ASaveNeverOverwritesAFileThatIsNotASavedGame) {
   // Saved under the name of a room, the counts would replace the room file.
   const std::string room = file("27.DAT");
-  EXPECT_EQ(save("27"), SAVE_ASK +
-                            "(Default is KADRUNE)>\nSaving...\nNot saved: 27.DAT is not part of a "
+  EXPECT_EQ(save("27"), saving("KADRUNE") +
+                            "Not saved: 27.DAT is not part of a "
                             "saved game and would be lost. Choose another name, or remove "
                             "27.DAT.\n");
   EXPECT_EQ(file("27.DAT"), room);
@@ -230,12 +227,12 @@ TEST_F(SaveSets, ASaveNeverOverwritesAFileThatIsNotASavedGame) {
 TEST_F(SaveSets, AMissingFolderIsAFailedSaveAndAFailedRestore) {
   const Snapshot before = snapshot(w.engine);
   EXPECT_EQ(save("nofolder/game"),
-            SAVE_ASK +
-                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write NOFOLDER/GAME.USR "
+            saving("KADRUNE") +
+                "Not saved: cannot write NOFOLDER/GAME.USR "
                 "(No such file or directory). Any earlier saved game of that name is "
                 "unchanged.\n");
-  EXPECT_EQ(restore(""), RESTORE_ASK +
-                             "(Default is NOFOLDER/GAME)>\nRestoring...\nNot restored: "
+  EXPECT_EQ(restore(""), restoring("NOFOLDER/GAME") +
+                             "Not restored: "
                              "cannot read NOFOLDER/GAME.USR (No such file or "
                              "directory). The game goes on as it was.\n");
   EXPECT_EQ(snapshot(w.engine), before);
@@ -260,38 +257,33 @@ TEST(SaveTranscript, SaveThenRestoreBringsBackMovesClockAndRoom) {
   // The default name, then a room change, then the restore: the entry rules
   // of the restored room run again, with no description.
   GameRun run = play(world, "look\nsave\n\nopen gate\nrestore\n\ninfo\nrestore\nnothing\n");
-  const std::string wait = "[Wait]\b \b\b \b\b \b\b \b\b \b\b \b";
+  const std::string g = "Gatehouse";
   const std::string expected =
-      "The gates of Harrowby stand before you.\n" + wait +
-      "A cold gatehouse. A yard lies north.\nLamp, Key, Box are here.\n"
-      "\nGatehouse - Monday,  5:26 Am\n>"
-      "A cold gatehouse. A yard lies north.\nLamp, Key, Box are here.\n"
-      "\nGatehouse - Monday,  5:28 Am\n>" +
-      SAVE_ASK + "(Default is KADRUNE)>\nSaving...\n" +
-      "\nGatehouse - Monday,  5:30 Am\n>You have no key.\n"
-      "\nGatehouse - Monday,  5:32 Am\n>" +
-      RESTORE_ASK + "(Default is KADRUNE)>\nRestoring...\n" + wait +
+      "The gates of Harrowby stand before you.\n" + WAIT_MARK +
+      "A cold gatehouse. A yard lies north.\nLamp, Key, Box are here.\n" +
+      prompt(g, monday_am("5:26")) +
+      "A cold gatehouse. A yard lies north.\nLamp, Key, Box are here.\n" +
+      prompt(g, monday_am("5:28")) + saving("KADRUNE") + prompt(g, monday_am("5:30")) +
+      "You have no key.\n" + prompt(g, monday_am("5:32")) + restoring("KADRUNE") + WAIT_MARK +
       // The clock and the moves go on as they did after the SAVE line.
-      "\nGatehouse - Monday,  5:30 Am\n>"
-      "\nKadrune Information:\nCurrent Time..... : Monday,  5:30 Am\nTotal Moves...... : 1\n"
-      "Current Room..... : Gatehouse\nTotal Points..... : 0\nCurrent Insanity. : 0\n"
-      "\nGatehouse - Monday,  5:32 Am\n>" +
+      prompt(g, monday_am("5:30")) + info_screen(monday_am("5:30"), 1, g) +
+      prompt(g, monday_am("5:32")) +
       // A name with no saved game: the room is loaded again all the same.
-      RESTORE_ASK + "(Default is KADRUNE)>\nRestoring...\n" +
+      restoring("KADRUNE") +
       "Not restored: cannot read NOTHING.USR (No such file or directory). The game goes on as it "
       "was.\n" +
-      wait + "\nGatehouse - Monday,  5:34 Am\n>\n";
+      WAIT_MARK + prompt(g, monday_am("5:34")) + "\n";
   EXPECT_EQ(run.output, expected);
 }
 
 TEST_F(SaveSets, AnAnswerEndsAtItsFirstNul) {
   const std::string answer("ab\0cd", 5);
-  EXPECT_EQ(save(answer), SAVE_ASK + "(Default is KADRUNE)>\nSaving...\n");
+  EXPECT_EQ(save(answer), saving("KADRUNE"));
   EXPECT_EQ(file("AB.USR").size(), 48u);
   EXPECT_EQ(file("AB.DAT"), "2\n3\n1\n30\n");
   EXPECT_FALSE(std::filesystem::exists(world.folder() / "AB"));
   play_on();
-  EXPECT_EQ(restore(std::string("\0x", 2)), RESTORE_ASK + "(Default is AB)>\nRestoring...\n");
+  EXPECT_EQ(restore(std::string("\0x", 2)), restoring("AB"));
   EXPECT_EQ(w.engine.state.room, 27);  // the empty answer took the default set AB
 }
 
@@ -301,7 +293,7 @@ TEST_F(SaveSets, EveryRoomTotalThatStartUpTakesIsRestored) {
     w.engine.room_total = static_cast<std::int16_t>(rooms);
     save("rooms");
     w.engine.room_total = 30;
-    EXPECT_EQ(restore("rooms"), RESTORE_ASK + "(Default is ROOMS)>\nRestoring...\n");
+    EXPECT_EQ(restore("rooms"), restoring("ROOMS"));
     EXPECT_EQ(w.engine.room_total, rooms);
   }
 }
@@ -316,13 +308,12 @@ TEST_F(SaveSets, ASaveNeverHidesADataFileNamedInAnotherCase) {
   world.put_raw("item.dat", items);
   const auto before = std::distance(std::filesystem::directory_iterator(world.folder()),
                                     std::filesystem::directory_iterator());
-  EXPECT_EQ(save("27"),
-            SAVE_ASK +
-                "(Default is KADRUNE)>\nSaving...\nNot saved: 27.DAT would hide 27.dat, "
-                "which is not part of this saved game. Choose another name, or remove "
-                "27.dat.\n");
-  EXPECT_EQ(save("Item"), SAVE_ASK +
-                              "(Default is 27)>\nSaving...\nNot saved: ITEM.DAT would hide "
+  EXPECT_EQ(save("27"), saving("KADRUNE") +
+                            "Not saved: 27.DAT would hide 27.dat, "
+                            "which is not part of this saved game. Choose another name, or remove "
+                            "27.dat.\n");
+  EXPECT_EQ(save("Item"), saving("27") +
+                              "Not saved: ITEM.DAT would hide "
                               "item.dat, which is not part of this saved game. Choose another "
                               "name, or remove item.dat.\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.folder()),
@@ -335,14 +326,14 @@ TEST_F(SaveSets, ASaveNeverHidesADataFileNamedInAnotherCase) {
 TEST_F(SaveSets, AFifoUnderASaveNameIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo((world.folder() / "KADRUNE.TCH").c_str(), 0600), 0);
   const Snapshot before = snapshot(w.engine);
-  EXPECT_EQ(save(""), SAVE_ASK +
-                          "(Default is KADRUNE)>\nSaving...\nNot saved: KADRUNE.TCH is not part of "
+  EXPECT_EQ(save(""), saving("KADRUNE") +
+                          "Not saved: KADRUNE.TCH is not part of "
                           "a saved game and would be lost. Choose another name, or remove "
                           "KADRUNE.TCH.\n");
   world.put_raw("KADRUNE.USR", complement(before.state));
   world.put_raw("KADRUNE.ITM", complement(before.items));
-  EXPECT_EQ(restore(""), RESTORE_ASK +
-                             "(Default is KADRUNE)>\nRestoring...\nNot restored: cannot read "
+  EXPECT_EQ(restore(""), restoring("KADRUNE") +
+                             "Not restored: cannot read "
                              "KADRUNE.TCH (not a regular file). The game goes on as it was.\n");
   EXPECT_EQ(snapshot(w.engine), before);
 }
@@ -358,8 +349,8 @@ TEST_F(SaveSets, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string printed = save("limit");
   ::setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_EQ(printed, SAVE_ASK +
-                         "(Default is LIMIT)>\nSaving...\nNot saved: cannot write LIMIT.ITM (File "
+  EXPECT_EQ(printed, saving("LIMIT") +
+                         "Not saved: cannot write LIMIT.ITM (File "
                          "too large). Any earlier saved game of that name is unchanged.\n");
   EXPECT_EQ(file("LIMIT.ITM"), old_items);
   for (const auto& entry : std::filesystem::directory_iterator(world.folder())) {
@@ -448,7 +439,7 @@ TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
     take_output(console, seen);
     save_game(engine);
     EXPECT_EQ(take_output(console, seen),
-              SAVE_ASK + "(Default is KADRUNE)>\nSaving...\nNot saved: " + c.message + unchanged);
+              saving("KADRUNE") + "Not saved: " + c.message + unchanged);
     EXPECT_EQ(set_on_disk(), earlier);
     // Nothing is left behind beside the set.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.folder()),
@@ -475,8 +466,8 @@ TEST(SaveFailure, ASetThatCannotBePutBackIsNotCalledUnchanged) {
   take_output(console, seen);
   save_game(engine);
   EXPECT_EQ(take_output(console, seen),
-            SAVE_ASK +
-                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot put GAME.TCH in place "
+            saving("KADRUNE") +
+                "Not saved: cannot put GAME.TCH in place "
                 "(Operation not permitted). The earlier saved game of that name could not be put "
                 "back whole.\n");
 }

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture_world.h"
+#include "support/screen_text.h"
 
 namespace kadrune::testing {
 namespace {
-
-const std::string MORE = "[More]\b\b\b\b\b\b      \b\b\b\b\b\b";
 
 std::string lines(int from, int to) {
   std::string text;
@@ -24,10 +23,10 @@ TEST(TextPages, PausesComeBeforeEvery23rdRead) {
   const Case cases[] = {
       {0, ""},
       {1, lines(1, 1)},
-      {22, lines(1, 22) + MORE},  // the pause is shown even when the read finds the end
-      {23, lines(1, 22) + MORE + lines(23, 23)},
-      {45, lines(1, 22) + MORE + lines(23, 45) + MORE},
-      {46, lines(1, 22) + MORE + lines(23, 45) + MORE + lines(46, 46)},
+      {22, lines(1, 22) + MORE_MARK},  // the pause is shown even when the read finds the end
+      {23, lines(1, 22) + MORE_MARK + lines(23, 23)},
+      {45, lines(1, 22) + MORE_MARK + lines(23, 45) + MORE_MARK},
+      {46, lines(1, 22) + MORE_MARK + lines(23, 45) + MORE_MARK + lines(46, 46)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -51,8 +50,7 @@ TEST(TextPages, ColoursAroundTheMarker) {
   w.engine.colors.highlight = "<hi>";
   w.engine.colors.normal = "<no>";
   type_text_file(w.engine, "story.txt");
-  EXPECT_EQ(w.console.output(),
-            lines(1, 22) + "<hi>[More]<no>\b\b\b\b\b\b      \b\b\b\b\b\b" + lines(23, 23));
+  EXPECT_EQ(w.console.output(), lines(1, 22) + "<hi>[More]<no>" + ERASE_MORE + lines(23, 23));
 }
 
 TEST(TextPages, EndOfInputAtThePauseEndsTheGame) {

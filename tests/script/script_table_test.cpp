@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include "support/fixture_world.h"
+#include "support/screen_text.h"
 
 namespace kadrune::testing {
 namespace {
-
-const std::string ERASE_WAIT = "\b \b\b \b\b \b\b \b\b \b\b \b";
 
 std::vector<std::string> lines_of(const ScriptTable& table) {
   return {table.lines.begin(), table.lines.begin() + table.count};
@@ -25,7 +24,7 @@ TEST(ScriptTable, RoomFileLinesAsStored) {
   // line without a line feed is not stored.
   EXPECT_EQ(lines_of(l.engine.room_script),
             (std::vector<std::string>{"?CPI \"OPEN\"\n", "*PRI \"Hi\"\n", ".\n"}));
-  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT);
+  EXPECT_EQ(l.console.output(), WAIT_MARK);
   load_room_script(l.engine, "127.dat");
   EXPECT_EQ(l.engine.room_script.count, 0);
   EXPECT_EQ(l.console.warnings(), "");
@@ -77,7 +76,7 @@ TEST(ScriptTable, ARoomFileThatCannotBeOpenedIsReported) {
   EngineInWorld l(world);
   load_room_script(l.engine, "3.DAT");
   EXPECT_EQ(l.engine.room_script.count, 0);
-  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT);
+  EXPECT_EQ(l.console.output(), WAIT_MARK);
   EXPECT_EQ(l.console.warnings(), "3.DAT: the room file cannot be opened; the room has no rules\n");
 }
 

@@ -2,28 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture_world.h"
+#include "support/screen_text.h"
 
 namespace kadrune::testing {
 namespace {
 
-const std::string ERASE_WAIT = "\b \b\b \b\b \b\b \b\b \b\b \b";
-const std::string WAIT_MARK = "[Wait]" + ERASE_WAIT;
-
-std::string header(const std::string& time) { return "\n - " + time + "\n>"; }
-
-std::string info_screen(const std::string& time, int moves) {
-  return "\nKadrune Information:\nCurrent Time..... : " + time +
-         "\nTotal Moves...... : " + std::to_string(moves) +
-         "\nCurrent Room..... : \nTotal Points..... : 0\nCurrent Insanity. : 0\n";
-}
-
-const std::string QUIT_ASK = "Type [Y]es to quit, [N]o to contine.\n>";
-const std::string BYE = "\nBye!\n";
-
 TEST(Transcript, FirstPromptShowsMondayFiveTwentySix) {
   FixtureWorld world("spine");
   GameRun run = play(world, "QUIT\ny\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + QUIT_ASK + BYE);
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") + QUIT_ASK + BYE);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.warnings, "");
 }
@@ -31,12 +18,12 @@ TEST(Transcript, FirstPromptShowsMondayFiveTwentySix) {
 TEST(Transcript, EndOfInputEndsTheGameCleanly) {
   FixtureWorld world("spine");
   GameRun run = play(world, "");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") + "\n");
   EXPECT_EQ(run.exit_code, 0);
 
   // Also while the QUIT confirmation waits for its answer.
   run = play(world, "QUIT\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + QUIT_ASK + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") + QUIT_ASK + "\n");
   EXPECT_EQ(run.exit_code, 0);
 }
 
@@ -51,13 +38,13 @@ TEST(Transcript, QuitAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     GameRun run = play(world, std::string("QUIT\n") + c.answer + "\nINFO\n");
-    std::string expected = WAIT_MARK + header("Monday,  5:26 Am") + QUIT_ASK;
+    std::string expected = WAIT_MARK + prompt("Monday,  5:26 Am") + QUIT_ASK;
     if (c.quits) {
       expected += BYE;
     } else {
       // The refused QUIT counts as a move: INFO shows it.
-      expected += header("Monday,  5:28 Am") + info_screen("Monday,  5:28 Am", 1) +
-                  header("Monday,  5:30 Am") + "\n";
+      expected += prompt("Monday,  5:28 Am") + info_screen("Monday,  5:28 Am", 1) +
+                  prompt("Monday,  5:30 Am") + "\n";
     }
     EXPECT_EQ(run.output, expected);
     EXPECT_EQ(run.exit_code, 0);
@@ -67,21 +54,21 @@ TEST(Transcript, QuitAnswers) {
 TEST(Transcript, InfoShowsTheMovesBeforeTheLineAndGivesItsMoveBack) {
   FixtureWorld world("spine");
   GameRun run = play(world, "INFO\nlook\nINFO\ninfo\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") +
-                            info_screen("Monday,  5:26 Am", 0) + header("Monday,  5:28 Am") +
-                            header("Monday,  5:30 Am") + info_screen("Monday,  5:30 Am", 1) +
-                            header("Monday,  5:32 Am") + info_screen("Monday,  5:32 Am", 1) +
-                            header("Monday,  5:34 Am") + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") +
+                            info_screen("Monday,  5:26 Am", 0) + prompt("Monday,  5:28 Am") +
+                            prompt("Monday,  5:30 Am") + info_screen("Monday,  5:30 Am", 1) +
+                            prompt("Monday,  5:32 Am") + info_screen("Monday,  5:32 Am", 1) +
+                            prompt("Monday,  5:34 Am") + "\n");
 }
 
 TEST(Transcript, WaitMovesTheClockTenMinutes) {
   FixtureWorld world("spine");
   // PAUSE is a synonym of WAIT; AWAIT holds WAIT too.
   GameRun run = play(world, "wait\npause\nawait\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Time passes...\n" +
-                            header("Monday,  5:36 Am") + "Time passes...\n" +
-                            header("Monday,  5:46 Am") + "Time passes...\n" +
-                            header("Monday,  5:56 Am") + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") + "Time passes...\n" +
+                            prompt("Monday,  5:36 Am") + "Time passes...\n" +
+                            prompt("Monday,  5:46 Am") + "Time passes...\n" +
+                            prompt("Monday,  5:56 Am") + "\n");
 }
 
 TEST(Transcript, WaitCarriesIntoTheNextHourAndDay) {
@@ -91,29 +78,29 @@ TEST(Transcript, WaitCarriesIntoTheNextHourAndDay) {
   for (int i = 0; i < 111; ++i) input += "WAIT\n";
   GameRun run = play(world, input);
   // 5:26 + 111 * 10 minutes = 23:56 on Monday; one more WAIT passes midnight.
-  EXPECT_NE(run.output.find(header("Monday, 11:56 Pm") + "\n"), std::string::npos);
+  EXPECT_NE(run.output.find(prompt("Monday, 11:56 Pm") + "\n"), std::string::npos);
   run = play(world, input + "WAIT\n");
-  EXPECT_NE(run.output.find(header("Tuesday, 12:06 Am") + "\n"), std::string::npos);
+  EXPECT_NE(run.output.find(prompt("Tuesday, 12:06 Am") + "\n"), std::string::npos);
 }
 
 TEST(Transcript, EmptyLineAndNoiseWordsPassTime) {
   FixtureWorld world("spine");
   // "the a" holds only noise words, "!!" only punctuation.
   GameRun run = play(world, "\nthe a\n!!\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Time passes...\n" +
-                            header("Monday,  5:28 Am") + "Time passes...\n" +
-                            header("Monday,  5:30 Am") + "Time passes...\n" +
-                            header("Monday,  5:32 Am") + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") + "Time passes...\n" +
+                            prompt("Monday,  5:28 Am") + "Time passes...\n" +
+                            prompt("Monday,  5:30 Am") + "Time passes...\n" +
+                            prompt("Monday,  5:32 Am") + "\n");
 }
 
 TEST(Transcript, CommaLineRunsAsTwoTurns) {
   FixtureWorld world("spine");
   GameRun run = play(world, "WAIT,INFO\nINFO\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Time passes...\n" +
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") + "Time passes...\n" +
                             // No header and no prompt before the piece after the comma;
                             // its turn still ticks the clock.
-                            info_screen("Monday,  5:36 Am", 1) + header("Monday,  5:38 Am") +
-                            info_screen("Monday,  5:38 Am", 1) + header("Monday,  5:40 Am") + "\n");
+                            info_screen("Monday,  5:36 Am", 1) + prompt("Monday,  5:38 Am") +
+                            info_screen("Monday,  5:38 Am", 1) + prompt("Monday,  5:40 Am") + "\n");
 }
 
 TEST(Transcript, PieceAfterCommaAndBlankMissesWholeLineCommands) {
@@ -121,15 +108,15 @@ TEST(Transcript, PieceAfterCommaAndBlankMissesWholeLineCommands) {
   // " INFO" keeps one leading blank after normalization, so it is not INFO,
   // and its turn still counts as a move.
   GameRun run = play(world, "look, INFO\nINFO\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + header("Monday,  5:30 Am") +
-                            info_screen("Monday,  5:30 Am", 2) + header("Monday,  5:32 Am") + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") + prompt("Monday,  5:30 Am") +
+                            info_screen("Monday,  5:30 Am", 2) + prompt("Monday,  5:32 Am") + "\n");
 }
 
 TEST(Transcript, JiveSwitchesTestedIndependently) {
   FixtureWorld world("spine");
   GameRun run = play(world, "jive on off\njive monkey\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Jive on!\nJive Off!\n" +
-                            header("Monday,  5:28 Am") + "Jive on!\n" + header("Monday,  5:30 Am") +
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") + "Jive on!\nJive Off!\n" +
+                            prompt("Monday,  5:28 Am") + "Jive on!\n" + prompt("Monday,  5:30 Am") +
                             "\n");
 }
 
@@ -142,14 +129,14 @@ TEST(Transcript, PersonsWalkTheirTimetablesAcrossThePlayersRoom) {
   GameRun run = play(world, "WAIT\nlook\n");
   EXPECT_EQ(run.output,
             // The first person step comes at 5:24, before the first tick.
-            WAIT_MARK + "The cat just arrived here.\n" + header("Monday,  5:26 Am") +
+            WAIT_MARK + "The cat just arrived here.\n" + prompt("Monday,  5:26 Am") +
                 // WAIT's four steps at 5:26, 5:28, 5:30 and 5:32; Bob's 5:29
                 // fires at 5:30.
                 "Ann just arrived here.\nBob just arrived here.\nAnn just left.\n"
                 "Time passes...\n" +
-                header("Monday,  5:36 Am") +
+                prompt("Monday,  5:36 Am") +
                 // The step at the start of the next turn sees 5:36.
-                "Bob just left.\n" + header("Monday,  5:38 Am") + "\n");
+                "Bob just left.\n" + prompt("Monday,  5:38 Am") + "\n");
 }
 
 TEST(Transcript, ColorStringsAtEveryPlace) {
@@ -182,16 +169,15 @@ TEST(Transcript, MissingRoomFileAsksForTheAlternateDiskUntilFound) {
   GameRun run = play(world, "\n\n\nQUIT\ny\n", {}, [&](int reads) {
     if (reads == 2) world.put_raw("27.dat", room);
   });
-  const std::string ask = "Insert alternate disk into default drive and tap [Return].\n>";
-  EXPECT_EQ(run.output, ask + ask + ask + WAIT_MARK + header("Monday,  5:26 Am") + QUIT_ASK + BYE);
+  EXPECT_EQ(run.output, DISK_ASK + DISK_ASK + DISK_ASK + WAIT_MARK + prompt("Monday,  5:26 Am") +
+                            QUIT_ASK + BYE);
 }
 
 TEST(Transcript, EndOfInputAtTheAlternateDiskRequest) {
   FixtureWorld world("spine");
   world.remove("27.DAT");
   GameRun run = play(world, "\n");
-  const std::string ask = "Insert alternate disk into default drive and tap [Return].\n>";
-  EXPECT_EQ(run.output, ask + ask + "\n");
+  EXPECT_EQ(run.output, DISK_ASK + DISK_ASK + "\n");
   EXPECT_EQ(run.exit_code, 0);
 }
 
@@ -219,15 +205,15 @@ TEST(Transcript, DataFileNamesIgnoreCase) {
   world.put_raw("gp.dat", gp);
   GameRun run = play(world, "");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") + "\n");
 }
 
 TEST(Transcript, TypedLineIsCutAt79Characters) {
   FixtureWorld world("spine");
   // 79 characters of padding and then WAIT: the WAIT is cut away.
   GameRun run = play(world, std::string(79, 'x') + "WAIT\n" + std::string(75, 'x') + "WAIT\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + header("Monday,  5:28 Am") +
-                            "Time passes...\n" + header("Monday,  5:38 Am") + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + prompt("Monday,  5:26 Am") + prompt("Monday,  5:28 Am") +
+                            "Time passes...\n" + prompt("Monday,  5:38 Am") + "\n");
 }
 
 }  // namespace

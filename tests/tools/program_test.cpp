@@ -7,11 +7,10 @@
 #include "shell/debug_commands.h"
 #include "support/fixture_world.h"
 #include "support/run_program.h"
+#include "support/screen_text.h"
 
 namespace kadrune::testing {
 namespace {
-
-const std::string ERASE_WAIT = "\b \b\b \b\b \b\b \b\b \b\b \b";
 
 ProgramRun kadrune(ProgramSetup setup) { return run_program(KADRUNE_BINARY, setup); }
 
@@ -19,10 +18,8 @@ TEST(Program, PlaysAWorldFromPipedInput) {
   FixtureWorld world("spine");
   ProgramRun run =
       kadrune({.arguments = {"--data", world.folder().string()}, .input = "wait\nquit\ny\n"});
-  EXPECT_EQ(run.out, "[Wait]" + ERASE_WAIT +
-                         "\n - Monday,  5:26 Am\n>Time passes...\n"
-                         "\n - Monday,  5:36 Am\n>Type [Y]es to quit, [N]o to contine.\n>"
-                         "\nBye!\n");
+  EXPECT_EQ(run.out, WAIT_MARK + prompt(monday_am("5:26")) + "Time passes...\n" +
+                         prompt(monday_am("5:36")) + QUIT_ASK + BYE);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_code, 0);
 }
@@ -30,13 +27,13 @@ TEST(Program, PlaysAWorldFromPipedInput) {
 TEST(Program, DataFilesDefaultToTheCurrentFolder) {
   FixtureWorld world("spine");
   ProgramRun run = kadrune({.input = "", .folder = world.folder()});
-  EXPECT_EQ(run.out, "[Wait]" + ERASE_WAIT + "\n - Monday,  5:26 Am\n>\n");
+  EXPECT_EQ(run.out, WAIT_MARK + prompt(monday_am("5:26")) + "\n");
   EXPECT_EQ(run.exit_code, 0);
 }
 
 TEST(Program, SampleWorldShowsTheWaitMarkerAndTheFirstPrompt) {
   ProgramRun run = kadrune({.arguments = {"--data", KADRUNE_SAMPLE_WORLD}, .input = "quit\ny\n"});
-  EXPECT_NE(run.out.find("[Wait]" + ERASE_WAIT), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(WAIT_MARK), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" - Monday,  5:26 Am\n>"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_code, 0);
@@ -229,8 +226,7 @@ TEST(Program, AMissingRoomFileIsNamedToTheAuthorOnce) {
   // The alternate-disk request is answered twice, then the input ends.
   ProgramRun run = kadrune({.arguments = {"--data", world.folder().string()}, .input = "\n\n"});
   EXPECT_EQ(run.err, "kadrune: 27.DAT: no such room file in " + world.folder().string() + "\n");
-  const std::string ask = "Insert alternate disk into default drive and tap [Return].\n>";
-  EXPECT_EQ(run.out, ask + ask + ask + "\n");
+  EXPECT_EQ(run.out, DISK_ASK + DISK_ASK + DISK_ASK + "\n");
   EXPECT_EQ(run.exit_code, 0);
 }
 
