@@ -44,6 +44,16 @@ TEST(TextPages, BytesAsTheyAreAndTheLastLineNeedsItsLineEnd) {
   EXPECT_EQ(w.console.output(), "100% \\ %s %d\n");
 }
 
+TEST(TextPages, ALongLineIsTypedInPiecesEachDescrambledFromTheStartOfTheKey) {
+  // 88 bytes a read: the last twelve 'x' were stored under key positions 16
+  // to 23 and 0 to 3, and are undone with 0 to 11.
+  FixtureWorld world(PlainFiles{{"story.txt", std::string(100, 'x') + "\nEnd.\n"}});
+  EngineInWorld w(world);
+  type_text_file(w.engine, "story.txt");
+  EXPECT_EQ(w.console.output(), std::string(88, 'x') + "vte~ea|qfppf\nEnd.\n");
+  EXPECT_EQ(w.console.warnings(), "");
+}
+
 TEST(TextPages, ColoursAroundTheMarker) {
   FixtureWorld world(PlainFiles{{"story.txt", lines(1, 23)}});
   EngineInWorld w(world, "k");

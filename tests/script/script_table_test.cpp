@@ -37,9 +37,11 @@ TEST(ScriptTable, LongLineIsReadAsTwoEntries) {
   load_room_script(l.engine, "1.DAT");
   ASSERT_EQ(l.engine.room_script.count, 2);
   EXPECT_EQ(l.engine.room_script.lines[0], std::string(88, 'x'));
-  // The second piece is descrambled from key position 0 again.
-  EXPECT_EQ(l.engine.room_script.lines[1].size(), 13u);
-  EXPECT_NE(l.engine.room_script.lines[1], std::string(12, 'x') + "\n");
+  // The second piece is descrambled from key position 0 again: its twelve
+  // 'x' were stored under key positions 16 to 23 and 0 to 3 ("EMYTHWAX",
+  // "KADR") and are undone with 0 to 11 ("KADRUNEQUILL"), so the first
+  // comes out as 'x' ^ 'E' ^ 'K', a 'v'.
+  EXPECT_EQ(l.engine.room_script.lines[1], "vte~ea|qfppf\n");
   EXPECT_EQ(l.console.warnings(),
             "1.DAT:1: line longer than 87 characters; it is read in pieces\n");
 }

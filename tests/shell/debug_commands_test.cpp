@@ -46,6 +46,17 @@ TEST(DebugCommands, RoomScriptListingAndAWordThatIsNotANumber) {
                             prompt(monday_am("5:32")) + "\n");
 }
 
+TEST(DebugCommands, ARoomLineLongerThanOneReadIsListedAsItsPiecesHoldIt) {
+  FixtureWorld world("spine");
+  world.put("27.DAT", std::string(100, 'x') + "\n?ALT\n");
+  GameRun run = play(world, "bddcr\n", unlocked_by("X", "x"));
+  // The second piece is descrambled from key position 0 again: its twelve
+  // 'x' were stored under key positions 16 to 23 and 0 to 3.
+  EXPECT_EQ(run.output, WAIT_MARK + prompt(monday_am("5:26")) + std::string(88, 'x') +
+                            "vte~ea|qfppf\n?ALT\n" + prompt(monday_am("5:28")) + "\n");
+  EXPECT_EQ(run.warnings, "27.DAT:1: line longer than 87 characters; it is read in pieces\n");
+}
+
 TEST(DebugCommands, LockedCommandsAreOrdinaryInput) {
   FixtureWorld world("every_code");
   for (const EngineOptions& options :
