@@ -106,7 +106,24 @@ TEST_F(PackProgram, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
     const ProgramRun help = run({option});
     EXPECT_EQ(help.exit_code, 0) << option;
-    EXPECT_TRUE(help.out.starts_with("usage: kadrune-pack IN OUT\n")) << help.out;
+    EXPECT_EQ(help.out,
+              "usage: kadrune-pack IN OUT\n"
+              "       kadrune-pack --dir SRC OUT\n"
+              "       kadrune-pack -h | --help | -V | --version\n"
+              "\n"
+              "Turns a plain text file into a data file, or a data file back into\n"
+              "plain text: the transformation is its own inverse. '-' as IN reads\n"
+              "standard input, '-' as OUT writes standard output.\n"
+              "\n"
+              "With --dir, every regular file of folder SRC whose name does not start\n"
+              "with '.' is written under the same name into folder OUT, which is\n"
+              "created when missing. Subfolders are left alone.\n"
+              "\n"
+              "A name that begins with '-' is given after '--', which ends the options.\n"
+              "\n"
+              "The key is KADRUNE_SCRAMBLE_KEY (exactly 24 ASCII letters) when that is\n"
+              "set, else the engine's default key.\n")
+        << option;
     EXPECT_EQ(help.err, "") << option;
   }
   for (const char* option : {"--version", "-V"}) {
