@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <set>
 
 #include "shell/turn_loop.h"
 #include "support/fixture_world.h"
@@ -247,8 +248,9 @@ TEST_F(SaveSets, WriteProtectedFolderKeepsTheEarlierSet) {
       world.folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   std::string printed = save("old");
   std::filesystem::permissions(world.folder(), std::filesystem::perms::owner_all);
-  EXPECT_NE(printed.find("Not saved: cannot write OLD.USR (Permission denied)."),
-            std::string::npos);
+  EXPECT_EQ(printed, saving("OLD") +
+                         "Not saved: cannot write OLD.USR (Permission denied). Any earlier saved "
+                         "game of that name is unchanged.\n");
   EXPECT_EQ(file("OLD.USR"), old_state);
 }
 
@@ -346,6 +348,7 @@ TEST_F(SaveSets, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   struct rlimit small = saved;
   small.rlim_cur = 4096;  // the item table's image is 8540 bytes
+  const std::set<std::string> names = names_in(world.folder());
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string printed = save("limit");
   ::setrlimit(RLIMIT_FSIZE, &saved);
@@ -353,9 +356,7 @@ TEST_F(SaveSets, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
                          "Not saved: cannot write LIMIT.ITM (File "
                          "too large). Any earlier saved game of that name is unchanged.\n");
   EXPECT_EQ(file("LIMIT.ITM"), old_items);
-  for (const auto& entry : std::filesystem::directory_iterator(world.folder())) {
-    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();  // no file left behind
-  }
+  EXPECT_EQ(names_in(world.folder()), names);  // no file left behind
 }
 
 // Saved-game files on disk whose Nth create, write or rename fails, as a

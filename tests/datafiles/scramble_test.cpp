@@ -71,7 +71,8 @@ TEST(Scramble, KeySettingAcceptsExactly24Letters) {
   EXPECT_FALSE(ScrambleKey::parse("abcdefghijklmnopqrstuvw1"));
   EXPECT_FALSE(ScrambleKey::parse("abcdefghijklmnopqrstuvw\xE9"));
   ScrambleKey other = *ScrambleKey::parse("ZYXWVUTSRQPONMLKJIHGFEDC");
-  EXPECT_NE(scramble_text("Hi", other), scramble_text("Hi", ScrambleKey()));
+  // NOT('H') ^ 'Z' = 0xB7 ^ 0x5A, NOT('i') ^ 'Y' = 0x96 ^ 0x59.
+  EXPECT_EQ(scramble_text("Hi", other), "\xED\xCF");
 }
 
 }  // namespace

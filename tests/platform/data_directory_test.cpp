@@ -48,12 +48,17 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
   write_file(folder.path() / "sub" / "x.txt", "hidden");
   write_file(folder.path().parent_path() / "kadrune-outside.txt", "outside");
   DiskDataDirectory data(folder.path());
-  std::string error;
-  for (const char* name : {"sub/x.txt", "../kadrune-outside.txt", "", ".", "..", "27.DAT"}) {
+  const std::string outside = "not a file name inside the data folder";
+  const std::pair<const char*, std::string> cases[] = {
+      {"sub/x.txt", outside}, {"../kadrune-outside.txt", outside}, {"", outside}, {".", outside},
+      {"..", outside},        {"27.DAT", "no such file"},  // a folder is no data file
+  };
+  for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
+    std::string error;
     EXPECT_FALSE(data.exists(name));
     EXPECT_EQ(data.open(name, &error), nullptr);
-    EXPECT_NE(error, "");
+    EXPECT_EQ(error, reason);
   }
   std::filesystem::remove(folder.path().parent_path() / "kadrune-outside.txt");
 }

@@ -96,7 +96,9 @@ TEST(RoomTotal, FirstLineOfTotalDat) {
     EngineInWorld l(world);
     load_room_total(l.engine);
     EXPECT_EQ(l.engine.room_total, c.total);
-    EXPECT_EQ(!l.console.warnings().empty(), c.warned);
+    EXPECT_EQ(l.console.warnings(), c.warned ? "Total.DAT:1: the number of rooms is not 1 or more; "
+                                               "persons cannot walk to a random room\n"
+                                             : "");
   }
 }
 

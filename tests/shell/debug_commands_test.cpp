@@ -63,9 +63,10 @@ TEST(DebugCommands, LockedCommandsAreOrdinaryInput) {
        {EngineOptions{}, unlocked_by("OPEN SESAME", "open says me")}) {
     GameRun run = play(world, "bddgp\n", options);
     // The line goes to the rules: the general rules' TFD answers it.
-    const std::string end = ">Yah, right.\n" + prompt("Gatehouse", monday_am("5:28")) + "\n";
-    ASSERT_GE(run.output.size(), end.size());
-    EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end);
+    EXPECT_EQ(run.output, "The gates of Harrowby stand before you.\n" + WAIT_MARK +
+                              "A cold gatehouse. A yard lies north.\nLamp, Key, Box are here.\n" +
+                              prompt("Gatehouse", monday_am("5:26")) + "Yah, right.\n" +
+                              prompt("Gatehouse", monday_am("5:28")) + "\n");
   }
 }
 

@@ -106,7 +106,9 @@ TEST(Settings, DebugDigest) {
     EXPECT_EQ(s.digest, value) << text;
   }
   for (const char* bad : {"", "65536", "0x", "0x10000", "12a", "-1", " 5", "0x-1"}) {
-    EXPECT_NE(debug_digest_setting(bad).error, "") << bad;
+    EXPECT_EQ(debug_digest_setting(bad).error,
+              "KADRUNE_DEBUG_DIGEST must be a number from 0 to 65535 (decimal or 0x-hex)")
+        << bad;
   }
 }
 
