@@ -308,8 +308,7 @@ TEST_F(SaveSets, ASaveNeverHidesADataFileNamedInAnotherCase) {
   world.remove("Item.DAT");
   world.put_raw("27.dat", room);
   world.put_raw("item.dat", items);
-  const auto before = std::distance(std::filesystem::directory_iterator(world.folder()),
-                                    std::filesystem::directory_iterator());
+  const std::set<std::string> before = names_in(world.folder());
   EXPECT_EQ(save("27"), saving("KADRUNE") +
                             "Not saved: 27.DAT would hide 27.dat, "
                             "which is not part of this saved game. Choose another name, or remove "
@@ -318,9 +317,7 @@ TEST_F(SaveSets, ASaveNeverHidesADataFileNamedInAnotherCase) {
                               "Not saved: ITEM.DAT would hide "
                               "item.dat, which is not part of this saved game. Choose another "
                               "name, or remove item.dat.\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.folder()),
-                          std::filesystem::directory_iterator()),
-            before);
+  EXPECT_EQ(names_in(world.folder()), before);
   EXPECT_EQ(file("27.dat"), room);
   EXPECT_EQ(file("item.dat"), items);
 }
@@ -405,8 +402,7 @@ TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
     save_game(w.engine);
   }
   const std::string earlier = set_on_disk();
-  const auto files_before = std::distance(std::filesystem::directory_iterator(world.folder()),
-                                          std::filesystem::directory_iterator());
+  const std::set<std::string> files_before = names_in(world.folder());
   const std::string unchanged = ". Any earlier saved game of that name is unchanged.\n";
   struct Case {
     DiskThatFails::Step step;
@@ -443,9 +439,7 @@ TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
               saving("KADRUNE") + "Not saved: " + c.message + unchanged);
     EXPECT_EQ(set_on_disk(), earlier);
     // Nothing is left behind beside the set.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.folder()),
-                            std::filesystem::directory_iterator()),
-              files_before);
+    EXPECT_EQ(names_in(world.folder()), files_before);
   }
 }
 
