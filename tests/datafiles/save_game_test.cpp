@@ -191,31 +191,39 @@ class FailingSaves : public SaveFiles {
   }
 };
 
-TEST(SaveFailure, ThePlayerIsToldAndNothingChanges) {
-  FixtureWorld world("every_code");
+// Starts a game of the world whose saved games go to `saves`, plays on for
+// `moves` moves and answers SAVE's dialogue with GAME: what the dialogue
+// printed. Whatever the saved-games folder does, the game in memory stays
+// as it was.
+std::string save_game_to(const FixtureWorld& world, SaveFiles& saves, int moves = 0) {
   ScriptedConsole console("game\n");
   DiskDataDirectory data(world.folder());
-  FailingSaves saves;
   Engine engine(console, data, {}, &saves);
   start_up(engine);
-  Snapshot before = snapshot(engine);
+  engine.state.moves = static_cast<std::int16_t>(engine.state.moves + moves);
+  const Snapshot before = snapshot(engine);
   std::size_t seen = 0;
   take_output(console, seen);
   save_game(engine);
-  EXPECT_EQ(take_output(console, seen),
-            saving("KADRUNE") +
-                "Not saved: cannot write GAME.ITM (No "
-                "space left on device). Any earlier saved game of that name is unchanged.\n");
   EXPECT_EQ(snapshot(engine), before);
+  return take_output(console, seen);
+}
+
+TEST(SaveFailure, ThePlayerIsToldAndNothingChanges) {
+  FixtureWorld world("every_code");
+  FailingSaves saves;
+  EXPECT_EQ(save_game_to(world, saves),
+            saving("KADRUNE") +
+                "Not saved: cannot write GAME.ITM (No space left on device). Any earlier saved "
+                "game of that name is unchanged.\n");
 }
 
 TEST_F(SaveSets, ASaveNeverOverwritesAFileThatIsNotASavedGame) {
   // Saved under the name of a room, the counts would replace the room file.
   const std::string room = file("27.DAT");
   EXPECT_EQ(save("27"), saving("KADRUNE") +
-                            "Not saved: 27.DAT is not part of a "
-                            "saved game and would be lost. Choose another name, or remove "
-                            "27.DAT.\n");
+                            "Not saved: 27.DAT is not part of a saved game and would be lost. "
+                            "Choose another name, or remove 27.DAT.\n");
   EXPECT_EQ(file("27.DAT"), room);
   EXPECT_FALSE(std::filesystem::exists(world.folder() / "27.USR"));
   // An earlier set of the same name is replaced as a whole.
@@ -229,12 +237,10 @@ TEST_F(SaveSets, AMissingFolderIsAFailedSaveAndAFailedRestore) {
   const Snapshot before = snapshot(w.engine);
   EXPECT_EQ(save("nofolder/game"),
             saving("KADRUNE") +
-                "Not saved: cannot write NOFOLDER/GAME.USR "
-                "(No such file or directory). Any earlier saved game of that name is "
-                "unchanged.\n");
+                "Not saved: cannot write NOFOLDER/GAME.USR (No such file or directory). Any "
+                "earlier saved game of that name is unchanged.\n");
   EXPECT_EQ(restore(""), restoring("NOFOLDER/GAME") +
-                             "Not restored: "
-                             "cannot read NOFOLDER/GAME.USR (No such file or "
+                             "Not restored: cannot read NOFOLDER/GAME.USR (No such file or "
                              "directory). The game goes on as it was.\n");
   EXPECT_EQ(snapshot(w.engine), before);
 }
@@ -310,13 +316,11 @@ TEST_F(SaveSets, ASaveNeverHidesADataFileNamedInAnotherCase) {
   world.put_raw("item.dat", items);
   const std::set<std::string> before = names_in(world.folder());
   EXPECT_EQ(save("27"), saving("KADRUNE") +
-                            "Not saved: 27.DAT would hide 27.dat, "
-                            "which is not part of this saved game. Choose another name, or remove "
-                            "27.dat.\n");
+                            "Not saved: 27.DAT would hide 27.dat, which is not part of this saved "
+                            "game. Choose another name, or remove 27.dat.\n");
   EXPECT_EQ(save("Item"), saving("27") +
-                              "Not saved: ITEM.DAT would hide "
-                              "item.dat, which is not part of this saved game. Choose another "
-                              "name, or remove item.dat.\n");
+                              "Not saved: ITEM.DAT would hide item.dat, which is not part of this "
+                              "saved game. Choose another name, or remove item.dat.\n");
   EXPECT_EQ(names_in(world.folder()), before);
   EXPECT_EQ(file("27.dat"), room);
   EXPECT_EQ(file("item.dat"), items);
@@ -326,14 +330,13 @@ TEST_F(SaveSets, AFifoUnderASaveNameIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo((world.folder() / "KADRUNE.TCH").c_str(), 0600), 0);
   const Snapshot before = snapshot(w.engine);
   EXPECT_EQ(save(""), saving("KADRUNE") +
-                          "Not saved: KADRUNE.TCH is not part of "
-                          "a saved game and would be lost. Choose another name, or remove "
-                          "KADRUNE.TCH.\n");
+                          "Not saved: KADRUNE.TCH is not part of a saved game and would be lost. "
+                          "Choose another name, or remove KADRUNE.TCH.\n");
   world.put_raw("KADRUNE.USR", complement(before.state));
   world.put_raw("KADRUNE.ITM", complement(before.items));
   EXPECT_EQ(restore(""), restoring("KADRUNE") +
-                             "Not restored: cannot read "
-                             "KADRUNE.TCH (not a regular file). The game goes on as it was.\n");
+                             "Not restored: cannot read KADRUNE.TCH (not a regular file). The game "
+                             "goes on as it was.\n");
   EXPECT_EQ(snapshot(w.engine), before);
 }
 
@@ -350,8 +353,8 @@ TEST_F(SaveSets, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
   std::string printed = save("limit");
   ::setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(printed, saving("LIMIT") +
-                         "Not saved: cannot write LIMIT.ITM (File "
-                         "too large). Any earlier saved game of that name is unchanged.\n");
+                         "Not saved: cannot write LIMIT.ITM (File too large). Any earlier saved "
+                         "game of that name is unchanged.\n");
   EXPECT_EQ(file("LIMIT.ITM"), old_items);
   EXPECT_EQ(names_in(world.folder()), names);  // no file left behind
 }
@@ -426,16 +429,8 @@ TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message + " at call " + std::to_string(c.nth));
-    ScriptedConsole console("game\n");
-    DiskDataDirectory data(world.folder());
     DiskThatFails disk(world.folder(), c.step, c.nth);
-    Engine engine(console, data, {}, &disk);
-    start_up(engine);
-    engine.state.moves = 99;
-    std::size_t seen = 0;
-    take_output(console, seen);
-    save_game(engine);
-    EXPECT_EQ(take_output(console, seen),
+    EXPECT_EQ(save_game_to(world, disk, 99),
               saving("KADRUNE") + "Not saved: " + c.message + unchanged);
     EXPECT_EQ(set_on_disk(), earlier);
     // Nothing is left behind beside the set.
@@ -452,19 +447,11 @@ TEST(SaveFailure, ASetThatCannotBePutBackIsNotCalledUnchanged) {
   }
   // The third new file cannot go in place, and from then on nothing can be
   // renamed, so the old files stay aside.
-  ScriptedConsole console("game\n");
-  DiskDataDirectory data(world.folder());
   DiskThatFails disk(world.folder(), DiskThatFails::RENAME, 8, 1);
-  Engine engine(console, data, {}, &disk);
-  start_up(engine);
-  std::size_t seen = 0;
-  take_output(console, seen);
-  save_game(engine);
-  EXPECT_EQ(take_output(console, seen),
+  EXPECT_EQ(save_game_to(world, disk),
             saving("KADRUNE") +
-                "Not saved: cannot put GAME.TCH in place "
-                "(Operation not permitted). The earlier saved game of that name could not be put "
-                "back whole.\n");
+                "Not saved: cannot put GAME.TCH in place (Operation not permitted). The earlier "
+                "saved game of that name could not be put back whole.\n");
 }
 
 }  // namespace
