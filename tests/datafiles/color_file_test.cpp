@@ -13,12 +13,6 @@ ScreenColors colors_from(const FixtureWorld& world) {
   return w.engine.colors;
 }
 
-// The rest of a line too long for one read is a read of its own, descrambled
-// from key position 0 again, so it comes out garbled.
-std::string second_piece(const std::string& line, std::size_t first) {
-  return scramble_text(scramble_text(line, ScrambleKey()).substr(first), ScrambleKey());
-}
-
 TEST(ScreenColors, LinesOfColorDat) {
   struct Case {
     const char* name;
@@ -33,9 +27,11 @@ TEST(ScreenColors, LinesOfColorDat) {
       {"last line without line end counts", "a\nb\nc\nd", {"a", "b", "c", "d"}},
       // Nine characters fill a read: the line end comes as the next string.
       {"nine characters", "123456789\nb\nc\n", {"123456789", "", "b", "c"}},
-      {"longer line",
-       "123456789AB\nc\nd\n",
-       {"123456789", second_piece("123456789AB", 9), "c", "d"}},
+      // The rest of a line too long for one read is a read of its own,
+      // descrambled from key position 0 again: "AB" was stored under key
+      // positions 9 and 10 ('I', 'L') and comes out as 'A' ^ 'I' ^ 'K' and
+      // 'B' ^ 'L' ^ 'A'.
+      {"longer line", "123456789AB\nc\nd\n", {"123456789", "CO", "c", "d"}},
       {"fewer lines", "a\n", {"a", "", "", ""}},
       {"empty file", "", {"", "", "", ""}},
       {"byte 26 ends the data",

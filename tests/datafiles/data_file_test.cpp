@@ -55,12 +55,11 @@ TEST(DataLineLoop, LongLinesArriveInPieces) {
   // delivered whole and its line feed follows as a line of its own.
   EXPECT_EQ(data_lines("abcde\nxy\n", 6), (Lines{"abcde", "\n", "xy\n"}));
   // A longer line: each piece is descrambled from key position 0, so the
-  // pieces after the first come out wrong.
-  Lines pieces = data_lines("abcdefgh\n", 6);
-  ASSERT_EQ(pieces.size(), 2u);
-  EXPECT_EQ(pieces[0], "abcde");
-  EXPECT_NE(pieces[1], "fgh\n");
-  EXPECT_EQ(pieces[1].back(), '\n');
+  // pieces after the first come out wrong. "fgh" was stored under key
+  // positions 5 to 7 ('N', 'E', 'Q') and is undone with positions 0 to 2
+  // ('K', 'A', 'D'): 'f' ^ 'N' ^ 'K' is 'c', 'g' ^ 'E' ^ 'A' is 'c' and
+  // 'h' ^ 'Q' ^ 'D' is '}'.
+  EXPECT_EQ(data_lines("abcdefgh\n", 6), (Lines{"abcde", "cc}\n"}));
 }
 
 TEST(DataLineLoop, PiecesAndLineNumbersAreReported) {

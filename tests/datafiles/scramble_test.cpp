@@ -30,6 +30,8 @@ TEST(Scramble, LineEndsAndByte26UseNoKeyPosition) {
   EXPECT_EQ(once[6], '\r');
   EXPECT_EQ(once[7], scramble_text("cdz", key)[2]);
   EXPECT_EQ(once[8], '\x1A');
+  // The "ab" after the byte 26 goes on at key positions 3 and 4 ('R', 'U').
+  EXPECT_EQ(once, "\xD5\xDC\r\n\xD7\xDA\r\xC1\x1A\xCC\xC8");
   EXPECT_EQ(scramble_text(once, key),
             "ab\r\ncd\rz\x1A"
             "ab");
@@ -71,7 +73,8 @@ TEST(Scramble, KeySettingAcceptsExactly24Letters) {
   EXPECT_FALSE(ScrambleKey::parse("abcdefghijklmnopqrstuvw1"));
   EXPECT_FALSE(ScrambleKey::parse("abcdefghijklmnopqrstuvw\xE9"));
   ScrambleKey other = *ScrambleKey::parse("ZYXWVUTSRQPONMLKJIHGFEDC");
-  EXPECT_NE(scramble_text("Hi", other), scramble_text("Hi", ScrambleKey()));
+  // NOT('H') ^ 'Z' = 0xB7 ^ 0x5A, NOT('i') ^ 'Y' = 0x96 ^ 0x59.
+  EXPECT_EQ(scramble_text("Hi", other), "\xED\xCF");
 }
 
 }  // namespace

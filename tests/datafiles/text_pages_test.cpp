@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture_world.h"
+#include "support/screen_text.h"
 
 namespace kadrune::testing {
 namespace {
-
-const std::string MORE = "[More]\b\b\b\b\b\b      \b\b\b\b\b\b";
 
 std::string lines(int from, int to) {
   std::string text;
@@ -24,10 +23,10 @@ TEST(TextPages, PausesComeBeforeEvery23rdRead) {
   const Case cases[] = {
       {0, ""},
       {1, lines(1, 1)},
-      {22, lines(1, 22) + MORE},  // the pause is shown even when the read finds the end
-      {23, lines(1, 22) + MORE + lines(23, 23)},
-      {45, lines(1, 22) + MORE + lines(23, 45) + MORE},
-      {46, lines(1, 22) + MORE + lines(23, 45) + MORE + lines(46, 46)},
+      {22, lines(1, 22) + MORE_MARK},  // the pause is shown even when the read finds the end
+      {23, lines(1, 22) + MORE_MARK + lines(23, 23)},
+      {45, lines(1, 22) + MORE_MARK + lines(23, 45) + MORE_MARK},
+      {46, lines(1, 22) + MORE_MARK + lines(23, 45) + MORE_MARK + lines(46, 46)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -45,14 +44,23 @@ TEST(TextPages, BytesAsTheyAreAndTheLastLineNeedsItsLineEnd) {
   EXPECT_EQ(w.console.output(), "100% \\ %s %d\n");
 }
 
+TEST(TextPages, ALongLineIsTypedInPiecesEachDescrambledFromTheStartOfTheKey) {
+  // 88 bytes a read: the last twelve 'x' were stored under key positions 16
+  // to 23 and 0 to 3, and are undone with 0 to 11.
+  FixtureWorld world(PlainFiles{{"story.txt", std::string(100, 'x') + "\nEnd.\n"}});
+  EngineInWorld w(world);
+  type_text_file(w.engine, "story.txt");
+  EXPECT_EQ(w.console.output(), std::string(88, 'x') + "vte~ea|qfppf\nEnd.\n");
+  EXPECT_EQ(w.console.warnings(), "");
+}
+
 TEST(TextPages, ColoursAroundTheMarker) {
   FixtureWorld world(PlainFiles{{"story.txt", lines(1, 23)}});
   EngineInWorld w(world, "k");
   w.engine.colors.highlight = "<hi>";
   w.engine.colors.normal = "<no>";
   type_text_file(w.engine, "story.txt");
-  EXPECT_EQ(w.console.output(),
-            lines(1, 22) + "<hi>[More]<no>\b\b\b\b\b\b      \b\b\b\b\b\b" + lines(23, 23));
+  EXPECT_EQ(w.console.output(), lines(1, 22) + "<hi>[More]<no>" + ERASE_MORE + lines(23, 23));
 }
 
 TEST(TextPages, EndOfInputAtThePauseEndsTheGame) {

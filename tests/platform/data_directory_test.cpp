@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "support/failing_disk.h"
-#include "support/fixture_world.h"
+#include "support/files.h"
 
 namespace kadrune {
 namespace {
@@ -50,13 +50,10 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
   write_file(folder.path() / "sub" / "x.txt", "hidden");
   write_file(folder.path().parent_path() / "kadrune-outside.txt", "outside");
   DiskDataDirectory data(folder.path());
-  const std::pair<const char*, const char*> cases[] = {
-      {"sub/x.txt", "not a file name inside the data folder"},
-      {"../kadrune-outside.txt", "not a file name inside the data folder"},
-      {"", "not a file name inside the data folder"},
-      {".", "not a file name inside the data folder"},
-      {"..", "not a file name inside the data folder"},
-      {"27.DAT", "no such file"},  // a folder is not a file
+  const std::string outside = "not a file name inside the data folder";
+  const std::pair<const char*, std::string> cases[] = {
+      {"sub/x.txt", outside}, {"../kadrune-outside.txt", outside}, {"", outside}, {".", outside},
+      {"..", outside},        {"27.DAT", "no such file"},  // a folder is no data file
   };
   for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);

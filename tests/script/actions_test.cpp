@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture_world.h"
+#include "support/screen_text.h"
 #include "world/text_field.h"
 
 namespace kadrune::testing {
 namespace {
-
-const std::string MORE = "[More]\b\b\b\b\b\b      \b\b\b\b\b\b";
 
 class Actions : public ::testing::Test {
  protected:
@@ -58,9 +57,9 @@ TEST_F(Actions, PrintingAndPausing) {
   w.engine.quoted_text = "Rosebud, it said";
   EXPECT_EQ(printed("PRI QUOTE"), "Rosebud, it said\n");
   EXPECT_EQ(printed("PRI \"the QUOTE of the day\""), "Rosebud, it said\n");
-  EXPECT_EQ(act("MOR"), std::make_pair(MORE, 0));
-  EXPECT_EQ(printed("MOR PRI \"after\""), MORE + "after\n");
-  EXPECT_EQ(printed("PRI \"See you TOMORROW.\""), MORE + "See you TOMORROW.\n");
+  EXPECT_EQ(act("MOR"), std::make_pair(MORE_MARK, 0));
+  EXPECT_EQ(printed("MOR PRI \"after\""), MORE_MARK + "after\n");
+  EXPECT_EQ(printed("PRI \"See you TOMORROW.\""), MORE_MARK + "See you TOMORROW.\n");
   EXPECT_EQ(printed("PRI \"Then DRINK.\""), "Lamp is here.\n");  // DRI, not PRI
   EXPECT_EQ(printed("PRI \"SUNSET comes\""), "");                // a SET, of no flag
   EXPECT_EQ(printed("DII LAMP"), "A lamp.\n");
@@ -75,10 +74,8 @@ TEST_F(Actions, PointsInformationAndThePlayer) {
   EXPECT_EQ(printed("INP -3"), "\aNote: your point total just went up by -3.\n");
   EXPECT_EQ(w.engine.state.points, 2);
   w.engine.state.set_room_name("Hall");
-  EXPECT_EQ(printed("INFO INP 1"),
-            "\nKadrune Information:\nCurrent Time..... : Monday, 12:24 Am\n"
-            "Total Moves...... : 1\nCurrent Room..... : Hall\nTotal Points..... : 2\n"
-            "Current Insanity. : 0\n\aNote: your point total just went up by 1.\n");
+  EXPECT_EQ(printed("INFO INP 1"), info_screen("Monday, 12:24 Am", 1, "Hall", 2) +
+                                       "\aNote: your point total just went up by 1.\n");
   act("SCR \"The Long Gallery of the Western Wing\"");
   EXPECT_EQ(w.engine.state.room_name_text(), "The Long Gallery of the Weste");
   act("SCR");

@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include "support/fixture_world.h"
+#include "support/screen_text.h"
 
 namespace kadrune::testing {
 namespace {
-
-const std::string ERASE_WAIT = "\b \b\b \b\b \b\b \b\b \b\b \b";
 
 std::vector<std::string> lines_of(const ScriptTable& table) {
   return {table.lines.begin(), table.lines.begin() + table.count};
@@ -25,7 +24,7 @@ TEST(ScriptTable, RoomFileLinesAsStored) {
   // line without a line feed is not stored.
   EXPECT_EQ(lines_of(l.engine.room_script),
             (std::vector<std::string>{"?CPI \"OPEN\"\n", "*PRI \"Hi\"\n", ".\n"}));
-  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT);
+  EXPECT_EQ(l.console.output(), WAIT_MARK);
   load_room_script(l.engine, "127.dat");
   EXPECT_EQ(l.engine.room_script.count, 0);
   EXPECT_EQ(l.console.warnings(), "");
@@ -38,9 +37,11 @@ TEST(ScriptTable, LongLineIsReadAsTwoEntries) {
   load_room_script(l.engine, "1.DAT");
   ASSERT_EQ(l.engine.room_script.count, 2);
   EXPECT_EQ(l.engine.room_script.lines[0], std::string(88, 'x'));
-  // The second piece is descrambled from key position 0 again.
-  EXPECT_EQ(l.engine.room_script.lines[1].size(), 13u);
-  EXPECT_NE(l.engine.room_script.lines[1], std::string(12, 'x') + "\n");
+  // The second piece is descrambled from key position 0 again: its twelve
+  // 'x' were stored under key positions 16 to 23 and 0 to 3 ("EMYTHWAX",
+  // "KADR") and are undone with 0 to 11 ("KADRUNEQUILL"), so the first
+  // comes out as 'x' ^ 'E' ^ 'K', a 'v'.
+  EXPECT_EQ(l.engine.room_script.lines[1], "vte~ea|qfppf\n");
   EXPECT_EQ(l.console.warnings(),
             "1.DAT:1: line longer than 87 characters; it is read in pieces\n");
 }
@@ -75,7 +76,7 @@ TEST(ScriptTable, ARoomFileThatCannotBeOpenedIsReported) {
   EngineInWorld l(world, "", {.failing_open = "3.DAT", .error = EACCES});
   load_room_script(l.engine, "3.DAT");
   EXPECT_EQ(l.engine.room_script.count, 0);
-  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT);
+  EXPECT_EQ(l.console.output(), WAIT_MARK);
   EXPECT_EQ(l.console.warnings(), "3.DAT: the room file cannot be opened; the room has no rules\n");
 }
 
@@ -93,7 +94,9 @@ TEST(RoomTotal, FirstLineOfTotalDat) {
     EngineInWorld l(world);
     load_room_total(l.engine);
     EXPECT_EQ(l.engine.room_total, c.total);
-    EXPECT_EQ(!l.console.warnings().empty(), c.warned);
+    EXPECT_EQ(l.console.warnings(), c.warned ? "Total.DAT:1: the number of rooms is not 1 or more; "
+                                               "persons cannot walk to a random room\n"
+                                             : "");
   }
 }
 

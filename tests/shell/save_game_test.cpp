@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <set>
 
 #include "shell/turn_loop.h"
 #include "support/failing_disk.h"
 #include "support/fixture_world.h"
+#include "support/screen_text.h"
 
 namespace kadrune::testing {
 namespace {
@@ -45,9 +47,6 @@ std::string complement(std::string bytes) {
   for (char& c : bytes) c = static_cast<char>(~static_cast<unsigned char>(c));
   return bytes;
 }
-
-const std::string SAVE_ASK = "\nInsert save diskette and enter SAVE FileName\n";
-const std::string RESTORE_ASK = "\nInsert save diskette and enter RESTORE FileName\n";
 
 class SaveSets : public ::testing::Test {
  protected:
@@ -93,7 +92,7 @@ class SaveSets : public ::testing::Test {
 
 TEST_F(SaveSets, FilesHoldTheComplementedImagesAndTheCounts) {
   Snapshot before = snapshot(w.engine);
-  EXPECT_EQ(save("game1.sav"), SAVE_ASK + "(Default is KADRUNE)>\nSaving...\n");
+  EXPECT_EQ(save("game1.sav"), saving("KADRUNE"));
   EXPECT_EQ(snapshot(w.engine), before);  // saving changes nothing in memory
   EXPECT_EQ(w.engine.default_save_name, "GAME1");
   EXPECT_EQ(file("GAME1.USR"), complement(before.state));
@@ -113,7 +112,7 @@ TEST_F(SaveSets, RestoreGivesBackEveryByte) {
   save("Keep");
   play_on();
   ASSERT_NE(snapshot(w.engine), saved);
-  EXPECT_EQ(restore(""), RESTORE_ASK + "(Default is KEEP)>\nRestoring...\n");
+  EXPECT_EQ(restore(""), restoring("KEEP"));
   EXPECT_EQ(snapshot(w.engine), saved);
 }
 
@@ -138,7 +137,7 @@ TEST_F(SaveSets, NamesFromTheAnswer) {
     EXPECT_EQ(file(c.file).size(), 48u);
     EXPECT_EQ(w.engine.default_save_name, c.next_default);
   }
-  EXPECT_EQ(save("\n"), SAVE_ASK + "(Default is ABCDEFGHIJKLMNOPQRSTUVWXY)>\nSaving...\n");
+  EXPECT_EQ(save("\n"), saving("ABCDEFGHIJKLMNOPQRSTUVWXY"));
 }
 
 TEST_F(SaveSets, MissingOrDamagedSetsChangeNothing) {
@@ -174,8 +173,7 @@ TEST_F(SaveSets, MissingOrDamagedSetsChangeNothing) {
     }
     c.damage();
     std::string name = std::string(c.name) == "missing set" ? "none" : "bad";
-    EXPECT_EQ(restore(name), RESTORE_ASK + "(Default is " + w.engine.default_save_name +
-                                 ")>\nRestoring...\n" + c.message);
+    EXPECT_EQ(restore(name), restoring(w.engine.default_save_name) + c.message);
     EXPECT_EQ(snapshot(w.engine), playing);
   }
 }
@@ -191,31 +189,39 @@ class FailingSaves : public SaveFiles {
   }
 };
 
-TEST(SaveFailure, ThePlayerIsToldAndNothingChanges) {
-  FixtureWorld world("every_code");
+// Starts a game of the world whose saved games go to `saves`, plays on for
+// `moves` moves and answers SAVE's dialogue with GAME: what the dialogue
+// printed. Whatever the saved-games folder does, the game in memory stays
+// as it was.
+std::string save_game_to(const FixtureWorld& world, SaveFiles& saves, int moves = 0) {
   ScriptedConsole console("game\n");
   DiskDataDirectory data(world.folder());
-  FailingSaves saves;
   Engine engine(console, data, saves);
   start_up(engine);
-  Snapshot before = snapshot(engine);
+  engine.state.moves = static_cast<std::int16_t>(engine.state.moves + moves);
+  const Snapshot before = snapshot(engine);
   std::size_t seen = 0;
   take_output(console, seen);
   save_game(engine);
-  EXPECT_EQ(take_output(console, seen),
-            SAVE_ASK +
-                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write GAME.ITM (No "
-                "space left on device). Any earlier saved game of that name is unchanged.\n");
   EXPECT_EQ(snapshot(engine), before);
+  return take_output(console, seen);
+}
+
+TEST(SaveFailure, ThePlayerIsToldAndNothingChanges) {
+  FixtureWorld world("every_code");
+  FailingSaves saves;
+  EXPECT_EQ(save_game_to(world, saves),
+            saving("KADRUNE") +
+                "Not saved: cannot write GAME.ITM (No space left on device). Any earlier saved "
+                "game of that name is unchanged.\n");
 }
 
 TEST_F(SaveSets, ASaveNeverOverwritesAFileThatIsNotASavedGame) {
   // Saved under the name of a room, the counts would replace the room file.
   const std::string room = file("27.DAT");
-  EXPECT_EQ(save("27"), SAVE_ASK +
-                            "(Default is KADRUNE)>\nSaving...\nNot saved: 27.DAT is not part of a "
-                            "saved game and would be lost. Choose another name, or remove "
-                            "27.DAT.\n");
+  EXPECT_EQ(save("27"), saving("KADRUNE") +
+                            "Not saved: 27.DAT is not part of a saved game and would be lost. "
+                            "Choose another name, or remove 27.DAT.\n");
   EXPECT_EQ(file("27.DAT"), room);
   EXPECT_FALSE(std::filesystem::exists(world.folder() / "27.USR"));
   // An earlier set of the same name is replaced as a whole.
@@ -228,35 +234,25 @@ TEST_F(SaveSets, ASaveNeverOverwritesAFileThatIsNotASavedGame) {
 TEST_F(SaveSets, AMissingFolderIsAFailedSaveAndAFailedRestore) {
   const Snapshot before = snapshot(w.engine);
   EXPECT_EQ(save("nofolder/game"),
-            SAVE_ASK +
-                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write NOFOLDER/GAME.USR "
-                "(No such file or directory). Any earlier saved game of that name is "
-                "unchanged.\n");
-  EXPECT_EQ(restore(""), RESTORE_ASK +
-                             "(Default is NOFOLDER/GAME)>\nRestoring...\nNot restored: "
-                             "cannot read NOFOLDER/GAME.USR (No such file or "
+            saving("KADRUNE") +
+                "Not saved: cannot write NOFOLDER/GAME.USR (No such file or directory). Any "
+                "earlier saved game of that name is unchanged.\n");
+  EXPECT_EQ(restore(""), restoring("NOFOLDER/GAME") +
+                             "Not restored: cannot read NOFOLDER/GAME.USR (No such file or "
                              "directory). The game goes on as it was.\n");
   EXPECT_EQ(snapshot(w.engine), before);
 }
 
 TEST_F(SaveSets, WriteProtectedFolderKeepsTheEarlierSet) {
-  save("old");
-  const std::string old_state = file("OLD.USR");
+  save("game");
+  const std::string old_state = file("GAME.USR");
   // A folder the player may not write to refuses the first new file.
-  ScriptedConsole console("old\n");
-  DiskDataDirectory data(world.folder());
   FailingSaveFiles locked(world.folder(), FailingSaveFiles::CREATE, 1, EACCES, true);
-  Engine engine(console, data, locked);
-  start_up(engine);
-  engine.state.moves = 50;
-  std::size_t shown = 0;
-  take_output(console, shown);
-  save_game(engine);
-  EXPECT_EQ(take_output(console, shown),
-            SAVE_ASK +
-                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write OLD.USR (Permission "
-                "denied). Any earlier saved game of that name is unchanged.\n");
-  EXPECT_EQ(file("OLD.USR"), old_state);
+  EXPECT_EQ(save_game_to(world, locked, 50),
+            saving("KADRUNE") +
+                "Not saved: cannot write GAME.USR (Permission denied). Any earlier saved game of "
+                "that name is unchanged.\n");
+  EXPECT_EQ(file("GAME.USR"), old_state);
 }
 
 TEST(SaveTranscript, SaveThenRestoreBringsBackMovesClockAndRoom) {
@@ -264,38 +260,33 @@ TEST(SaveTranscript, SaveThenRestoreBringsBackMovesClockAndRoom) {
   // The default name, then a room change, then the restore: the entry rules
   // of the restored room run again, with no description.
   GameRun run = play(world, "look\nsave\n\nopen gate\nrestore\n\ninfo\nrestore\nnothing\n");
-  const std::string wait = "[Wait]\b \b\b \b\b \b\b \b\b \b\b \b";
+  const std::string g = "Gatehouse";
   const std::string expected =
-      "The gates of Harrowby stand before you.\n" + wait +
-      "A cold gatehouse. A yard lies north.\nLamp, Key, Box are here.\n"
-      "\nGatehouse - Monday,  5:26 Am\n>"
-      "A cold gatehouse. A yard lies north.\nLamp, Key, Box are here.\n"
-      "\nGatehouse - Monday,  5:28 Am\n>" +
-      SAVE_ASK + "(Default is KADRUNE)>\nSaving...\n" +
-      "\nGatehouse - Monday,  5:30 Am\n>You have no key.\n"
-      "\nGatehouse - Monday,  5:32 Am\n>" +
-      RESTORE_ASK + "(Default is KADRUNE)>\nRestoring...\n" + wait +
+      "The gates of Harrowby stand before you.\n" + WAIT_MARK +
+      "A cold gatehouse. A yard lies north.\nLamp, Key, Box are here.\n" +
+      prompt(g, monday_am("5:26")) +
+      "A cold gatehouse. A yard lies north.\nLamp, Key, Box are here.\n" +
+      prompt(g, monday_am("5:28")) + saving("KADRUNE") + prompt(g, monday_am("5:30")) +
+      "You have no key.\n" + prompt(g, monday_am("5:32")) + restoring("KADRUNE") + WAIT_MARK +
       // The clock and the moves go on as they did after the SAVE line.
-      "\nGatehouse - Monday,  5:30 Am\n>"
-      "\nKadrune Information:\nCurrent Time..... : Monday,  5:30 Am\nTotal Moves...... : 1\n"
-      "Current Room..... : Gatehouse\nTotal Points..... : 0\nCurrent Insanity. : 0\n"
-      "\nGatehouse - Monday,  5:32 Am\n>" +
+      prompt(g, monday_am("5:30")) + info_screen(monday_am("5:30"), 1, g) +
+      prompt(g, monday_am("5:32")) +
       // A name with no saved game: the room is loaded again all the same.
-      RESTORE_ASK + "(Default is KADRUNE)>\nRestoring...\n" +
+      restoring("KADRUNE") +
       "Not restored: cannot read NOTHING.USR (No such file or directory). The game goes on as it "
       "was.\n" +
-      wait + "\nGatehouse - Monday,  5:34 Am\n>\n";
+      WAIT_MARK + prompt(g, monday_am("5:34")) + "\n";
   EXPECT_EQ(run.output, expected);
 }
 
 TEST_F(SaveSets, AnAnswerEndsAtItsFirstNul) {
   const std::string answer("ab\0cd", 5);
-  EXPECT_EQ(save(answer), SAVE_ASK + "(Default is KADRUNE)>\nSaving...\n");
+  EXPECT_EQ(save(answer), saving("KADRUNE"));
   EXPECT_EQ(file("AB.USR").size(), 48u);
   EXPECT_EQ(file("AB.DAT"), "2\n3\n1\n30\n");
   EXPECT_FALSE(std::filesystem::exists(world.folder() / "AB"));
   play_on();
-  EXPECT_EQ(restore(std::string("\0x", 2)), RESTORE_ASK + "(Default is AB)>\nRestoring...\n");
+  EXPECT_EQ(restore(std::string("\0x", 2)), restoring("AB"));
   EXPECT_EQ(w.engine.state.room, 27);  // the empty answer took the default set AB
 }
 
@@ -305,7 +296,7 @@ TEST_F(SaveSets, EveryRoomTotalThatStartUpTakesIsRestored) {
     w.engine.room_total = static_cast<std::int16_t>(rooms);
     save("rooms");
     w.engine.room_total = 30;
-    EXPECT_EQ(restore("rooms"), RESTORE_ASK + "(Default is ROOMS)>\nRestoring...\n");
+    EXPECT_EQ(restore("rooms"), restoring("ROOMS"));
     EXPECT_EQ(w.engine.room_total, rooms);
   }
 }
@@ -318,20 +309,14 @@ TEST_F(SaveSets, ASaveNeverHidesADataFileNamedInAnotherCase) {
   world.remove("Item.DAT");
   world.put_raw("27.dat", room);
   world.put_raw("item.dat", items);
-  const auto before = std::distance(std::filesystem::directory_iterator(world.folder()),
-                                    std::filesystem::directory_iterator());
-  EXPECT_EQ(save("27"),
-            SAVE_ASK +
-                "(Default is KADRUNE)>\nSaving...\nNot saved: 27.DAT would hide 27.dat, "
-                "which is not part of this saved game. Choose another name, or remove "
-                "27.dat.\n");
-  EXPECT_EQ(save("Item"), SAVE_ASK +
-                              "(Default is 27)>\nSaving...\nNot saved: ITEM.DAT would hide "
-                              "item.dat, which is not part of this saved game. Choose another "
-                              "name, or remove item.dat.\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.folder()),
-                          std::filesystem::directory_iterator()),
-            before);
+  const std::set<std::string> before = names_in(world.folder());
+  EXPECT_EQ(save("27"), saving("KADRUNE") +
+                            "Not saved: 27.DAT would hide 27.dat, which is not part of this saved "
+                            "game. Choose another name, or remove 27.dat.\n");
+  EXPECT_EQ(save("Item"), saving("27") +
+                              "Not saved: ITEM.DAT would hide item.dat, which is not part of this "
+                              "saved game. Choose another name, or remove item.dat.\n");
+  EXPECT_EQ(names_in(world.folder()), before);
   EXPECT_EQ(file("27.dat"), room);
   EXPECT_EQ(file("item.dat"), items);
 }
@@ -339,15 +324,14 @@ TEST_F(SaveSets, ASaveNeverHidesADataFileNamedInAnotherCase) {
 TEST_F(SaveSets, AFifoUnderASaveNameIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo((world.folder() / "KADRUNE.TCH").c_str(), 0600), 0);
   const Snapshot before = snapshot(w.engine);
-  EXPECT_EQ(save(""), SAVE_ASK +
-                          "(Default is KADRUNE)>\nSaving...\nNot saved: KADRUNE.TCH is not part of "
-                          "a saved game and would be lost. Choose another name, or remove "
-                          "KADRUNE.TCH.\n");
+  EXPECT_EQ(save(""), saving("KADRUNE") +
+                          "Not saved: KADRUNE.TCH is not part of a saved game and would be lost. "
+                          "Choose another name, or remove KADRUNE.TCH.\n");
   world.put_raw("KADRUNE.USR", complement(before.state));
   world.put_raw("KADRUNE.ITM", complement(before.items));
-  EXPECT_EQ(restore(""), RESTORE_ASK +
-                             "(Default is KADRUNE)>\nRestoring...\nNot restored: cannot read "
-                             "KADRUNE.TCH (not a regular file). The game goes on as it was.\n");
+  EXPECT_EQ(restore(""), restoring("KADRUNE") +
+                             "Not restored: cannot read KADRUNE.TCH (not a regular file). The game "
+                             "goes on as it was.\n");
   EXPECT_EQ(snapshot(w.engine), before);
 }
 
@@ -359,16 +343,15 @@ TEST_F(SaveSets, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   struct rlimit small = saved;
   small.rlim_cur = 4096;  // the item table's image is 8540 bytes
+  const std::set<std::string> names = names_in(world.folder());
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string printed = save("limit");
   ::setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_EQ(printed, SAVE_ASK +
-                         "(Default is LIMIT)>\nSaving...\nNot saved: cannot write LIMIT.ITM (File "
-                         "too large). Any earlier saved game of that name is unchanged.\n");
+  EXPECT_EQ(printed, saving("LIMIT") +
+                         "Not saved: cannot write LIMIT.ITM (File too large). Any earlier saved "
+                         "game of that name is unchanged.\n");
   EXPECT_EQ(file("LIMIT.ITM"), old_items);
-  for (const auto& entry : std::filesystem::directory_iterator(world.folder())) {
-    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();  // no file left behind
-  }
+  EXPECT_EQ(names_in(world.folder()), names);  // no file left behind
 }
 
 TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
@@ -386,8 +369,7 @@ TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
     save_game(w.engine);
   }
   const std::string earlier = set_on_disk();
-  const auto files_before = std::distance(std::filesystem::directory_iterator(world.folder()),
-                                          std::filesystem::directory_iterator());
+  const std::set<std::string> files_before = names_in(world.folder());
   const std::string unchanged = ". Any earlier saved game of that name is unchanged.\n";
   struct Case {
     FailingSaveFiles::Step step;
@@ -412,22 +394,12 @@ TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message + " at call " + std::to_string(c.nth));
-    ScriptedConsole console("game\n");
-    DiskDataDirectory data(world.folder());
     FailingSaveFiles disk(world.folder(), c.step, c.nth, c.error);
-    Engine engine(console, data, disk);
-    start_up(engine);
-    engine.state.moves = 99;
-    std::size_t seen = 0;
-    take_output(console, seen);
-    save_game(engine);
-    EXPECT_EQ(take_output(console, seen),
-              SAVE_ASK + "(Default is KADRUNE)>\nSaving...\nNot saved: " + c.message + unchanged);
+    EXPECT_EQ(save_game_to(world, disk, 99),
+              saving("KADRUNE") + "Not saved: " + c.message + unchanged);
     EXPECT_EQ(set_on_disk(), earlier);
     // Nothing is left behind beside the set.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.folder()),
-                            std::filesystem::directory_iterator()),
-              files_before);
+    EXPECT_EQ(names_in(world.folder()), files_before);
   }
 }
 
@@ -440,19 +412,11 @@ TEST(SaveFailure, ASetThatCannotBePutBackIsNotCalledUnchanged) {
   }
   // The third new file cannot go in place, and from then on nothing can be
   // renamed, so the old files stay aside.
-  ScriptedConsole console("game\n");
-  DiskDataDirectory data(world.folder());
   FailingSaveFiles disk(world.folder(), FailingSaveFiles::RENAME, 8, EPERM, true);
-  Engine engine(console, data, disk);
-  start_up(engine);
-  std::size_t seen = 0;
-  take_output(console, seen);
-  save_game(engine);
-  EXPECT_EQ(take_output(console, seen),
-            SAVE_ASK +
-                "(Default is KADRUNE)>\nSaving...\nNot saved: cannot put GAME.TCH in place "
-                "(Operation not permitted). The earlier saved game of that name could not be put "
-                "back whole.\n");
+  EXPECT_EQ(save_game_to(world, disk),
+            saving("KADRUNE") +
+                "Not saved: cannot put GAME.TCH in place (Operation not permitted). The earlier "
+                "saved game of that name could not be put back whole.\n");
 }
 
 }  // namespace

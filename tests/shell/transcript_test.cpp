@@ -1,137 +1,124 @@
 // Whole games played in a small fixture world, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "support/fixture_world.h"
+#include "support/screen_text.h"
 
 namespace kadrune::testing {
 namespace {
 
-const std::string ERASE_WAIT = "\b \b\b \b\b \b\b \b\b \b\b \b";
-const std::string WAIT_MARK = "[Wait]" + ERASE_WAIT;
-
-std::string header(const std::string& time) { return "\n - " + time + "\n>"; }
-
-std::string info_screen(const std::string& time, int moves) {
-  return "\nKadrune Information:\nCurrent Time..... : " + time +
-         "\nTotal Moves...... : " + std::to_string(moves) +
-         "\nCurrent Room..... : \nTotal Points..... : 0\nCurrent Insanity. : 0\n";
+// Monday's clock text a number of minutes after midnight.
+std::string monday_clock(int minutes) {
+  const int hour = minutes / 60;
+  char text[32];
+  std::snprintf(text, sizeof text, "Monday, %2d:%02d %s", hour % 12 == 0 ? 12 : hour % 12,
+                minutes % 60, hour < 12 ? "Am" : "Pm");
+  return text;
 }
 
-const std::string QUIT_ASK = "Type [Y]es to quit, [N]o to contine.\n>";
-const std::string BYE = "\nBye!\n";
+std::string waits(int n) {
+  std::string input;
+  for (int i = 0; i < n; ++i) input += "WAIT\n";
+  return input;
+}
 
-TEST(Transcript, FirstPromptShowsMondayFiveTwentySix) {
+// What n WAIT lines show from the start of the game: every WAIT turn moves
+// the clock ten minutes in all.
+std::string waited(int n) {
+  std::string shown = WAIT_MARK + prompt(monday_am("5:26"));
+  for (int i = 1; i <= n; ++i) shown += "Time passes...\n" + prompt(monday_clock(326 + 10 * i));
+  return shown;
+}
+
+struct SpineGame {
+  std::string name;
+  std::string input;
+  std::string transcript;  // everything the game shows, from the first byte to the last
+};
+
+std::vector<SpineGame> spine_games() {
+  const std::string start = WAIT_MARK + prompt(monday_am("5:26"));
+  std::vector<SpineGame> games = {
+      {"QuitAtTheFirstPromptOnMondayFiveTwentySix", "QUIT\ny\n", start + QUIT_ASK + BYE},
+      {"EndOfInputEndsTheGameCleanly", "", start + "\n"},
+      {"EndOfInputWhileQuitWaitsForItsAnswer", "QUIT\n", start + QUIT_ASK + "\n"},
+      {"InfoShowsTheMovesBeforeTheLineAndGivesItsMoveBack", "INFO\nlook\nINFO\ninfo\n",
+       start + info_screen(monday_am("5:26"), 0) + prompt(monday_am("5:28")) +
+           prompt(monday_am("5:30")) + info_screen(monday_am("5:30"), 1) +
+           prompt(monday_am("5:32")) + info_screen(monday_am("5:32"), 1) +
+           prompt(monday_am("5:34")) + "\n"},
+      // PAUSE is a synonym of WAIT; AWAIT holds WAIT too.
+      {"WaitMovesTheClockTenMinutes", "wait\npause\nawait\n",
+       start + "Time passes...\n" + prompt(monday_am("5:36")) + "Time passes...\n" +
+           prompt(monday_am("5:46")) + "Time passes...\n" + prompt(monday_am("5:56")) + "\n"},
+      // 5:26 + 111 * 10 minutes = 23:56 on Monday; one more WAIT passes midnight.
+      {"WaitCarriesIntoTheLastHourOfTheDay", waits(111),
+       waited(110) + "Time passes...\n" + prompt("Monday, 11:56 Pm") + "\n"},
+      {"WaitCarriesIntoTheNextDay", waits(112),
+       waited(111) + "Time passes...\n" + prompt("Tuesday, 12:06 Am") + "\n"},
+      // "the a" holds only noise words, "!!" only punctuation.
+      {"EmptyLineAndNoiseWordsPassTime", "\nthe a\n!!\n",
+       start + "Time passes...\n" + prompt(monday_am("5:28")) + "Time passes...\n" +
+           prompt(monday_am("5:30")) + "Time passes...\n" + prompt(monday_am("5:32")) + "\n"},
+      // No status line and no prompt before the piece after the comma; its
+      // turn still ticks the clock.
+      {"CommaLineRunsAsTwoTurns", "WAIT,INFO\nINFO\n",
+       start + "Time passes...\n" + info_screen(monday_am("5:36"), 1) + prompt(monday_am("5:38")) +
+           info_screen(monday_am("5:38"), 1) + prompt(monday_am("5:40")) + "\n"},
+      // " INFO" keeps one leading blank after normalization, so it is not
+      // INFO, and its turn still counts as a move.
+      {"PieceAfterCommaAndBlankMissesWholeLineCommands", "look, INFO\nINFO\n",
+       start + prompt(monday_am("5:30")) + info_screen(monday_am("5:30"), 2) +
+           prompt(monday_am("5:32")) + "\n"},
+      {"JiveSwitchesTestedIndependently", "jive on off\njive monkey\n",
+       start + "Jive on!\nJive Off!\n" + prompt(monday_am("5:28")) + "Jive on!\n" +
+           prompt(monday_am("5:30")) + "\n"},
+      // 79 characters of padding and then WAIT: the WAIT is cut away.
+      {"TypedLineIsCutAt79Characters",
+       std::string(79, 'x') + "WAIT\n" + std::string(75, 'x') + "WAIT\n",
+       start + prompt(monday_am("5:28")) + "Time passes...\n" + prompt(monday_am("5:38")) + "\n"},
+  };
+  struct QuitAnswer {
+    const char* name;
+    const char* answer;
+    bool quits;
+  };
+  const QuitAnswer quit_answers[] = {{"CapitalY", "Y", true},   {"SmallY", "y", true},
+                                     {"SmallYes", "yes", true}, {"CapitalYes", "YES", true},
+                                     {"N", "N", false},         {"Empty", "", false},
+                                     {"Maybe", "maybe", false}, {"BlankThenY", " y", false}};
+  for (const auto& [label, answer, quits] : quit_answers) {
+    const std::string name = std::string("QuitAnswer") + label;
+    // The refused QUIT counts as a move: INFO shows it.
+    games.push_back({name, std::string("QUIT\n") + answer + "\nINFO\n",
+                     start + QUIT_ASK +
+                         (quits ? BYE
+                                : prompt(monday_am("5:28")) + info_screen(monday_am("5:28"), 1) +
+                                      prompt(monday_am("5:30")) + "\n")});
+  }
+  return games;
+}
+
+void PrintTo(const SpineGame& game, std::ostream* out) { *out << game.name; }
+
+class SpineGames : public ::testing::TestWithParam<SpineGame> {};
+
+TEST_P(SpineGames, WholeTranscript) {
   FixtureWorld world("spine");
-  GameRun run = play(world, "QUIT\ny\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + QUIT_ASK + BYE);
+  GameRun run = play(world, GetParam().input);
+  EXPECT_EQ(run.output, GetParam().transcript);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.warnings, "");
 }
 
-TEST(Transcript, EndOfInputEndsTheGameCleanly) {
-  FixtureWorld world("spine");
-  GameRun run = play(world, "");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "\n");
-  EXPECT_EQ(run.exit_code, 0);
-
-  // Also while the QUIT confirmation waits for its answer.
-  run = play(world, "QUIT\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + QUIT_ASK + "\n");
-  EXPECT_EQ(run.exit_code, 0);
-}
-
-TEST(Transcript, QuitAnswers) {
-  FixtureWorld world("spine");
-  struct Case {
-    const char* answer;
-    bool quits;
-  };
-  const Case cases[] = {{"Y", true},  {"y", true}, {"yes", true},    {"YES", true},
-                        {"N", false}, {"", false}, {"maybe", false}, {" y", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    GameRun run = play(world, std::string("QUIT\n") + c.answer + "\nINFO\n");
-    std::string expected = WAIT_MARK + header("Monday,  5:26 Am") + QUIT_ASK;
-    if (c.quits) {
-      expected += BYE;
-    } else {
-      // The refused QUIT counts as a move: INFO shows it.
-      expected += header("Monday,  5:28 Am") + info_screen("Monday,  5:28 Am", 1) +
-                  header("Monday,  5:30 Am") + "\n";
-    }
-    EXPECT_EQ(run.output, expected);
-    EXPECT_EQ(run.exit_code, 0);
-  }
-}
-
-TEST(Transcript, InfoShowsTheMovesBeforeTheLineAndGivesItsMoveBack) {
-  FixtureWorld world("spine");
-  GameRun run = play(world, "INFO\nlook\nINFO\ninfo\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") +
-                            info_screen("Monday,  5:26 Am", 0) + header("Monday,  5:28 Am") +
-                            header("Monday,  5:30 Am") + info_screen("Monday,  5:30 Am", 1) +
-                            header("Monday,  5:32 Am") + info_screen("Monday,  5:32 Am", 1) +
-                            header("Monday,  5:34 Am") + "\n");
-}
-
-TEST(Transcript, WaitMovesTheClockTenMinutes) {
-  FixtureWorld world("spine");
-  // PAUSE is a synonym of WAIT; AWAIT holds WAIT too.
-  GameRun run = play(world, "wait\npause\nawait\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Time passes...\n" +
-                            header("Monday,  5:36 Am") + "Time passes...\n" +
-                            header("Monday,  5:46 Am") + "Time passes...\n" +
-                            header("Monday,  5:56 Am") + "\n");
-}
-
-TEST(Transcript, WaitCarriesIntoTheNextHourAndDay) {
-  FixtureWorld world("spine");
-  // Every WAIT turn moves the clock ten minutes in all.
-  std::string input;
-  for (int i = 0; i < 111; ++i) input += "WAIT\n";
-  GameRun run = play(world, input);
-  // 5:26 + 111 * 10 minutes = 23:56 on Monday; one more WAIT passes midnight.
-  EXPECT_NE(run.output.find(header("Monday, 11:56 Pm") + "\n"), std::string::npos);
-  run = play(world, input + "WAIT\n");
-  EXPECT_NE(run.output.find(header("Tuesday, 12:06 Am") + "\n"), std::string::npos);
-}
-
-TEST(Transcript, EmptyLineAndNoiseWordsPassTime) {
-  FixtureWorld world("spine");
-  // "the a" holds only noise words, "!!" only punctuation.
-  GameRun run = play(world, "\nthe a\n!!\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Time passes...\n" +
-                            header("Monday,  5:28 Am") + "Time passes...\n" +
-                            header("Monday,  5:30 Am") + "Time passes...\n" +
-                            header("Monday,  5:32 Am") + "\n");
-}
-
-TEST(Transcript, CommaLineRunsAsTwoTurns) {
-  FixtureWorld world("spine");
-  GameRun run = play(world, "WAIT,INFO\nINFO\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Time passes...\n" +
-                            // No header and no prompt before the piece after the comma;
-                            // its turn still ticks the clock.
-                            info_screen("Monday,  5:36 Am", 1) + header("Monday,  5:38 Am") +
-                            info_screen("Monday,  5:38 Am", 1) + header("Monday,  5:40 Am") + "\n");
-}
-
-TEST(Transcript, PieceAfterCommaAndBlankMissesWholeLineCommands) {
-  FixtureWorld world("spine");
-  // " INFO" keeps one leading blank after normalization, so it is not INFO,
-  // and its turn still counts as a move.
-  GameRun run = play(world, "look, INFO\nINFO\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + header("Monday,  5:30 Am") +
-                            info_screen("Monday,  5:30 Am", 2) + header("Monday,  5:32 Am") + "\n");
-}
-
-TEST(Transcript, JiveSwitchesTestedIndependently) {
-  FixtureWorld world("spine");
-  GameRun run = play(world, "jive on off\njive monkey\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Jive on!\nJive Off!\n" +
-                            header("Monday,  5:28 Am") + "Jive on!\n" + header("Monday,  5:30 Am") +
-                            "\n");
-}
+INSTANTIATE_TEST_SUITE_P(Transcript, SpineGames, ::testing::ValuesIn(spine_games()),
+                         [](const ::testing::TestParamInfo<SpineGame>& game) {
+                           return game.param.name;
+                         });
 
 TEST(Transcript, PersonsWalkTheirTimetablesAcrossThePlayersRoom) {
   FixtureWorld world("spine");
@@ -142,14 +129,14 @@ TEST(Transcript, PersonsWalkTheirTimetablesAcrossThePlayersRoom) {
   GameRun run = play(world, "WAIT\nlook\n");
   EXPECT_EQ(run.output,
             // The first person step comes at 5:24, before the first tick.
-            WAIT_MARK + "The cat just arrived here.\n" + header("Monday,  5:26 Am") +
+            WAIT_MARK + "The cat just arrived here.\n" + prompt(monday_am("5:26")) +
                 // WAIT's four steps at 5:26, 5:28, 5:30 and 5:32; Bob's 5:29
                 // fires at 5:30.
                 "Ann just arrived here.\nBob just arrived here.\nAnn just left.\n"
                 "Time passes...\n" +
-                header("Monday,  5:36 Am") +
+                prompt(monday_am("5:36")) +
                 // The step at the start of the next turn sees 5:36.
-                "Bob just left.\n" + header("Monday,  5:38 Am") + "\n");
+                "Bob just left.\n" + prompt(monday_am("5:38")) + "\n");
 }
 
 TEST(Transcript, ColorStringsAtEveryPlace) {
@@ -182,16 +169,15 @@ TEST(Transcript, MissingRoomFileAsksForTheAlternateDiskUntilFound) {
   GameRun run = play(world, "\n\n\nQUIT\ny\n", {}, [&](int reads) {
     if (reads == 2) world.put_raw("27.dat", room);
   });
-  const std::string ask = "Insert alternate disk into default drive and tap [Return].\n>";
-  EXPECT_EQ(run.output, ask + ask + ask + WAIT_MARK + header("Monday,  5:26 Am") + QUIT_ASK + BYE);
+  EXPECT_EQ(run.output, DISK_ASK + DISK_ASK + DISK_ASK + WAIT_MARK + prompt(monday_am("5:26")) +
+                            QUIT_ASK + BYE);
 }
 
 TEST(Transcript, EndOfInputAtTheAlternateDiskRequest) {
   FixtureWorld world("spine");
   world.remove("27.DAT");
   GameRun run = play(world, "\n");
-  const std::string ask = "Insert alternate disk into default drive and tap [Return].\n>";
-  EXPECT_EQ(run.output, ask + ask + "\n");
+  EXPECT_EQ(run.output, DISK_ASK + DISK_ASK + "\n");
   EXPECT_EQ(run.exit_code, 0);
 }
 
@@ -219,15 +205,7 @@ TEST(Transcript, DataFileNamesIgnoreCase) {
   world.put_raw("gp.dat", gp);
   GameRun run = play(world, "");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "\n");
-}
-
-TEST(Transcript, TypedLineIsCutAt79Characters) {
-  FixtureWorld world("spine");
-  // 79 characters of padding and then WAIT: the WAIT is cut away.
-  GameRun run = play(world, std::string(79, 'x') + "WAIT\n" + std::string(75, 'x') + "WAIT\n");
-  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + header("Monday,  5:28 Am") +
-                            "Time passes...\n" + header("Monday,  5:38 Am") + "\n");
+  EXPECT_EQ(run.output, WAIT_MARK + prompt(monday_am("5:26")) + "\n");
 }
 
 }  // namespace

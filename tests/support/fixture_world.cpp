@@ -1,38 +1,10 @@
 #include "support/fixture_world.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "shell/turn_loop.h"
 
 namespace kadrune::testing {
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kadrune-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 FixtureWorld::FixtureWorld(const std::string& fixture_name) {
   std::filesystem::path source = std::filesystem::path(KADRUNE_FIXTURES_DIR) / fixture_name;

@@ -11,23 +11,9 @@
 
 #include "engine.h"
 #include "support/failing_disk.h"
+#include "support/files.h"
 
 namespace kadrune::testing {
-
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 using PlainFiles = std::map<std::string, std::string>;
 

@@ -5,10 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cerrno>
 #include <stdexcept>
 
-#include "support/fixture_world.h"
+#include "support/files.h"
 
 extern char** environ;
 
@@ -43,13 +43,14 @@ ProgramRun run_program(const std::string& program, const ProgramSetup& setup) {
   pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
+    // Only async-signal-safe calls between fork and exec.
     int fd_in = ::open((setup.input_file.empty() ? in : setup.input_file).c_str(), O_RDONLY);
     int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd_in < 0 || fd_out < 0 || fd_err < 0) ::_exit(126);
-    ::dup2(fd_in, 0);
-    ::dup2(fd_out, 1);
-    ::dup2(fd_err, 2);
+    if (fd_in < 0 || fd_out < 0 || fd_err < 0 || ::dup2(fd_in, 0) < 0 || ::dup2(fd_out, 1) < 0 ||
+        ::dup2(fd_err, 2) < 0) {
+      ::_exit(126);
+    }
     if (!setup.folder.empty() && ::chdir(setup.folder.c_str()) != 0) ::_exit(126);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
@@ -57,6 +58,7 @@ ProgramRun run_program(const std::string& program, const ProgramSetup& setup) {
   int status = 0;
   struct rusage usage {};
   while (::wait4(child, &status, 0, &usage) < 0) {
+    if (errno != EINTR) throw std::runtime_error("wait4 failed");
   }
   ProgramRun run;
   run.peak_memory_kib = usage.ru_maxrss;

@@ -78,8 +78,10 @@ TEST(Normalize, LinesAreCutTo79Characters) {
   std::string typed;
   for (int i = 0; i < 10; ++i) typed += "x ";
   std::string canonical = normalize_line(t, typed);
-  EXPECT_LE(canonical.size(), MAX_LINE_LENGTH);
-  EXPECT_EQ(canonical.substr(0, 21), "ABCDEFGHIJKLMNOPQRST ");
+  // Three whole replacements and the first 16 letters of the fourth.
+  EXPECT_EQ(canonical,
+            "ABCDEFGHIJKLMNOPQRST ABCDEFGHIJKLMNOPQRST ABCDEFGHIJKLMNOPQRST ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(canonical.size(), MAX_LINE_LENGTH);
 }
 
 TEST(Normalize, KeepAlphanumerics) {

@@ -1,9 +1,6 @@
 // The real kadrune-pack binary: arguments, exit codes, standard streams, the
 // key from the environment, and whole folders.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <optional>
 #include <set>
@@ -12,86 +9,32 @@
 
 #include "datafiles/scramble.h"
 #include "pack_test_files.h"
-
-extern char** environ;
+#include "support/run_program.h"
 
 namespace kadrune::pack_test {
 namespace {
 
+using kadrune::testing::ProgramRun;
+
 const std::string BAD_KEY_ERROR =
     "kadrune-pack: KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters\n";
 
-struct Outcome {
-  int exit_code = -1;  // -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
-
 class PackProgram : public ScratchFolder {
  protected:
-  void SetUp() override {
-    ScratchFolder::SetUp();
-    std::filesystem::create_directory(root() / "io");
-    std::filesystem::create_directory(work());
-  }
+  void SetUp() override { std::filesystem::create_directory(work()); }
 
   // The folder tests put their files in; the program runs there.
   std::filesystem::path work() const { return root() / "work"; }
 
   // Runs kadrune-pack with args, input on standard input, and
   // KADRUNE_SCRAMBLE_KEY set to key or, without one, unset.
-  Outcome run(const std::vector<std::string>& args, const std::string& input = {},
-              const std::optional<std::string>& key = std::nullopt) {
-    const std::string in_path = (root() / "io" / "stdin").string();
-    const std::string out_path = (root() / "io" / "stdout").string();
-    const std::string err_path = (root() / "io" / "stderr").string();
-    const std::string work_path = work().string();
-    write_file(in_path, input);
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (!std::string_view(*e).starts_with("KADRUNE_SCRAMBLE_KEY=")) {
-        env.emplace_back(*e);
-      }
-    }
-    if (key) env.push_back("KADRUNE_SCRAMBLE_KEY=" + *key);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::string binary = KADRUNE_PACK_BINARY;
-    std::vector<std::string> arg_copies = args;
-    std::vector<char*> argv{binary.data()};
-    for (auto& a : arg_copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t child = ::fork();
-    if (child == 0) {
-      // Only async-signal-safe calls between fork and exec.
-      int in = ::open(in_path.c_str(), O_RDONLY);
-      int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-          ::dup2(err, 2) < 0 || ::chdir(work_path.c_str()) != 0) {
-        ::_exit(126);
-      }
-      ::execve(binary.c_str(), argv.data(), envp.data());
-      ::_exit(127);
-    }
-    Outcome outcome;
-    EXPECT_GT(child, 0) << "fork failed";
-    if (child <= 0) return outcome;
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) {
-        ADD_FAILURE() << "waitpid failed";
-        return outcome;
-      }
-    }
-    if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-    outcome.out = read_file(out_path);
-    outcome.err = read_file(err_path);
-    return outcome;
+  ProgramRun run(const std::vector<std::string>& args, const std::string& input = {},
+                 const std::optional<std::string>& key = std::nullopt) {
+    return kadrune::testing::run_program(KADRUNE_PACK_BINARY,
+                                         {.arguments = args,
+                                          .input = input,
+                                          .folder = work(),
+                                          .settings = {{"KADRUNE_SCRAMBLE_KEY", key}}});
   }
 
   std::string path(std::string_view name) const { return (work() / name).string(); }
@@ -101,13 +44,13 @@ TEST_F(PackProgram, FileToFileAndBackIsByteForByte) {
   const std::string plain = all_seven_bit_bytes();
   write_file(path("room.txt"), plain);
 
-  const Outcome packed = run({"room.txt", "room.dat"});
+  const ProgramRun packed = run({"room.txt", "room.dat"});
   EXPECT_EQ(packed.exit_code, 0) << packed.err;
   const std::string data = read_file(path("room.dat"));
   EXPECT_EQ(data.size(), plain.size());
   EXPECT_EQ(data, scramble_text(plain, ScrambleKey()));
 
-  const Outcome unpacked = run({"room.dat", "back.txt"});
+  const ProgramRun unpacked = run({"room.dat", "back.txt"});
   EXPECT_EQ(unpacked.exit_code, 0) << unpacked.err;
   EXPECT_EQ(read_file(path("back.txt")), plain);
   EXPECT_EQ(names_in(work()), (std::set<std::string>{"room.txt", "room.dat", "back.txt"}));
@@ -125,8 +68,8 @@ TEST_F(PackProgram, DashStandsForStandardInputAndOutput) {
     SCOPED_TRACE(std::string(c.from_stdin ? "stdin" : "file") + " to " +
                  (c.to_stdout ? "stdout" : "file"));
     std::filesystem::remove(path("out.dat"));
-    const Outcome outcome = run({c.from_stdin ? "-" : "in.txt", c.to_stdout ? "-" : "out.dat"},
-                                c.from_stdin ? plain : std::string());
+    const ProgramRun outcome = run({c.from_stdin ? "-" : "in.txt", c.to_stdout ? "-" : "out.dat"},
+                                   c.from_stdin ? plain : std::string());
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.err, std::string(c.from_stdin ? "-" : "in.txt") +
                                ":2: byte 0xE9 (128-255) cannot be stored in a data file; "
@@ -147,13 +90,13 @@ TEST_F(PackProgram, DirPacksEachVisibleRegularFileOfTheFolder) {
   write_file(path("src/.notes"), "left out");
   write_file(path("src/sub/inner.txt"), "left out too");
 
-  const Outcome packed = run({"--dir", "src", "out/data"});
+  const ProgramRun packed = run({"--dir", "src", "out/data"});
   EXPECT_EQ(packed.exit_code, 0) << packed.err;
   EXPECT_EQ(names_in(work() / "out" / "data"), (std::set<std::string>{"items.txt", "room.txt"}));
   EXPECT_EQ(read_file(path("out/data/room.txt")), scramble_text(room, ScrambleKey()));
   EXPECT_EQ(read_file(path("out/data/items.txt")), scramble_text(items, ScrambleKey()));
 
-  const Outcome unpacked = run({"--dir", "out/data", "back"});
+  const ProgramRun unpacked = run({"--dir", "out/data", "back"});
   EXPECT_EQ(unpacked.exit_code, 0) << unpacked.err;
   EXPECT_EQ(read_file(path("back/room.txt")), room);
   EXPECT_EQ(read_file(path("back/items.txt")), items);
@@ -161,13 +104,30 @@ TEST_F(PackProgram, DirPacksEachVisibleRegularFileOfTheFolder) {
 
 TEST_F(PackProgram, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
-    const Outcome help = run({option});
+    const ProgramRun help = run({option});
     EXPECT_EQ(help.exit_code, 0) << option;
-    EXPECT_TRUE(help.out.starts_with("usage: kadrune-pack IN OUT\n")) << help.out;
+    EXPECT_EQ(help.out,
+              "usage: kadrune-pack IN OUT\n"
+              "       kadrune-pack --dir SRC OUT\n"
+              "       kadrune-pack -h | --help | -V | --version\n"
+              "\n"
+              "Turns a plain text file into a data file, or a data file back into\n"
+              "plain text: the transformation is its own inverse. '-' as IN reads\n"
+              "standard input, '-' as OUT writes standard output.\n"
+              "\n"
+              "With --dir, every regular file of folder SRC whose name does not start\n"
+              "with '.' is written under the same name into folder OUT, which is\n"
+              "created when missing. Subfolders are left alone.\n"
+              "\n"
+              "A name that begins with '-' is given after '--', which ends the options.\n"
+              "\n"
+              "The key is KADRUNE_SCRAMBLE_KEY (exactly 24 ASCII letters) when that is\n"
+              "set, else the engine's default key.\n")
+        << option;
     EXPECT_EQ(help.err, "") << option;
   }
   for (const char* option : {"--version", "-V"}) {
-    const Outcome version = run({option});
+    const ProgramRun version = run({option});
     EXPECT_EQ(version.exit_code, 0) << option;
     EXPECT_EQ(version.out, "kadrune-pack " KADRUNE_VERSION "\n") << option;
     EXPECT_EQ(version.err, "") << option;
@@ -203,7 +163,7 @@ TEST_F(PackProgram, WrongArgumentsGiveAOneLineUsageErrorAndExitTwo) {
     std::string shown;
     for (const auto& a : args) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
-    const Outcome outcome = run(args);
+    const ProgramRun outcome = run(args);
     EXPECT_EQ(outcome.exit_code, 2);
     EXPECT_EQ(outcome.err, "kadrune-pack: " + error + usage);
     EXPECT_EQ(outcome.out, "");
@@ -214,18 +174,18 @@ TEST_F(PackProgram, WrongArgumentsGiveAOneLineUsageErrorAndExitTwo) {
 TEST_F(PackProgram, NamesThatBeginWithADashFollowTheEndOfOptions) {
   const std::string plain = "Hi\n";
   write_file(path("-in.txt"), plain);
-  const Outcome file = run({"--", "-in.txt", "--out.dat"});
+  const ProgramRun file = run({"--", "-in.txt", "--out.dat"});
   EXPECT_EQ(file.exit_code, 0) << file.err;
   EXPECT_EQ(read_file(path("--out.dat")), scramble_text(plain, ScrambleKey()));
 
   // "-" after "--" is still standard input or output.
-  const Outcome streams = run({"--", "-", "-"}, plain);
+  const ProgramRun streams = run({"--", "-", "-"}, plain);
   EXPECT_EQ(streams.exit_code, 0) << streams.err;
   EXPECT_EQ(streams.out, scramble_text(plain, ScrambleKey()));
 
   std::filesystem::create_directory(work() / "-src");
   write_file(path("-src/room.txt"), plain);
-  const Outcome folder = run({"--dir", "--", "-src", "-out"});
+  const ProgramRun folder = run({"--dir", "--", "-src", "-out"});
   EXPECT_EQ(folder.exit_code, 0) << folder.err;
   EXPECT_EQ(read_file(path("-out/room.txt")), scramble_text(plain, ScrambleKey()));
 }
@@ -233,13 +193,13 @@ TEST_F(PackProgram, NamesThatBeginWithADashFollowTheEndOfOptions) {
 TEST_F(PackProgram, DirMayFollowTheNames) {
   std::filesystem::create_directory(work() / "src");
   write_file(path("src/room.txt"), "Hi\n");
-  const Outcome outcome = run({"src", "out", "--dir"});
+  const ProgramRun outcome = run({"src", "out", "--dir"});
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(read_file(path("out/room.txt")), scramble_text("Hi\n", ScrambleKey()));
 }
 
 TEST_F(PackProgram, MissingInputExitsOneAndWritesNoOutput) {
-  const Outcome outcome = run({"missing.txt", "out.dat"});
+  const ProgramRun outcome = run({"missing.txt", "out.dat"});
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.err,
             "kadrune-pack: cannot open missing.txt: No such file or "
@@ -252,7 +212,7 @@ TEST_F(PackProgram, BadKeyIsRefused) {
   for (const char* key : {"", "SHORTKEY", "KADRUNEQUILLFORGEMYTHWAXY", "KADRUNEQUILLFORGEMYTHWA1",
                           "KADRUNE-QUILLFORGEMYTHWA"}) {
     SCOPED_TRACE(key);
-    const Outcome outcome = run({"in.txt", "out.dat"}, {}, key);
+    const ProgramRun outcome = run({"in.txt", "out.dat"}, {}, key);
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_EQ(outcome.err, BAD_KEY_ERROR);
     EXPECT_FALSE(std::filesystem::exists(path("out.dat")));

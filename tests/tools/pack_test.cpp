@@ -88,6 +88,7 @@ TEST(PackBytes, PackingTwiceGivesBackSevenBitTextByteForByte) {
   const PackResult packed = pack_bytes(plain, ScrambleKey(), "x");
   EXPECT_EQ(packed.bytes.size(), plain.size());
   EXPECT_NE(packed.bytes, plain);
+  EXPECT_EQ(packed.bytes, scramble_text(plain, ScrambleKey()));
   EXPECT_EQ(pack_bytes(packed.bytes, ScrambleKey(), "x").bytes, plain);
 }
 

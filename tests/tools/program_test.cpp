@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "shell/debug_commands.h"
 #include "support/fixture_world.h"
 #include "support/run_program.h"
+#include "support/screen_text.h"
 
 namespace kadrune::testing {
 namespace {
-
-const std::string ERASE_WAIT = "\b \b\b \b\b \b\b \b\b \b\b \b";
 
 ProgramRun kadrune(ProgramSetup setup) { return run_program(KADRUNE_BINARY, setup); }
 
@@ -19,10 +19,8 @@ TEST(Program, PlaysAWorldFromPipedInput) {
   FixtureWorld world("spine");
   ProgramRun run =
       kadrune({.arguments = {"--data", world.folder().string()}, .input = "wait\nquit\ny\n"});
-  EXPECT_EQ(run.out, "[Wait]" + ERASE_WAIT +
-                         "\n - Monday,  5:26 Am\n>Time passes...\n"
-                         "\n - Monday,  5:36 Am\n>Type [Y]es to quit, [N]o to contine.\n>"
-                         "\nBye!\n");
+  EXPECT_EQ(run.out, WAIT_MARK + prompt(monday_am("5:26")) + "Time passes...\n" +
+                         prompt(monday_am("5:36")) + QUIT_ASK + BYE);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_code, 0);
 }
@@ -30,14 +28,18 @@ TEST(Program, PlaysAWorldFromPipedInput) {
 TEST(Program, DataFilesDefaultToTheCurrentFolder) {
   FixtureWorld world("spine");
   ProgramRun run = kadrune({.input = "", .folder = world.folder()});
-  EXPECT_EQ(run.out, "[Wait]" + ERASE_WAIT + "\n - Monday,  5:26 Am\n>\n");
+  EXPECT_EQ(run.out, WAIT_MARK + prompt(monday_am("5:26")) + "\n");
   EXPECT_EQ(run.exit_code, 0);
 }
 
-TEST(Program, SampleWorldShowsTheWaitMarkerAndTheFirstPrompt) {
+TEST(Program, SampleWorldShowsItsOpeningAndTheFirstPrompt) {
   ProgramRun run = kadrune({.arguments = {"--data", KADRUNE_SAMPLE_WORLD}, .input = "quit\ny\n"});
-  EXPECT_NE(run.out.find("[Wait]" + ERASE_WAIT), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(" - Monday,  5:26 Am\n>"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out,
+            "Kadrune sample world: Lantern Hill.\nType look to look around, and quit to leave.\n" +
+                WAIT_MARK +
+                "Two cart tracks cross under a leaning signpost. A mill lies to the north,\n"
+                "and a low well house to the east.\nLamp is here.\n" +
+                prompt("The Old Crossroads", monday_am("5:26")) + QUIT_ASK + BYE);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_code, 0);
 }
@@ -59,7 +61,7 @@ TEST(Program, RefusesWhatItCannotUse) {
   struct Case {
     ProgramSetup setup;
     int exit_code;
-    std::string err_start;
+    std::string err;
   };
   const Case cases[] = {
       {{.arguments = {"--data", "/nonexistent/kadrune"}},
@@ -70,12 +72,12 @@ TEST(Program, RefusesWhatItCannotUse) {
        "kadrune: KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters\n"},
       {{.arguments = {"--data", data}, .settings = {{"KADRUNE_DEBUG_DIGEST", "0xZZ"}}},
        1,
-       "kadrune: KADRUNE_DEBUG_DIGEST must be a number"},
+       "kadrune: KADRUNE_DEBUG_DIGEST must be a number from 0 to 65535 (decimal or 0x-hex)\n"},
   };
   for (const Case& c : cases) {
     ProgramRun run = kadrune(c.setup);
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
-    EXPECT_EQ(run.err.substr(0, c.err_start.size()), c.err_start);
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
   }
 }
@@ -85,24 +87,42 @@ TEST(Program, DebugDigestSettingUnlocksThePassPhrase) {
   const std::string data = world.folder().string();
   // CRC-16/XMODEM of "SECRET" is 0xA1ED; the phrase is upper-cased first.
   for (const char* digest : {"0xA1ED", "41453"}) {
+    SCOPED_TRACE(digest);
     ProgramRun run = kadrune({.arguments = {"--data", data, "secret"},
                               .input = "bddcr\n",
                               .settings = {{"KADRUNE_DEBUG_DIGEST", digest}}});
-    EXPECT_NE(run.out.find(">Room twenty-seven: a clearing.\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out, WAIT_MARK + prompt(monday_am("5:26")) + "Room twenty-seven: a clearing.\n" +
+                           prompt(monday_am("5:28")) + "\n");
+    EXPECT_EQ(run.exit_code, 0);
   }
+  // Without the setting the built-in digest is not that of SECRET: the
+  // line goes to the rules, and the spine world's have nothing to say.
   ProgramRun locked = kadrune({.arguments = {"--data", data, "secret"},
                                .input = "bddcr\n",
                                .settings = {{"KADRUNE_DEBUG_DIGEST", std::nullopt}}});
-  EXPECT_EQ(locked.out.find("Room twenty-seven"), std::string::npos);
+  EXPECT_EQ(locked.out, WAIT_MARK + prompt(monday_am("5:26")) + prompt(monday_am("5:28")) + "\n");
 }
 
 TEST(Program, HelpAndVersion) {
   for (const char* option : {"--help", "-h"}) {
     ProgramRun help = kadrune({.arguments = {option}});
     EXPECT_EQ(help.exit_code, 0) << option;
-    EXPECT_EQ(
-        help.out.rfind("Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n", 0),
-        0u)
+    EXPECT_EQ(help.out,
+              "Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n"
+              "Plays the text adventure whose data files are in DIR (default: the\n"
+              "current folder). Saved games are kept relative to the current folder.\n"
+              "\n"
+              "  --data DIR     read the game's data files from DIR (also --data=DIR)\n"
+              "  -h, --help     show this text\n"
+              "  -V, --version  show the engine's version\n"
+              "  --             end of options; the next argument is the pass phrase,\n"
+              "                 even when it begins with '-'\n"
+              "  PASSPHRASE     unlocks the debug commands when its digest matches\n"
+              "\n"
+              "Settings:\n"
+              "  KADRUNE_SCRAMBLE_KEY   the 24-letter key the data files are scrambled with\n"
+              "  KADRUNE_DEBUG_DIGEST   the digest that unlocks the debug commands\n"
+              "                         (decimal or 0x-hex)\n")
         << option;
     EXPECT_EQ(help.err, "") << option;
   }
@@ -152,21 +172,37 @@ TEST(Program, DataFolderInOneWordAndAPassPhraseThatBeginsWithADash) {
       kadrune({.arguments = {"--data=" + world.folder().string(), "--", "-secret"},
                .input = "bddcr\n",
                .settings = {{"KADRUNE_DEBUG_DIGEST", std::to_string(pass_digest("-SECRET"))}}});
-  EXPECT_NE(run.out.find(">Room twenty-seven: a clearing.\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out, WAIT_MARK + prompt(monday_am("5:26")) + "Room twenty-seven: a clearing.\n" +
+                         prompt(monday_am("5:28")) + "\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_code, 0);
 }
 
 TEST(Program, AnotherKeyReadsFilesScrambledWithIt) {
-  // A world scrambled with the built-in key read with another key gives a
-  // garbled Color.DAT; its first string is no longer the plain text.
+  // A world scrambled with the built-in key and read with another: a byte p
+  // stored under key letter k comes back as p ^ k ^ k', where k' is the
+  // other key's letter at that place, so Color.DAT's "<st>" comes out as
+  // '<' ^ 'K' ^ 'Z', 's' ^ 'A' ^ 'Y', 't' ^ 'D' ^ 'X', '>' ^ 'R' ^ 'W'.
   FixtureWorld world("spine");
   world.put("Color.DAT", "<st>\n<hi>\n<in>\n<no>\n");
-  ProgramRun same = kadrune({.arguments = {"--data", world.folder().string()}});
-  EXPECT_EQ(same.out.rfind("<no><hi>[Wait]<no>", 0), 0u);
-  ProgramRun other = kadrune({.arguments = {"--data", world.folder().string()},
+  const std::string data = world.folder().string();
+  // The game that ends at once, in the four colour strings.
+  auto shown = [](const std::string& status, const std::string& highlight, const std::string& input,
+                  const std::string& normal) {
+    return normal + highlight + "[Wait]" + normal + ERASE_WAIT + status + "\n - " +
+           monday_am("5:26") + highlight + "\n>" + input + normal + "\n";
+  };
+  ProgramRun same = kadrune({.arguments = {"--data", data}});
+  EXPECT_EQ(same.out, shown("<st>", "<hi>", "<in>", "<no>"));
+  EXPECT_EQ(same.err, "");
+  ProgramRun other = kadrune({.arguments = {"--data", data},
                               .settings = {{"KADRUNE_SCRAMBLE_KEY", "ZYXWVUTSRQPONMLKJIHGFEDC"}}});
-  EXPECT_NE(other.out.rfind("<no>", 0), 0u);
+  EXPECT_EQ(other.out, shown("-kh;", "-pu;", "-qr;", "-vs;"));
+  EXPECT_EQ(other.err, "kadrune: the data files in " + data +
+                           " do not descramble to a world with this key; were they scrambled with "
+                           "another key (KADRUNE_SCRAMBLE_KEY)?\n"
+                           "Total.DAT:1: the number of rooms is not 1 or more; persons cannot walk "
+                           "to a random room\n");
   EXPECT_EQ(other.exit_code, 0);
 }
 
@@ -177,6 +213,8 @@ TEST(Program, SavedGamesGoToTheCurrentFolderAndAFailedSaveKeepsTheEarlierSet) {
                               .input = "save\nold\nquit\ny\n",
                               .folder = here.path()});
   ASSERT_EQ(first.exit_code, 0);
+  EXPECT_EQ(first.out, WAIT_MARK + prompt(monday_am("5:26")) + saving("KADRUNE") +
+                           prompt(monday_am("5:28")) + QUIT_ASK + BYE);
   const char* extensions[] = {".USR", ".ITM", ".TCH", ".PZL", ".DAT"};
   std::map<std::string, std::string> saved;
   for (const char* ext : extensions) {
@@ -190,19 +228,18 @@ TEST(Program, SavedGamesGoToTheCurrentFolderAndAFailedSaveKeepsTheEarlierSet) {
                                 KADRUNE_BINARY, world.folder().string()},
                   .input = "wait\nsave\nold\nquit\ny\n",
                   .folder = here.path()});
-  EXPECT_NE(second.out.find("\nSaving...\nNot saved: cannot write OLD.ITM (File too large). Any "
-                            "earlier saved game of that name is unchanged.\n"),
-            std::string::npos)
-      << second.out;
+  EXPECT_EQ(second.out, WAIT_MARK + prompt(monday_am("5:26")) + "Time passes...\n" +
+                            prompt(monday_am("5:36")) + saving("KADRUNE") +
+                            "Not saved: cannot write OLD.ITM (File too large). Any earlier saved "
+                            "game of that name is unchanged.\n" +
+                            prompt(monday_am("5:38")) + QUIT_ASK + BYE);
   EXPECT_EQ(second.exit_code, 0);
   for (const char* ext : extensions) {
     EXPECT_EQ(read_file(here.path() / (std::string("OLD") + ext)), saved[ext]) << ext;
   }
   // No half-written file is left behind.
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(here.path()))
-    ++files;
-  EXPECT_EQ(files, 5);
+  EXPECT_EQ(names_in(here.path()),
+            (std::set<std::string>{"OLD.USR", "OLD.ITM", "OLD.TCH", "OLD.PZL", "OLD.DAT"}));
 }
 
 TEST(Program, AnEndlessTypedLineCostsNoMoreMemoryThanItsKeptPart) {
@@ -229,8 +266,7 @@ TEST(Program, AMissingRoomFileIsNamedToTheAuthorOnce) {
   // The alternate-disk request is answered twice, then the input ends.
   ProgramRun run = kadrune({.arguments = {"--data", world.folder().string()}, .input = "\n\n"});
   EXPECT_EQ(run.err, "kadrune: 27.DAT: no such room file in " + world.folder().string() + "\n");
-  const std::string ask = "Insert alternate disk into default drive and tap [Return].\n>";
-  EXPECT_EQ(run.out, ask + ask + ask + "\n");
+  EXPECT_EQ(run.out, DISK_ASK + DISK_ASK + DISK_ASK + "\n");
   EXPECT_EQ(run.exit_code, 0);
 }
 
@@ -239,23 +275,47 @@ TEST(Program, DataFilesThatAreNotScrambledAreNamed) {
   const std::string data = world.folder().string();
   ProgramRun right = kadrune({.arguments = {"--data", data}});
   EXPECT_EQ(right.err, "");
+  EXPECT_EQ(right.out, WAIT_MARK + prompt(monday_am("5:26")) + "\n");
   // The same world as plain sources: every file written as it is.
   TempFolder plain;
   for (const auto& entry : std::filesystem::directory_iterator(KADRUNE_FIXTURES_DIR "/spine")) {
     std::filesystem::copy_file(entry.path(), plain.path() / entry.path().filename());
   }
   ProgramRun unscrambled = kadrune({.arguments = {"--data", plain.path().string()}});
-  EXPECT_EQ(unscrambled.err.substr(0, unscrambled.err.find('\n') + 1),
+  // The game goes on with what the files descramble to, and the loaders
+  // say what they make of it.
+  EXPECT_EQ(unscrambled.err,
             "kadrune: the data files in " + plain.path().string() +
                 " are plain text, not scrambled; prepare them with: kadrune-pack --dir " +
-                plain.path().string() + " OUTPUT-FOLDER\n");
+                plain.path().string() +
+                " OUTPUT-FOLDER\n"
+                "Total.DAT:1: the number of rooms is not 1 or more; persons cannot walk to a "
+                "random room\n");
+  EXPECT_EQ(unscrambled.out, WAIT_MARK + prompt(monday_am("5:26")) + "\n");
+  EXPECT_EQ(unscrambled.exit_code, 0);
   FixtureWorld larger("every_code");
   ProgramRun wrong = kadrune({.arguments = {"--data", larger.folder().string()},
                               .settings = {{"KADRUNE_SCRAMBLE_KEY", "ZYXWVUTSRQPONMLKJIHGFEDC"}}});
-  EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n') + 1),
-            "kadrune: the data files in " + larger.folder().string() +
-                " do not descramble to a world with this key; were they scrambled with "
-                "another key (KADRUNE_SCRAMBLE_KEY)?\n");
+  EXPECT_EQ(wrong.err, "kadrune: the data files in " + larger.folder().string() +
+                           " do not descramble to a world with this key; were they scrambled "
+                           "with another key (KADRUNE_SCRAMBLE_KEY)?\n"
+                           "Total.DAT:1: the number of rooms is not 1 or more; persons cannot "
+                           "walk to a random room\n"
+                           "Item.DAT:1: no space after the key\n"
+                           "Item.DAT:1: key longer than 14 characters; it is cut\n"
+                           "Item.DAT:2: no space after the key\n"
+                           "Item.DAT:2: key longer than 14 characters; it is cut\n"
+                           "Item.DAT:2: the description has no closing double quote\n"
+                           "Item.DAT:3: no space after the key\n"
+                           "Item.DAT:3: key longer than 14 characters; it is cut\n"
+                           "Item.DAT:3: no description in double quotes\n"
+                           "Person.DAT:1: no space after the key\n"
+                           "Person.DAT:1: key longer than 14 characters; it is cut\n"
+                           "Person.DAT:1: no display name in double quotes\n"
+                           "Person.DAT:1: no asterisk before the timetable; the person has no "
+                           "stops\n");
+  EXPECT_EQ(wrong.out, WAIT_MARK + prompt(monday_am("5:26")) + "\n");
+  EXPECT_EQ(wrong.exit_code, 0);
 }
 
 }  // namespace
