@@ -85,7 +85,7 @@ TEST(PuzzleFlags, TableImage) {
   expected[16] = 'B';
   for (int i = 0; i < 2; ++i) {
     auto image = f.flags().records[i].encode();
-    EXPECT_TRUE(std::equal(image.begin(), image.end(), expected.begin() + 16 * i));
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), expected.begin() + std::ptrdiff_t{16} * i));
   }
   for (std::size_t i = 2; i < MAX_PUZZLE_FLAGS; ++i) {
     EXPECT_EQ(f.flags().records[i].encode(), (std::array<unsigned char, PUZZLE_FLAG_SIZE>{}));

@@ -13,7 +13,7 @@
 namespace kadrune::testing {
 namespace {
 
-ProgramRun kadrune(ProgramSetup setup) { return run_program(KADRUNE_BINARY, setup); }
+ProgramRun kadrune(const ProgramSetup& setup) { return run_program(KADRUNE_BINARY, setup); }
 
 TEST(Program, PlaysAWorldFromPipedInput) {
   FixtureWorld world("spine");
@@ -256,7 +256,7 @@ TEST(Program, AnEndlessTypedLineCostsNoMoreMemoryThanItsKeptPart) {
   }
   ProgramRun huge = kadrune({.arguments = {"--data", data}, .input_file = input.path() / "line"});
   EXPECT_EQ(huge.exit_code, 0);
-  EXPECT_LT(huge.peak_memory_kib, small.peak_memory_kib + 8 * 1024)
+  EXPECT_LT(huge.peak_memory_kib, small.peak_memory_kib + 8L * 1024)
       << "small run: " << small.peak_memory_kib << " KiB";
 }
 

@@ -225,7 +225,7 @@ TEST(LoadedImages, ItemAndPersonRecords) {
   for (int i = 0; i < 4; ++i)
     item[static_cast<std::size_t>(i)] = static_cast<unsigned char>("LAMP"[i]);
   for (int i = 0; i < 4; ++i)
-    item[static_cast<std::size_t>(15 + i)] = static_cast<unsigned char>("Lit."[i]);
+    item[15 + static_cast<std::size_t>(i)] = static_cast<unsigned char>("Lit."[i]);
   item[116] = 1;                    // status
   item[118] = 5;                    // weight
   item[120] = 0x2C, item[121] = 1;  // location 300
@@ -235,7 +235,7 @@ TEST(LoadedImages, ItemAndPersonRecords) {
   for (int i = 0; i < 3; ++i)
     person[static_cast<std::size_t>(i)] = static_cast<unsigned char>("ANN"[i]);
   for (int i = 0; i < 3; ++i)
-    person[static_cast<std::size_t>(15 + i)] = static_cast<unsigned char>("Ann"[i]);
+    person[15 + static_cast<std::size_t>(i)] = static_cast<unsigned char>("Ann"[i]);
   person[36] = 1;    // alive
   person[38] = 1;    // one stop
   person[40] = 8;    // 8
