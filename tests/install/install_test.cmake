@@ -11,22 +11,22 @@ endif()
 
 foreach(installed
     bin/kadrune bin/kadrune-pack
-    share/kadrune/worlds/sample/Total.DAT
+    share/kadrune/worlds/school/Total.DAT
     share/man/man1/kadrune.1 share/man/man1/kadrune-pack.1
     share/doc/kadrune/README.md share/doc/kadrune/LICENSE)
   if(NOT EXISTS ${PREFIX}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
-if(EXISTS ${PREFIX}/share/kadrune/worlds/sample/.packed)
+if(EXISTS ${PREFIX}/share/kadrune/worlds/school/.packed)
   message(FATAL_ERROR "the build's stamp file was installed")
 endif()
 
 set(input ${PREFIX}/walk.in)
-file(WRITE ${input} "look\nwait\ninventory\ninfo\nquit\ny\n")
-execute_process(COMMAND ${BUILD_DIR}/kadrune --data ${BUILD_DIR}/worlds/sample
+file(WRITE ${input} "look\n\nhelp\nsouth\nwait\ninventory\ninfo\nquit\ny\n")
+execute_process(COMMAND ${BUILD_DIR}/kadrune --data ${BUILD_DIR}/worlds/school
   INPUT_FILE ${input} OUTPUT_VARIABLE built RESULT_VARIABLE built_result)
-execute_process(COMMAND ${PREFIX}/bin/kadrune --data ${PREFIX}/share/kadrune/worlds/sample
+execute_process(COMMAND ${PREFIX}/bin/kadrune --data ${PREFIX}/share/kadrune/worlds/school
   INPUT_FILE ${input} OUTPUT_VARIABLE installed ERROR_VARIABLE installed_err
   RESULT_VARIABLE installed_result)
 if(NOT installed_result EQUAL 0 OR NOT built_result EQUAL 0)
