@@ -93,6 +93,38 @@ std::string_view nth_word(std::string_view remainder, int n) {
   return remainder.substr(0, remainder.find(' '));
 }
 
+// The number of single-letter edits that turn a into b.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// " (did you mean GATEOPEN?)" for the nearest of the names, when one is near.
+template <typename Names>
+std::string did_you_mean(std::string_view name, const Names& names) {
+  std::string best;
+  std::size_t best_distance = 3;
+  for (const auto& candidate : names) {
+    std::string_view text(candidate);
+    std::size_t d = edit_distance(name, text);
+    if (d < best_distance && d < std::max<std::size_t>(name.size(), 2) - 1) {
+      best = std::string(text);
+      best_distance = d;
+    }
+  }
+  return best.empty() ? std::string() : " (did you mean " + best + "?)";
+}
+
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A room's file name as the engine builds it.
@@ -188,6 +220,7 @@ class Checker {
   void check_text_pages();
   void check_references();
   void check_rooms();
+  void check_fired_count();
 
   bool item_defined(std::string_view name) const {
     for (std::int16_t i = 0; i < engine_->items.item_count; ++i) {
@@ -217,6 +250,12 @@ class Checker {
     if (room != 0 && room != USER_LOCATION) named_rooms_.emplace(room, at);
   }
   bool room_exists(int room) const { return world_.exists(room_file(room)); }
+  template <typename Table, typename Records>
+  static std::vector<std::string> names_of(const Records& records, std::int16_t count) {
+    std::vector<std::string> names;
+    for (std::int16_t i = 0; i < count; ++i) names.emplace_back(field_text(records[i].name));
+    return names;
+  }
 
   WorldFolder& world_;
   ScriptedConsole console_;
@@ -235,6 +274,10 @@ class Checker {
   std::multimap<int, Where> named_rooms_;
   std::map<int, std::set<int>> leads_to_;  // room -> rooms its UULs lead to; -1: GP.DAT
   std::map<std::string, Where> text_pages_;
+  // Uses of the conditions that read the fired-rule count, and whether any
+  // script resets it.
+  std::map<std::string, Where> count_readers_;
+  bool resets_count_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -496,7 +539,6 @@ void Checker::check_persons() {
                     " never fires: the clock shows the even minutes 0 to 58, and an odd minute "
                     "fires one minute later");
       }
-      if (stop.room != RAND_ROOM) name_room(Where{file, line.number}, stop.room);
     }
     auto [it, fresh] = first_line.emplace(key, line.number);
     if (!fresh) {
@@ -815,6 +857,7 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
   };
   for (const ConditionCodeInfo& info : found) {
     std::string code(info.code);
+    if (code == "NOT" || code == "TFD") count_readers_.emplace(code, at);
     bool negated = code[0] == 'N';
     std::string outcome = negated ? "it always holds" : "it never holds";
     switch (info.arguments) {
@@ -886,7 +929,9 @@ void Checker::name_item(const Where& at, const std::string& name, std::string_vi
   if (loaded_items_ && !item_defined(name)) {
     error(at.file, at.line,
           std::string(code) + " names the item " + (name.empty() ? "\"\"" : name) +
-              ", which Item.DAT does not define: " + std::string(outcome));
+              ", which Item.DAT does not define: " + std::string(outcome) +
+              did_you_mean(name,
+                           names_of<ItemTable>(engine_->items.records, engine_->items.item_count)));
   }
 }
 
@@ -896,7 +941,9 @@ void Checker::name_person(const Where& at, const std::string& name, std::string_
   if (loaded_persons_ && !person_defined(name)) {
     error(at.file, at.line,
           std::string(code) + " names the person " + (name.empty() ? "\"\"" : name) +
-              ", which Person.DAT does not define: " + std::string(outcome));
+              ", which Person.DAT does not define: " + std::string(outcome) +
+              did_you_mean(name, names_of<PersonTable>(engine_->persons.records,
+                                                       engine_->persons.person_count)));
   }
 }
 
@@ -906,7 +953,9 @@ void Checker::name_flag(const Where& at, const std::string& name, std::string_vi
   if (loaded_flags_ && !flag_defined(name)) {
     error(at.file, at.line,
           std::string(code) + " names the flag " + (name.empty() ? "\"\"" : name) +
-              ", which Puzzle.DAT does not define: " + std::string(outcome));
+              ", which Puzzle.DAT does not define: " + std::string(outcome) +
+              did_you_mean(name, names_of<PuzzleTable>(engine_->puzzles.records,
+                                                       engine_->puzzles.puzzle_flag_count)));
   }
 }
 
@@ -939,6 +988,7 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
     return;
   }
   const Performed& main = done.back();
+  if (script != nullptr && main.info.code == std::string_view("INIT")) resets_count_ = true;
   std::string intended = is_action_code(first_word) ? first_word : std::string();
   if (intended.empty()) {
     for (const ActionCodeInfo& info : action_catalogue()) {
@@ -997,13 +1047,20 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
   if (main.info.code == std::string_view("PRI")) {
     std::size_t quote = text.find("QUOTE", main.at);
     if (quote != std::string::npos && inside_quotes(text, quote)) {
+      std::string word = word_around(text, quote, 5);
       error(at.file, at.line,
-            "QUOTE in the word " + word_around(text, quote, 5) +
-                " of the text makes PRI print the player's quoted words instead of this text");
+            "QUOTE in " +
+                (word == "QUOTE" ? std::string("the text") : "the word " + word + " of the text") +
+                " makes PRI print the player's quoted words instead of this text");
     }
   }
 
-  // The arguments of the code carried out, read as run_action reads them.
+  // The arguments of the code carried out, read as run_action reads them;
+  // a code the author did not mean has none worth reading.
+  if (main.at != 0 && (inside_quotes(text, main.at) ||
+                       word_around(text, main.at, main.info.code.size()) != main.info.code)) {
+    return;
+  }
   const std::string code(main.info.code);
   std::size_t after_code = main.at + code.size();
   std::size_t space = text.find(' ', after_code);
@@ -1284,6 +1341,18 @@ void Checker::check_references() {
   }
 }
 
+void Checker::check_fired_count() {
+  if (resets_count_) return;
+  for (const auto& [code, at] : count_readers_) {
+    warning(at.file, at.line,
+            code == "NOT"
+                ? "NOT holds only while no rule has fired since the last INIT, and no script has "
+                  "an INIT: once a rule has fired, NOT never holds again"
+                : "TFD prints its quip only while no rule has fired since the last INIT, and no "
+                  "script has an INIT: once a rule has fired, it never prints again");
+  }
+}
+
 void Checker::check_rooms() {
   std::set<int> told;
   for (const auto& [room, at] : named_rooms_) {
@@ -1338,6 +1407,7 @@ Report Checker::run() {
   check_line_ends();
   check_references();
   check_rooms();
+  check_fired_count();
 
   // File order: the catalogue's files, then the rooms by number, then the
   // rest by name; the world as a whole first.
