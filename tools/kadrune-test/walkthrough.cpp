@@ -192,7 +192,8 @@ std::string indented(const std::string& shown) {
   while (at < shown.size()) {
     std::size_t end = shown.find('\n', at);
     if (end == std::string::npos) end = shown.size();
-    text += "  | " + shown.substr(at, end - at) + "\n";
+    std::string line = shown.substr(at, end - at);
+    text += (line.empty() ? "  |" : "  | " + line) + "\n";
     at = end + 1;
   }
   if (text.empty()) text = "  (nothing)\n";
