@@ -318,9 +318,9 @@ void Checker::take_engine_reports() {
 }
 
 void Checker::check_files() {
-  for (const DataFileSpec& spec : DATA_FILES) {
-    if (spec.required && !world_.exists(spec.name)) {
-      error(spec.name, 0, "the file is missing; the game cannot start without it");
+  for (const DataFileSpec& row : DATA_FILES) {
+    if (row.required && !world_.exists(row.name)) {
+      error(row.name, 0, "the file is missing; the game cannot start without it");
     }
   }
   if (!world_.exists(room_file(START_ROOM))) {
@@ -396,8 +396,8 @@ void Checker::check_line_ends() {
                        same_name_ignoring_case(file.name, "Color.DAT");
     bool read_by_loop =
         tools::room_of_file_name(file.name) >= 0 || text_pages_.count(upper_cased(file.name)) > 0;
-    for (const DataFileSpec& spec : DATA_FILES) {
-      if (same_name_ignoring_case(spec.name, file.name)) read_by_loop = true;
+    for (const DataFileSpec& row : DATA_FILES) {
+      if (same_name_ignoring_case(row.name, file.name)) read_by_loop = true;
     }
     if (fixed_reads || !read_by_loop) continue;
     std::string plain = world_.plain_text(file.name);
@@ -1259,22 +1259,22 @@ void Checker::check_goto(const Where& at, std::string_view label, const ScriptFi
 }
 
 void Checker::check_init_script() {
-  const DataFileSpec& spec = data_file_spec(DataFileKind::InitScript);
-  for (const WorldLine& line : world_.lines(spec.name, spec.read_size)) {
-    if (line.is_piece) error(spec.name, line.number, long_line_message(spec));
+  const DataFileSpec& row = data_file_spec(DataFileKind::InitScript);
+  for (const WorldLine& line : world_.lines(row.name, row.read_size)) {
+    if (line.is_piece) error(row.name, line.number, long_line_message(row));
     std::string text = bare(line.text);
     if (text.empty()) continue;
     // Init.DAT hands the whole line to run_action, leading '*' and all.
-    check_action_line(Where{std::string(spec.name), line.number},
+    check_action_line(Where{std::string(row.name), line.number},
                       text[0] == '*' ? text.substr(1) : text, nullptr);
   }
 }
 
 void Checker::check_text_pages() {
-  const DataFileSpec& spec = data_file_spec(DataFileKind::TextPage);
+  const DataFileSpec& row = data_file_spec(DataFileKind::TextPage);
   for (const auto& [name, at] : text_pages_) {
     (void)at;
-    check_long_lines(world_.name_in_folder(name), spec.read_size,
+    check_long_lines(world_.name_in_folder(name), row.read_size,
                      "the rest is typed as a garbled line of its own");
   }
 }

@@ -373,7 +373,7 @@ class Runner {
   // Every condition and action line of the general script and of each room
   // file that never fired during the run.
   void list_never_fired() {
-    const DataFileSpec& spec = data_file_spec(DataFileKind::RoomScript);
+    const DataFileSpec& row = data_file_spec(DataFileKind::RoomScript);
     std::vector<std::string> files;
     const std::string general(data_file_spec(DataFileKind::GeneralScript).name);
     if (world_.exists(general)) files.push_back(world_.name_in_folder(general));
@@ -385,7 +385,7 @@ class Runner {
     std::sort(rooms.begin(), rooms.end());
     for (const auto& room : rooms) files.push_back(room.second);
     for (const std::string& file : files) {
-      std::vector<tools::WorldLine> lines = world_.lines(file, spec.read_size);
+      std::vector<tools::WorldLine> lines = world_.lines(file, row.read_size);
       for (std::size_t i = 0; i < lines.size() && i < MAX_SCRIPT_LINES; ++i) {
         std::string text = upper_cased(lines[i].text);
         cut_line_end(text);
