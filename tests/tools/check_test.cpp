@@ -260,6 +260,17 @@ const Case CASES[] = {
       "after it)",
       "28.DAT:4: error: this action line never runs: no rule's actions reach it (the line before "
       "it ends them)"}},
+    {"ElseInsideAWordEndsActions",
+     {{"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"A yard.\"\nELSEWHERE: more\n?OWL \"L\"\n*PRI \"x\"\n.\n?OWL "
+       "\"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:3: warning: this line holds ELSE and ends the actions above it: when that rule "
+      "fires, the line after it is used up"}},
+    // Only capitals count there: a comment in sentence case is harmless.
+    {"ElseInLowerCaseAfterActions",
+     {{"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"A yard.\"\nOr else, nothing.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {}},
     {"ElseNeverCounts",
      {{"28.DAT", "?OWL \"SOUTH\"\n*UUL 27\n.\nELSE\n*PRI \"Shut.\"\n.\n"}},
      {"28.DAT:4: error: this ELSE never counts: ELSE counts only on the line right after a "

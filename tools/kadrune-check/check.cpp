@@ -757,17 +757,27 @@ void Checker::check_script(ScriptFile& script) {
 
     // Neither a condition nor an action line.
     std::string upper = upper_cased(text);
+    // After a failed condition line ELSE counts in any case; at the end of
+    // a fired rule's actions only in capitals, as stored.
     if (upper.find("ELSE") != std::string::npos) {
+      bool plain_else = trimmed(upper) == "ELSE";
+      bool ends_actions = i > 0 && reach.runs[static_cast<std::size_t>(i - 1)];
       if (after_condition) {
-        if (trimmed(upper) != "ELSE") {
+        if (!plain_else) {
           warning(at.file, at.line, "this line holds ELSE, so it is read as the rule's ELSE line");
         }
-      } else if (i > 0 && reach.runs[static_cast<std::size_t>(i - 1)]) {
-        error(at.file, at.line,
-              "this ELSE never runs the lines after it: a failed rule looks for ELSE only on "
-              "the line right after its condition line (when the rule fires, ELSE uses up the "
-              "line after it)");
-      } else if (trimmed(upper) == "ELSE") {
+      } else if (ends_actions && text.find("ELSE") != std::string::npos) {
+        if (plain_else) {
+          error(at.file, at.line,
+                "this ELSE never runs the lines after it: a failed rule looks for ELSE only on "
+                "the line right after its condition line (when the rule fires, ELSE uses up the "
+                "line after it)");
+        } else {
+          warning(at.file, at.line,
+                  "this line holds ELSE and ends the actions above it: when that rule fires, the "
+                  "line after it is used up");
+        }
+      } else if (plain_else) {
         error(at.file, at.line,
               "this ELSE never counts: ELSE counts only on the line right after a condition "
               "line");
