@@ -271,6 +271,10 @@ const Case CASES[] = {
      {{"28.DAT",
        "?OWL \"LOOK\"\n*PRI \"A yard.\"\nOr else, nothing.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
      {}},
+    {"PlayerInRoomWithoutFile",
+     {{"28.DAT", "?OWL \"LOOK\"?TUL 40\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: warning: room 40 has no room file 40.DAT: the player is never there, so TUL 40 "
+      "never holds"}},
     {"ElseNeverCounts",
      {{"28.DAT", "?OWL \"SOUTH\"\n*UUL 27\n.\nELSE\n*PRI \"Shut.\"\n.\n"}},
      {"28.DAT:4: error: this ELSE never counts: ELSE counts only on the line right after a "

@@ -246,9 +246,6 @@ class Checker {
                    std::string_view outcome);
   void name_flag(const Where& at, const std::string& name, std::string_view code,
                  std::string_view outcome, bool sets);
-  void name_room(const Where& at, int room) {
-    if (room != 0 && room != USER_LOCATION) named_rooms_.emplace(room, at);
-  }
   bool room_exists(int room) const { return world_.exists(room_file(room)); }
   template <typename Table, typename Records>
   static std::vector<std::string> names_of(const Records& records, std::int16_t count) {
@@ -271,7 +268,6 @@ class Checker {
   std::vector<WorldLine> item_lines_, person_lines_, flag_lines_;
 
   std::map<std::string, Where> items_named_, persons_named_, flags_set_, flags_tested_;
-  std::multimap<int, Where> named_rooms_;
   std::map<int, std::set<int>> leads_to_;  // room -> rooms its UULs lead to; -1: GP.DAT
   std::map<std::string, Where> text_pages_;
   // Uses of the conditions that read the fired-rule count, and whether any
@@ -877,9 +873,6 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
       case ConditionArgumentForm::ItemAndLocation: {
         name_item(at, first(rest), code, outcome);
         std::string where = after_first(rest);
-        if (where.find("ROOM") == std::string::npos && where.find("USER") == std::string::npos) {
-          name_room(at, parse_leading_int(where));
-        }
         break;
       }
       case ConditionArgumentForm::PersonAndLocation: {
@@ -892,8 +885,6 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
           error(at.file, at.line,
                 code + " knows the player's room only as the word ROOM alone; " + where +
                     " reads as room " + std::to_string(parse_leading_int(where)));
-        } else if (where != "ROOM") {
-          name_room(at, parse_leading_int(where));
         }
         break;
       }
@@ -903,9 +894,16 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
       case ConditionArgumentForm::FlagAndNumber:
         name_flag(at, first(rest), code, outcome, false);
         break;
-      case ConditionArgumentForm::Room:
-        name_room(at, parse_leading_int(rest));
+      case ConditionArgumentForm::Room: {
+        int room = parse_leading_int(rest);
+        if (!room_exists(room)) {
+          warning(at.file, at.line,
+                  "room " + std::to_string(room) + " has no room file " + room_file(room) +
+                      ": the player is never there, so " + code + " " + std::to_string(room) +
+                      (negated ? " always holds" : " never holds"));
+        }
         break;
+      }
       case ConditionArgumentForm::WeightOrItem:
         if (rest.empty() || rest[0] < '0' || rest[0] > '9') {
           name_item(at, rest, code, "its weight counts as 0");
@@ -1154,12 +1152,7 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
       if (!init) name_item(at, upper_cased(word1), code, nothing);
       break;
     case ActionArgumentForm::ItemAndLocation:
-      if (!init) {
-        name_item(at, upper_cased(word1), code, nothing);
-        if (word2.find("ROOM") == std::string::npos && word2.find("USER") == std::string::npos) {
-          name_room(at, parse_leading_int(word2));
-        }
-      }
+      if (!init) name_item(at, upper_cased(word1), code, nothing);
       break;
     case ActionArgumentForm::PersonAndLocation:
     case ActionArgumentForm::PersonAndStatus:
@@ -1169,10 +1162,6 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
         warning(at.file, at.line,
                 "UTS makes a person alive only for the word ALIVE in capitals; " + word2 +
                     " makes the person not alive");
-      }
-      if (!init && main.info.arguments == ActionArgumentForm::PersonAndLocation &&
-          word2.find("ROOM") == std::string::npos && word2.find("USER") == std::string::npos) {
-        name_room(at, parse_leading_int(word2));
       }
       break;
     case ActionArgumentForm::Label:
@@ -1364,14 +1353,6 @@ void Checker::check_fired_count() {
 }
 
 void Checker::check_rooms() {
-  std::set<int> told;
-  for (const auto& [room, at] : named_rooms_) {
-    if (room_exists(room) || !told.insert(room).second) continue;
-    warning(at.file, at.line,
-            "room " + std::to_string(room) + " has no room file " + room_file(room) +
-                ": the player can never go there, and a debug jump there (BDCCR) waits for the "
-                "alternate disk");
-  }
   // Rooms the start room leads to, by the rules of each room and of GP.DAT.
   std::set<int> reached = {START_ROOM};
   std::vector<int> todo = {START_ROOM};
