@@ -86,7 +86,8 @@ TEST(Walkthrough, AWholeGamePasses) {
 }
 
 TEST(Walkthrough, TheFirstFailureNamesItsCommandAndShowsItsOutput) {
-  Played run = play("> look\ncontains A hall.\n> sing\ncontains La la.\n> look\ncontains nothing\n");
+  Played run =
+      play("> look\ncontains A hall.\n> sing\ncontains La la.\n> look\ncontains nothing\n");
   EXPECT_FALSE(run.result.passed);
   EXPECT_EQ(run.result.failure,
             "t.txt:4: failure: after \"> sing\" (line 3): the output does not contain \"La "

@@ -247,7 +247,7 @@ class Checker {
   void name_flag(const Where& at, const std::string& name, std::string_view code,
                  std::string_view outcome, bool sets);
   bool room_exists(int room) const { return world_.exists(room_file(room)); }
-  template <typename Table, typename Records>
+  template <typename Records>
   static std::vector<std::string> names_of(const Records& records, std::int16_t count) {
     std::vector<std::string> names;
     for (std::int16_t i = 0; i < count; ++i) names.emplace_back(field_text(records[i].name));
@@ -938,8 +938,7 @@ void Checker::name_item(const Where& at, const std::string& name, std::string_vi
     error(at.file, at.line,
           std::string(code) + " names the item " + (name.empty() ? "\"\"" : name) +
               ", which Item.DAT does not define: " + std::string(outcome) +
-              did_you_mean(name,
-                           names_of<ItemTable>(engine_->items.records, engine_->items.item_count)));
+              did_you_mean(name, names_of(engine_->items.records, engine_->items.item_count)));
   }
 }
 
@@ -947,11 +946,11 @@ void Checker::name_person(const Where& at, const std::string& name, std::string_
                           std::string_view outcome) {
   persons_named_.emplace(name, at);
   if (loaded_persons_ && !person_defined(name)) {
-    error(at.file, at.line,
-          std::string(code) + " names the person " + (name.empty() ? "\"\"" : name) +
-              ", which Person.DAT does not define: " + std::string(outcome) +
-              did_you_mean(name, names_of<PersonTable>(engine_->persons.records,
-                                                       engine_->persons.person_count)));
+    error(
+        at.file, at.line,
+        std::string(code) + " names the person " + (name.empty() ? "\"\"" : name) +
+            ", which Person.DAT does not define: " + std::string(outcome) +
+            did_you_mean(name, names_of(engine_->persons.records, engine_->persons.person_count)));
   }
 }
 
@@ -962,8 +961,8 @@ void Checker::name_flag(const Where& at, const std::string& name, std::string_vi
     error(at.file, at.line,
           std::string(code) + " names the flag " + (name.empty() ? "\"\"" : name) +
               ", which Puzzle.DAT does not define: " + std::string(outcome) +
-              did_you_mean(name, names_of<PuzzleTable>(engine_->puzzles.records,
-                                                       engine_->puzzles.puzzle_flag_count)));
+              did_you_mean(name,
+                           names_of(engine_->puzzles.records, engine_->puzzles.puzzle_flag_count)));
   }
 }
 

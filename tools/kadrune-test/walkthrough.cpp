@@ -97,7 +97,8 @@ std::string read_check(Check& check, const std::string& rest) {
     case K::Flag:
       check.text = first_word(rest);
       check.value = after_first_word(rest);
-      if (check.text.empty() || !is_number(check.value)) return "a flag name and a number are needed";
+      if (check.text.empty() || !is_number(check.value))
+        return "a flag name and a number are needed";
       return {};
     case K::Item:
     case K::Person:
@@ -255,8 +256,7 @@ class Runner {
     if (!ended_) {
       const Engine& e = *engine_;
       std::string prompt = e.colors.status + "\n" + std::string(e.state.room_name_text()) + " - " +
-                           format_game_time(e.state) + e.colors.highlight + "\n>" +
-                           e.colors.input;
+                           format_game_time(e.state) + e.colors.highlight + "\n>" + e.colors.input;
       if (raw.ends_with(prompt)) raw.resize(raw.size() - prompt.size());
     }
     return raw;

@@ -44,8 +44,8 @@ struct Check {
     Ended
   };
   Kind kind = Kind::Contains;
-  int line = 0;      // of the script
-  std::string text;  // the text, pattern or expected output; the name for flag, item, person
+  int line = 0;       // of the script
+  std::string text;   // the text, pattern or expected output; the name for flag, item, person
   std::string value;  // what the state check expects, as written
 };
 
