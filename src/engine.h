@@ -30,6 +30,7 @@
 #include "platform/save_files.h"
 #include "platform/screen_colors.h"
 #include "script/puzzle_flags.h"
+#include "script/rule_observer.h"
 #include "script/script_table.h"
 #include "text/normalize.h"
 #include "world/game_state.h"
@@ -101,6 +102,8 @@ struct Engine {
   std::int16_t line_cursor = 0;
   std::int16_t fired_rules = 0;
   std::int16_t rand_accumulator = 0;
+  // Told of every rule line that fires; none in the game.
+  RuleObserver* rule_observer = nullptr;
 
   void print(std::string_view text) { console.write(text); }
   // The end of input wherever the game waits for a line or a key ends the

@@ -1,5 +1,6 @@
 #include "script/actions.h"
 
+#include <array>
 #include <string_view>
 
 #include "datafiles/data_file.h"
@@ -85,7 +86,7 @@ std::int16_t random_value(Engine& engine, const ActionArguments& a) {
 enum class Flow { Done, GoOn, Delete };
 
 struct ActionCode {
-  const char* code;
+  ActionCodeInfo info;
   Flow (*run)(Engine&, const ActionArguments&);
 };
 
@@ -206,41 +207,50 @@ Flow display_file(Engine& e, const Args& a) {
 // every other code ends the line's testing.
 // clang-format off
 const ActionCode ACTION_CODES[] = {
-    {"MOR", pause},
-    {"DIE", die},
-    {"DRI", list_presence},
-    {"GOTO", go_to},
-    {"DEL", delete_rest},
-    {"INIT", reset_fired_rules},
-    {"CID", change_description},
-    {"SET", set_flag},
-    {"INC", increment_flag},
-    {"INFO", information},
-    {"INP", add_points},
-    {"DEC", decrement_flag},
-    {"SCR", set_room_name},
-    {"UUL", move_player},
-    {"UUS", player_status},
-    {"UIS", item_status},
-    {"DII", describe_item},
-    {"STOP", die},
-    {"UIL", move_item},
-    {"UTL", move_person},
-    {"INS", more_insanity},
-    {"UTS", person_status},
-    {"PRI", print_line},
-    {"DIS", display_file},
+    {{"MOR", ActionFlow::GoesOn, ActionArgumentForm::None}, pause},
+    {{"DIE", ActionFlow::EndsGame, ActionArgumentForm::None}, die},
+    {{"DRI", ActionFlow::Returns, ActionArgumentForm::None}, list_presence},
+    {{"GOTO", ActionFlow::Returns, ActionArgumentForm::Label}, go_to},
+    {{"DEL", ActionFlow::StopsTable, ActionArgumentForm::None}, delete_rest},
+    {{"INIT", ActionFlow::Returns, ActionArgumentForm::None}, reset_fired_rules},
+    {{"CID", ActionFlow::Returns, ActionArgumentForm::ItemAndText}, change_description},
+    {{"SET", ActionFlow::Returns, ActionArgumentForm::FlagAndValue}, set_flag},
+    {{"INC", ActionFlow::Returns, ActionArgumentForm::FlagName}, increment_flag},
+    {{"INFO", ActionFlow::GoesOn, ActionArgumentForm::None}, information},
+    {{"INP", ActionFlow::Returns, ActionArgumentForm::Number}, add_points},
+    {{"DEC", ActionFlow::Returns, ActionArgumentForm::FlagName}, decrement_flag},
+    {{"SCR", ActionFlow::Returns, ActionArgumentForm::RoomName}, set_room_name},
+    {{"UUL", ActionFlow::Returns, ActionArgumentForm::Room}, move_player},
+    {{"UUS", ActionFlow::Returns, ActionArgumentForm::StatusWord}, player_status},
+    {{"UIS", ActionFlow::Returns, ActionArgumentForm::ItemAndStatus}, item_status},
+    {{"DII", ActionFlow::Returns, ActionArgumentForm::Item}, describe_item},
+    {{"STOP", ActionFlow::EndsGame, ActionArgumentForm::None}, die},
+    {{"UIL", ActionFlow::Returns, ActionArgumentForm::ItemAndLocation}, move_item},
+    {{"UTL", ActionFlow::Returns, ActionArgumentForm::PersonAndLocation}, move_person},
+    {{"INS", ActionFlow::Returns, ActionArgumentForm::None}, more_insanity},
+    {{"UTS", ActionFlow::Returns, ActionArgumentForm::PersonAndStatus}, person_status},
+    {{"PRI", ActionFlow::Returns, ActionArgumentForm::Text}, print_line},
+    {{"DIS", ActionFlow::Returns, ActionArgumentForm::FileName}, display_file},
 };
 // clang-format on
 static_assert(std::size(ACTION_CODES) == 24);
 
 }  // namespace
 
+std::span<const ActionCodeInfo> action_catalogue() {
+  static const auto infos = [] {
+    std::array<ActionCodeInfo, std::size(ACTION_CODES)> all{};
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = ACTION_CODES[i].info;
+    return all;
+  }();
+  return infos;
+}
+
 std::int16_t run_action(Engine& engine, std::string& text) {
   cut_line_end(text);
   // Every search is case-sensitive over the whole line, quoted texts too.
   for (const ActionCode& action : ACTION_CODES) {
-    std::string_view code(action.code);
+    std::string_view code(action.info.code);
     std::size_t at = text.find(code);
     if (at == std::string::npos) continue;
     ActionArguments arguments(engine, text, at, code.size());

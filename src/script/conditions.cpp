@@ -1,5 +1,6 @@
 #include "script/conditions.h"
 
+#include <array>
 #include <string>
 
 #include "datafiles/line_fields.h"
@@ -122,49 +123,58 @@ Verdict phrase_not_in_line(const Args& a) {
 }
 
 struct ConditionCode {
-  const char* code;
+  ConditionCodeInfo info;
   Verdict (*test)(const Arguments&);
 };
 
 // In the order the code word is searched for them.
 // clang-format off
 const ConditionCode CONDITION_CODES[] = {
-    {"TIS", item_can_be_taken},
-    {"ALT", always},
-    {"TFD", failure_quip},
-    {"NOT", nothing_fired},
-    {"UID", player_not_alive},
-    {"TIL", item_at},
-    {"NIL", item_not_at},
-    {"TPL", person_at},
-    {"NPL", person_not_at},
-    {"TUL", player_in},
-    {"NUL", player_not_in},
-    {"TTS", person_is_alive},
-    {"NTS", person_not_alive},
-    {"TPS", flag_is},
-    {"NPS", flag_is_not},
-    {"ETD", compare<&GameState::day, 0>},
-    {"LTD", compare<&GameState::day, 1>},
-    {"GTD", compare<&GameState::day, 2>},
-    {"ETH", compare<&GameState::hour, 0>},
-    {"LTH", compare<&GameState::hour, 1>},
-    {"GTH", compare<&GameState::hour, 2>},
-    {"ETM", compare<&GameState::minute, 0>},
-    {"LTM", compare<&GameState::minute, 1>},
-    {"GTM", compare<&GameState::minute, 2>},
-    {"ETI", compare<&GameState::insanity, 0>},
-    {"LTI", compare<&GameState::insanity, 1>},
-    {"GTI", compare<&GameState::insanity, 2>},
-    {"CPI", phrase_in_line},
-    {"OWL", phrase_is_line},
-    {"NCP", phrase_not_in_line},
-    {"EWL", enough_free_weight},
+    {{"TIS", ConditionArgumentForm::ItemName}, item_can_be_taken},
+    {{"ALT", ConditionArgumentForm::None}, always},
+    {{"TFD", ConditionArgumentForm::None}, failure_quip},
+    {{"NOT", ConditionArgumentForm::None}, nothing_fired},
+    {{"UID", ConditionArgumentForm::None}, player_not_alive},
+    {{"TIL", ConditionArgumentForm::ItemAndLocation}, item_at},
+    {{"NIL", ConditionArgumentForm::ItemAndLocation}, item_not_at},
+    {{"TPL", ConditionArgumentForm::PersonAndLocation}, person_at},
+    {{"NPL", ConditionArgumentForm::PersonAndLocation}, person_not_at},
+    {{"TUL", ConditionArgumentForm::Room}, player_in},
+    {{"NUL", ConditionArgumentForm::Room}, player_not_in},
+    {{"TTS", ConditionArgumentForm::Person}, person_is_alive},
+    {{"NTS", ConditionArgumentForm::Person}, person_not_alive},
+    {{"TPS", ConditionArgumentForm::FlagAndNumber}, flag_is},
+    {{"NPS", ConditionArgumentForm::FlagAndNumber}, flag_is_not},
+    {{"ETD", ConditionArgumentForm::Number}, compare<&GameState::day, 0>},
+    {{"LTD", ConditionArgumentForm::Number}, compare<&GameState::day, 1>},
+    {{"GTD", ConditionArgumentForm::Number}, compare<&GameState::day, 2>},
+    {{"ETH", ConditionArgumentForm::Number}, compare<&GameState::hour, 0>},
+    {{"LTH", ConditionArgumentForm::Number}, compare<&GameState::hour, 1>},
+    {{"GTH", ConditionArgumentForm::Number}, compare<&GameState::hour, 2>},
+    {{"ETM", ConditionArgumentForm::Number}, compare<&GameState::minute, 0>},
+    {{"LTM", ConditionArgumentForm::Number}, compare<&GameState::minute, 1>},
+    {{"GTM", ConditionArgumentForm::Number}, compare<&GameState::minute, 2>},
+    {{"ETI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 0>},
+    {{"LTI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 1>},
+    {{"GTI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 2>},
+    {{"CPI", ConditionArgumentForm::Phrase}, phrase_in_line},
+    {{"OWL", ConditionArgumentForm::Phrase}, phrase_is_line},
+    {{"NCP", ConditionArgumentForm::Phrase}, phrase_not_in_line},
+    {{"EWL", ConditionArgumentForm::WeightOrItem}, enough_free_weight},
 };
 // clang-format on
 static_assert(std::size(CONDITION_CODES) == 31);
 
 }  // namespace
+
+std::span<const ConditionCodeInfo> condition_catalogue() {
+  static const auto infos = [] {
+    std::array<ConditionCodeInfo, std::size(CONDITION_CODES)> all{};
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = CONDITION_CODES[i].info;
+    return all;
+  }();
+  return infos;
+}
 
 int compare_with(std::int16_t number, std::int16_t current) {
   if (number == current) return 0;
@@ -187,7 +197,7 @@ bool apply_condition_codes(Engine& engine, std::string_view token, std::string_v
       typed};
   bool ends_line = false;
   for (const ConditionCode& code : CONDITION_CODES) {
-    if (code_word.find(code.code) == std::string_view::npos) continue;
+    if (code_word.find(code.info.code) == std::string_view::npos) continue;
     switch (code.test(arguments)) {
       case Verdict::Holds:
         satisfied = static_cast<std::int16_t>(satisfied + 1);

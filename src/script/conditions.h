@@ -3,11 +3,35 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace kadrune {
 
 struct Engine;
+
+// How a condition code reads the arguments after its code word, and what they
+// name. Tools that read scripts go by it; the tests themselves read their own.
+enum class ConditionArgumentForm : std::uint8_t {
+  None,               // ALT, TFD, NOT, UID
+  ItemName,           // TIS: the whole rest names an item
+  ItemAndLocation,    // TIL, NIL: an item, then ROOM, USER or a room number
+  PersonAndLocation,  // TPL, NPL: a person, then ROOM exactly or a number
+  Person,             // TTS, NTS: the first word names a person
+  FlagAndNumber,      // TPS, NPS: the first word names a flag, then a number
+  Room,               // TUL, NUL: a room number
+  Number,             // the day, hour, minute and insanity comparisons
+  Phrase,             // CPI, OWL, NCP: a quoted phrase and the typed line
+  WeightOrItem,       // EWL: a number when it starts with a digit, else an item
+};
+
+struct ConditionCodeInfo {
+  std::string_view code;
+  ConditionArgumentForm arguments;
+};
+
+// Every condition code, in the order a code word is searched for them.
+std::span<const ConditionCodeInfo> condition_catalogue();
 
 // Applies every code found inside the token's code word, in catalogue order.
 // Each code that holds adds 1 to satisfied; returns true when a test that

@@ -77,6 +77,11 @@ bool condition_line_holds(Scan& scan, std::string copy) {
   return satisfied == condition_count;
 }
 
+// The line at index fired: the watcher, if the engine has one, is told.
+void tell_observer(const Scan& scan, std::int16_t index) {
+  if (scan.engine.rule_observer != nullptr) scan.engine.rule_observer->line_fired(scan.table, index);
+}
+
 // The table's last line is never run, whatever it holds.
 bool runs_as_action(const Scan& scan, const std::string& line) {
   return !took_last_line(scan) && !line.empty() && line[0] == '*';
@@ -91,6 +96,7 @@ BlockEnd run_action_block(Scan& scan, std::string& last) {
     last = take_line(scan);
     if (!runs_as_action(scan, last)) break;
     std::string text = last.substr(1);
+    tell_observer(scan, static_cast<std::int16_t>(scan.engine.line_cursor - 1));
     if (run_action(scan.engine, text) == 1) return BlockEnd::Deleted;
   }
   return BlockEnd::Ended;
@@ -105,6 +111,7 @@ void use_up_first_alternative(Scan& scan, const std::string& last) {
 // The rule is counted as fired before any of its actions run.
 BlockEnd fired_rule(Scan& scan) {
   scan.engine.fired_rules = static_cast<std::int16_t>(scan.engine.fired_rules + 1);
+  tell_observer(scan, static_cast<std::int16_t>(scan.engine.line_cursor - 1));  // the condition line
   std::string last;
   if (run_action_block(scan, last) == BlockEnd::Deleted) return BlockEnd::Deleted;
   use_up_first_alternative(scan, last);

@@ -10,9 +10,11 @@ if(NOT result EQUAL 0)
 endif()
 
 foreach(installed
-    bin/kadrune bin/kadrune-pack
+    bin/kadrune bin/kadrune-pack bin/kadrune-check bin/kadrune-test
     share/kadrune/worlds/school/Total.DAT
     share/man/man1/kadrune.1 share/man/man1/kadrune-pack.1
+    share/man/man1/kadrune-check.1 share/man/man1/kadrune-test.1
+    share/doc/kadrune/kadrune-test.md
     share/doc/kadrune/README.md share/doc/kadrune/LICENSE)
   if(NOT EXISTS ${PREFIX}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
@@ -34,6 +36,13 @@ if(NOT installed_result EQUAL 0 OR NOT built_result EQUAL 0)
 endif()
 if(NOT installed STREQUAL built OR built STREQUAL "")
   message(FATAL_ERROR "the installed game differs:\n${installed}\n--- the build's:\n${built}")
+endif()
+
+# The installed checker finds the installed sample game clean.
+execute_process(COMMAND ${PREFIX}/bin/kadrune-check ${PREFIX}/share/kadrune/worlds/school
+  OUTPUT_VARIABLE checked RESULT_VARIABLE check_result)
+if(NOT check_result EQUAL 0 OR NOT checked MATCHES ": 0 errors, 0 warnings\n$")
+  message(FATAL_ERROR "the installed sample game does not check clean:\n${checked}")
 endif()
 
 # No game in the current folder: the installed games are named.

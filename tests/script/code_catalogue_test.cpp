@@ -1,0 +1,76 @@
+// The read-only views of the condition and action catalogues say what the
+// interpreters do: the codes in search order, and for each action code
+// whether run_action returns, goes on testing, ends the game or stops the
+// table.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script/actions.h"
+#include "script/conditions.h"
+#include "support/fixture_world.h"
+
+namespace kadrune::testing {
+namespace {
+
+TEST(CodeCatalogue, ConditionCodesInSearchOrder) {
+  std::string codes;
+  for (const ConditionCodeInfo& info : condition_catalogue()) codes += std::string(info.code) + " ";
+  EXPECT_EQ(codes,
+            "TIS ALT TFD NOT UID TIL NIL TPL NPL TUL NUL TTS NTS TPS NPS ETD LTD GTD ETH LTH GTH "
+            "ETM LTM GTM ETI LTI GTI CPI OWL NCP EWL ");
+}
+
+TEST(CodeCatalogue, ActionCodesInSearchOrder) {
+  std::string codes;
+  for (const ActionCodeInfo& info : action_catalogue()) codes += std::string(info.code) + " ";
+  EXPECT_EQ(codes,
+            "MOR DIE DRI GOTO DEL INIT CID SET INC INFO INP DEC SCR UUL UUS UIS DII STOP UIL UTL "
+            "INS UTS PRI DIS ");
+}
+
+// Each code is run with a later code of the catalogue behind it: a code
+// that goes on reaches the later one, a code that returns does not.
+TEST(CodeCatalogue, ActionFlowIsWhatRunActionDoes) {
+  auto codes = action_catalogue();
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const ActionCodeInfo& info = codes[i];
+    SCOPED_TRACE(std::string(info.code));
+    FixtureWorld world(PlainFiles{});
+    EngineInWorld w(world, "k");  // a key for MOR's pause
+    // STOP ends the game when it is reached; DIS names a file that is not
+    // there, which the engine tells on the warning channel.
+    bool before_stop = info.code != "STOP" && i < 17;
+    std::string line = std::string(info.code) + (before_stop ? " x STOP" : " x DIS \"none\"");
+    bool ended = false;
+    std::int16_t result = 0;
+    try {
+      result = run_action(w.engine, line);
+    } catch (const GameOver&) {
+      ended = true;
+    }
+    bool reached_later = before_stop ? ended : !w.console.warnings().empty();
+    switch (info.flow) {
+      case ActionFlow::EndsGame:
+        EXPECT_TRUE(ended);
+        break;
+      case ActionFlow::StopsTable:
+        EXPECT_EQ(result, 1);
+        EXPECT_FALSE(ended);
+        break;
+      case ActionFlow::GoesOn:
+        EXPECT_TRUE(reached_later);
+        break;
+      case ActionFlow::Returns:
+        if (info.code != "DIS") {
+          EXPECT_FALSE(reached_later);
+        }
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(result, 0);
+        break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kadrune::testing

@@ -1,0 +1,99 @@
+// The real kadrune-check and kadrune-test binaries: arguments, exit codes,
+// what they print, and the sample world, which checks clean and plays its
+// walkthrough, whether given as sources or scrambled by the build.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fixture_world.h"
+#include "support/run_program.h"
+
+namespace kadrune::testing {
+namespace {
+
+ProgramRun check(std::vector<std::string> arguments) {
+  return run_program(KADRUNE_CHECK_BINARY, ProgramSetup{std::move(arguments)});
+}
+ProgramRun walk(std::vector<std::string> arguments) {
+  return run_program(KADRUNE_TEST_BINARY, ProgramSetup{std::move(arguments)});
+}
+
+TEST(CheckProgram, TheSampleWorldChecksCleanAsSourcesAndAsDataFiles) {
+  for (const std::string folder : {KADRUNE_SAMPLE_SOURCES, KADRUNE_SAMPLE_WORLD}) {
+    ProgramRun run = check({folder});
+    EXPECT_EQ(run.exit_code, 0) << folder;
+    EXPECT_EQ(run.out, "kadrune-check: " + folder + ": 0 errors, 0 warnings\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(CheckProgram, ErrorsGiveExitCodeOneAndPathsAnEditorOpens) {
+  TempFolder folder;
+  for (const auto& entry : std::filesystem::directory_iterator(KADRUNE_SAMPLE_SOURCES)) {
+    std::filesystem::copy_file(entry.path(), folder.path() / entry.path().filename());
+  }
+  write_file(folder.path() / "28.DAT",
+             "?OWL \"SOUTH\"\n*UUL 27\n.\n?OWL \"DIG\"\n*PRI \"NOBODY DIED HERE YET.\"\n.\n");
+  ProgramRun run = check({folder.path().string()});
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string dir = folder.path().string();
+  EXPECT_EQ(run.out, dir +
+                         "/28.DAT:5: error: DIE in the word DIED of the text ends the game "
+                         "before the PRI is carried out: action codes are found anywhere in an "
+                         "action line; write such words in lower case\n"
+                         "kadrune-check: " +
+                         dir + ": 1 error, 0 warnings\n");
+}
+
+TEST(CheckProgram, ArgumentsItCannotUse) {
+  ProgramRun none = check({});
+  EXPECT_EQ(none.exit_code, 2);
+  EXPECT_EQ(none.err, "kadrune-check: no world folder given; usage: kadrune-check [--] DIR\n");
+  ProgramRun missing = check({"/nonexistent/world"});
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(missing.err, "kadrune-check: the world folder /nonexistent/world cannot be found\n");
+  EXPECT_EQ(check({"--help"}).exit_code, 0);
+  EXPECT_EQ(check({"--frobnicate", "x"}).exit_code, 2);
+}
+
+TEST(TestProgram, TheSampleWalkthroughPassesWithItsCoverage) {
+  for (const std::string folder : {KADRUNE_SAMPLE_SOURCES, KADRUNE_SAMPLE_WORLD}) {
+    ProgramRun run = walk({"--coverage", folder, KADRUNE_SAMPLE_WALKTHROUGH});
+    EXPECT_EQ(run.exit_code, 0) << run.out;
+    EXPECT_EQ(run.out, "kadrune-test: 7 of 42 rule lines never fired\n" + folder + "/GP.DAT:3\n" +
+                           folder + "/GP.DAT:5\n" + folder + "/GP.DAT:6\n" + folder +
+                           "/GP.DAT:12\n" + folder + "/GP.DAT:13\n" + folder + "/29.DAT:17\n" +
+                           folder + "/29.DAT:18\n" + "kadrune-test: " + KADRUNE_SAMPLE_WALKTHROUGH +
+                           ": 9 commands, 14 checks passed\n");
+  }
+}
+
+TEST(TestProgram, AFailureGivesExitCodeOne) {
+  TempFolder folder;
+  write_file(folder.path() / "walk.txt", "> north\nroom 29\n");
+  ProgramRun run = walk({KADRUNE_SAMPLE_SOURCES, (folder.path() / "walk.txt").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, (folder.path() / "walk.txt").string() +
+                         ":2: failure: after \"> north\" (line 1): the room is 28, not 29\n"
+                         "output of \"> north\":\n"
+                         "  |\n"
+                         "  | A silent water mill stands over a dry race. The crossroads are "
+                         "south.\n"
+                         "  | Rope, Millstone are here.\n");
+}
+
+TEST(TestProgram, ScriptsAndArgumentsItCannotUse) {
+  TempFolder folder;
+  write_file(folder.path() / "walk.txt", "> look\nsees x\n");
+  ProgramRun bad = walk({KADRUNE_SAMPLE_SOURCES, (folder.path() / "walk.txt").string()});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.err, (folder.path() / "walk.txt").string() + ":2: unknown check sees\n");
+  ProgramRun none = walk({KADRUNE_SAMPLE_SOURCES});
+  EXPECT_EQ(none.exit_code, 2);
+  EXPECT_EQ(none.err,
+            "kadrune-test: a world folder and a script are needed; usage: kadrune-test "
+            "[--coverage] [--] WORLD SCRIPT\n");
+}
+
+}  // namespace
+}  // namespace kadrune::testing

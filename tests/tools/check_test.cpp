@@ -1,0 +1,363 @@
+// kadrune-check on small worlds: one fault each, and the exact report. Each
+// world is the clean one below with a file or two changed; the checker reads
+// it as plain sources, and a scrambled copy gives the same report.
+#include "check.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fixture_world.h"
+#include "world_folder.h"
+
+namespace kadrune::testing {
+namespace {
+
+const std::string BASE_ITEMS = "KEY \"A small key.\" OK 1 27\n";
+
+// Two rooms, a key that opens a door while Anna looks on, and nothing else.
+const std::map<std::string, std::string> CLEAN_WORLD = {
+    {"Total.DAT", "30\n"},
+    {"Init.DAT", "*UUS ALIVE\n"},
+    {"Puzzle.DAT", "DOOR\n"},
+    {"Item.DAT", BASE_ITEMS},
+    {"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:00:27 \n"},
+    {"General.DAT", "N NORTH\n"},
+    {"Trash.DAT", "THE\n"},
+    {"GP.DAT", "?NOT\n*PRI \"Nothing happens.\"\n.\n"},
+    {"27.DAT",
+     "?ALT\n*INIT\n.\n?OWL \"OPEN\"?TIL KEY USER?TPS DOOR 0?TPL ANNA ROOM\n*SET DOOR 1\n.\n"
+     "?OWL \"NORTH\"?TPS DOOR 1\n*UUL 28\n.\n"},
+    {"28.DAT", "?OWL \"SOUTH\"\n*UUL 27\n.\n"},
+};
+
+std::string numbered_lines(const std::string& prefix, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += prefix + std::to_string(i) + "\n";
+  return text;
+}
+
+using Changes = std::map<std::string, std::optional<std::string>>;
+
+// The world's files, plain or scrambled, in a folder of their own.
+std::vector<std::string> check(const Changes& changes, bool scrambled = false) {
+  std::map<std::string, std::string> files = CLEAN_WORLD;
+  for (const auto& [name, text] : changes) {
+    if (text) {
+      files[name] = *text;
+    } else {
+      files.erase(name);
+    }
+  }
+  TempFolder folder;
+  for (const auto& [name, text] : files) {
+    write_file(folder.path() / name, scrambled ? scramble_text(text, ScrambleKey()) : text);
+  }
+  auto world = tools::WorldFolder::read(folder.path(), ScrambleKey());
+  EXPECT_TRUE(world.ok());
+  check::Report report = check::check_world(**world);
+  std::vector<std::string> lines;
+  for (const check::Diagnostic& d : report.diagnostics) {
+    lines.push_back(check::format_diagnostic(d, ""));
+  }
+  return lines;
+}
+
+struct Case {
+  const char* name;
+  Changes changes;
+  std::vector<std::string> report;
+};
+
+const Case CASES[] = {
+    {"TableOverCapacity",
+     {{"Trash.DAT", numbered_lines("W", 46)}},
+     {"Trash.DAT:46: error: more than 45 noise words; the rest are ignored"}},
+    {"LineLongerThanReadSize",
+     {{"General.DAT", "NORTHWARDS NORTH AND MORE\n"}},
+     {"General.DAT:1: error: line longer than 22 characters; it is read in pieces",
+      "General.DAT:1: warning: no space after the word; the entry has no replacement and never "
+      "matches"}},
+    {"ItemKeyLongerThanField",
+     {{"Item.DAT", "KEY \"A small key.\" OK 1 27\nSILVERCANDLESTICK \"A candlestick.\" OK 3 27\n"}},
+     {"Item.DAT:2: error: key longer than 14 characters; it is cut"}},
+    {"DescriptionLongerThanField",
+     {{"Item.DAT", BASE_ITEMS + "ROPE \"" + std::string(101, 'r') + "\" OK 3 27\n"}},
+     {"Item.DAT:2: error: description longer than 100 characters; it is cut"}},
+    {"DisplayNameLongerThanField",
+     {{"Person.DAT", "ANNA \"Anna Maria Theresa of Kell\" ALIVE 1 *6:00:27 \n"}},
+     {"Person.DAT:1: error: display name longer than 20 characters; it is cut"}},
+    {"FlagNameLongerThanField",
+     {{"Puzzle.DAT", "DOOR\nTHEGREATGATEOPEN\n"}},
+     {"Puzzle.DAT:2: error: flag name longer than 14 characters; it is cut",
+      "Puzzle.DAT:2: warning: the flag THEGREATGATEOP is never used by a rule"}},
+    {"RoomNameLongerThanField",
+     {{"28.DAT",
+       "?OWL \"\"\n*SCR \"The Long Hall of the Northern Kings\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: the room name is longer than 29 characters; it is cut"}},
+    {"MissingRequiredFile",
+     {{"Trash.DAT", std::nullopt}},
+     {"Trash.DAT: error: the file is missing; the game cannot start without it"}},
+    {"MissingStartRoom",
+     {{"27.DAT", std::nullopt}},
+     {"Puzzle.DAT:1: warning: the flag DOOR is never used by a rule",
+      "Item.DAT:1: warning: the item KEY is never named by a rule and lies in room 27, which has "
+      "no room file: the player never meets it",
+      "Person.DAT:1: warning: the person ANNA is never named by a rule and no stop leads to a room "
+      "the player can enter",
+      "GP.DAT:1: warning: NOT holds only while no rule has fired since the last INIT, and no "
+      "script has an INIT: once a rule has fired, NOT never holds again",
+      "27.DAT: error: the start room's file is missing; the game waits for the alternate disk "
+      "before it shows anything",
+      "28.DAT: warning: no rule leads to this room: no UUL 28 in any script",
+      "28.DAT:2: error: UUL leads to room 27, whose file 27.DAT is missing: the game waits for the "
+      "alternate disk there"}},
+    {"UulToMissingRoom",
+     {{"28.DAT", "?OWL \"SOUTH\"\n*UUL 27\n.\n?OWL \"EAST\"\n*UUL 29\n.\n"}},
+     {"28.DAT:5: error: UUL leads to room 29, whose file 29.DAT is missing: the game waits for the "
+      "alternate disk there"}},
+    {"ItemWithoutQuotes",
+     {{"Item.DAT", "KEY \"A small key.\" OK 1 27\nLAMP A lamp. OK 5 27\n"}},
+     {"Item.DAT:2: error: no description in double quotes"}},
+    {"ItemWithoutWeight",
+     {{"Item.DAT", "KEY \"A small key.\" OK 1 27\nLAMP \"A lamp.\" OK\n"}},
+     {"Item.DAT:2: error: no weight: the line holds no digit",
+      "Item.DAT:2: error: no location after the last space; the item lies in room 0",
+      "Item.DAT:2: warning: the item LAMP is never named by a rule and lies in room 0, which has "
+      "no room file: the player never meets it"}},
+    {"ItemWeightFromKey",
+     {{"Item.DAT", "KEY \"A small key.\" OK 1 27\nR2D2 \"A robot.\" OK 9 27\n"}},
+     {"Item.DAT:2: error: the weight is the first number on the line, which is in the key: the "
+      "item weighs 2"}},
+    {"ItemWeightFromDescription",
+     {{"Item.DAT", "KEY \"A small key.\" OK 1 27\nBOX \"A box with 3 locks.\" OK 8 27\n"}},
+     {"Item.DAT:2: error: the weight is the first number on the line, which is in the description: "
+      "the item weighs 3"}},
+    {"PersonWithoutAsterisk",
+     {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 6:00:27 \n"}},
+     {"Person.DAT:1: error: no asterisk before the timetable; the person has no stops"}},
+    {"PersonStopCountAboveStops",
+     {{"Person.DAT", "ANNA \"Anna\" ALIVE 2 *6:00:27 \n"}},
+     {"Person.DAT:1: error: the stop count is more than the stops written; the rest are left out"}},
+    {"PersonCountFromDisplayName",
+     {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:00:27 \nBOB \"Bob 2nd\" ALIVE 1 *7:00:27 \n"}},
+     {"Person.DAT:2: error: the stop count is more than the stops written; the rest are left out",
+      "Person.DAT:2: error: the number of stops is the first number on the line, which is in the "
+      "display name: the person has 2 stops"}},
+    {"PersonKeyInLowerCase",
+     {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:00:27 \nBob \"Bob\" ALIVE 1 *7:00:27 \n"}},
+     {"Person.DAT:2: error: the key Bob has lower-case letters; rules name persons in upper case, "
+      "so none finds it"}},
+    {"LastLineWithoutLineEnd",
+     {{"Item.DAT", "KEY \"A small key.\" OK 1 27"}},
+     {"Item.DAT:1: error: the last line has no line end; the engine never reads it",
+      "27.DAT:4: error: TIL names the item KEY, which Item.DAT does not define: it never holds"}},
+    {"UnclosedQuoteInCondition",
+     {{"28.DAT", "?OWL \"LOOK\n*PRI \"A yard.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: error: a double quote without its closing quote: the phrase reads as empty \"\""}},
+    {"UnclosedQuoteInAction",
+     {{"28.DAT", "?OWL \"LOOK\"\n*PRI \"A yard.\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: a double quote without its closing quote: PRI reads the text as empty"}},
+    {"QuestionMarkInsidePhrase",
+     {{"28.DAT", "?CPI \"WHO?\"\n*PRI \"Nobody.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: error: a '?' inside a quoted phrase ends the condition there; the phrase is cut",
+      "28.DAT:1: error: unknown condition code \": the condition never holds, so the rule never "
+      "fires"}},
+    {"ActionLineWithoutStar",
+     {{"28.DAT", "?OWL \"LOOK\"\nPRI \"A yard.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: this line is neither a condition, an action, ELSE nor the end of a rule: "
+      "it starts with PRI but has no '*' in front, so it does nothing"}},
+    {"ActionLineNeverRuns",
+     {{"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"A yard.\"\nAnd a fence.\n*PRI \"More.\"\n.\n?OWL \"SOUTH\"\n*UUL "
+       "27\n.\n"}},
+     {"28.DAT:4: error: this action line never runs: no rule's actions reach it (the line before "
+      "it ends them)"}},
+    {"UnknownConditionCode",
+     {{"28.DAT", "?FOO 3\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: error: unknown condition code FOO: the condition never holds, so the rule never "
+      "fires"}},
+    {"ConditionCodeInsideWord",
+     {{"28.DAT", "?XALTX\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: warning: the code word XALTX is read as ALT"}},
+    {"UnknownActionCode",
+     {{"28.DAT", "?OWL \"LOOK\"\n*FOO 3\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: unknown action code FOO: the line does nothing"}},
+    {"UnknownItemInCondition",
+     {{"28.DAT", "?OWL \"LOOK\"?TIL LAMP ROOM\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: error: TIL names the item LAMP, which Item.DAT does not define: it never holds"}},
+    {"UnknownPersonInAction",
+     {{"28.DAT", "?OWL \"CALL\"\n*UTL BOB ROOM\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: UTL names the person BOB, which Person.DAT does not define: the line "
+      "changes nothing"}},
+    {"MisspeltFlag",
+     {{"28.DAT", "?OWL \"PUSH\"\n*SET DOR 1\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: SET names the flag DOR, which Puzzle.DAT does not define: the line changes "
+      "nothing (did you mean DOOR?)"}},
+    {"FlagNeverUsed",
+     {{"Puzzle.DAT", "DOOR\nLAMPLIT\n"}},
+     {"Puzzle.DAT:2: warning: the flag LAMPLIT is never used by a rule"}},
+    {"FlagTestedNeverSet",
+     {{"Puzzle.DAT", "DOOR\nLAMPLIT\n"},
+      {"28.DAT", "?OWL \"LOOK\"?TPS LAMPLIT 1\n*PRI \"Light.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"Puzzle.DAT:2: warning: the flag LAMPLIT is tested but no rule sets it: it stays 0"}},
+    {"ItemNeverMet",
+     {{"Item.DAT", "KEY \"A small key.\" OK 1 27\nGEM \"A gem.\" OK 1 40\n"}},
+     {"Item.DAT:2: warning: the item GEM is never named by a rule and lies in room 40, which has "
+      "no room file: the player never meets it"}},
+    {"PersonNeverMet",
+     {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:00:27 \nBOB \"Bob\" ALIVE 1 *7:00:40 \n"}},
+     {"Person.DAT:2: warning: the person BOB is never named by a rule and no stop leads to a room "
+      "the player can enter"}},
+    {"DieInsideText",
+     {{"28.DAT", "?OWL \"LOOK\"\n*PRI \"NOBODY DIED HERE YET.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: DIE in the word DIED of the text ends the game before the PRI is carried "
+      "out: action codes are found anywhere in an action line; write such words in lower case"}},
+    {"DieInsideSoldier",
+     {{"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"A SOLDIER stands guard.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: DIE in the word SOLDIER of the text ends the game before the PRI is "
+      "carried out: action codes are found anywhere in an action line; write such words in lower "
+      "case"}},
+    {"MoreInsideText",
+     {{"28.DAT", "?OWL \"LOOK\"\n*PRI \"NO MORE.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: MOR in the word MORE of the text pauses for a key first: action codes are "
+      "found anywhere in an action line; write such words in lower case"}},
+    {"DrinkInsideText",
+     {{"28.DAT", "?OWL \"LOOK\"\n*PRI \"DRINK ME.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: DRI in the word DRINK of the text is carried out instead of the PRI: "
+      "action codes are found anywhere in an action line; write such words in lower case"}},
+    {"ResetInsideText",
+     {{"28.DAT", "?OWL \"LOOK\"\n*PRI \"Press RESET.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: SET in the word RESET of the text is carried out instead of the PRI: "
+      "action codes are found anywhere in an action line; write such words in lower case"}},
+    {"QuoteInsideText",
+     {{"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"A QUOTE from the wall.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: QUOTE in the text makes PRI print the player's quoted words instead of "
+      "this text"}},
+    {"StopBeforePri",
+     {{"28.DAT", "?OWL \"JUMP\"\n*PRI \"You fall.\" STOP\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: STOP ends the game before the PRI is carried out: one action line carries "
+      "out one action"}},
+    {"ConditionOnLastLine",
+     {{"28.DAT", "?OWL \"SOUTH\"\n*UUL 27\n.\n?OWL \"LOOK\"\n"}},
+     {"28.DAT:4: error: a condition line on the last line of a table is never evaluated; end the "
+      "file with a line such as '.'"}},
+    {"ActionOnLastLine",
+     {{"28.DAT", "?OWL \"SOUTH\"\n*UUL 27\n"}},
+     {"28.DAT:2: error: an action line on the last line of a table never runs; end the file with a "
+      "line such as '.'"}},
+    {"ElseAfterActions",
+     {{"28.DAT",
+       "?OWL \"LOOK\"?TPS DOOR 1\n*PRI \"Open.\"\nELSE\n*PRI \"Shut.\"\n.\n?OWL \"SOUTH\"\n*UUL "
+       "27\n.\n"}},
+     {"28.DAT:3: error: this ELSE never runs the lines after it: a failed rule looks for ELSE only "
+      "on the line right after its condition line (when the rule fires, ELSE uses up the line "
+      "after it)",
+      "28.DAT:4: error: this action line never runs: no rule's actions reach it (the line before "
+      "it ends them)"}},
+    {"ElseInsideAWordEndsActions",
+     {{"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"A yard.\"\nELSEWHERE: more\n?OWL \"L\"\n*PRI \"x\"\n.\n?OWL "
+       "\"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:3: warning: this line holds ELSE and ends the actions above it: when that rule "
+      "fires, the line after it is used up"}},
+    // Only capitals count there: a comment in sentence case is harmless.
+    {"ElseInLowerCaseAfterActions",
+     {{"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"A yard.\"\nOr else, nothing.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {}},
+    {"PlayerInRoomWithoutFile",
+     {{"28.DAT", "?OWL \"LOOK\"?TUL 40\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: warning: room 40 has no room file 40.DAT: the player is never there, so TUL 40 "
+      "never holds"}},
+    {"ElseNeverCounts",
+     {{"28.DAT", "?OWL \"SOUTH\"\n*UUL 27\n.\nELSE\n*PRI \"Shut.\"\n.\n"}},
+     {"28.DAT:4: error: this ELSE never counts: ELSE counts only on the line right after a "
+      "condition line",
+      "28.DAT:5: error: this action line never runs: no rule's actions reach it (the line before "
+      "it ends them)"}},
+    {"ConditionLineUsedUp",
+     {{"28.DAT", "?OWL \"LOOK\"\n?OWL \"L\"\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: this condition line is never evaluated: the line after a condition line is "
+      "always used up; put a line such as '.' between the rules",
+      "28.DAT:3: error: this action line never runs: no rule's actions reach it (the line before "
+      "it ends them)"}},
+    {"GotoWithoutLabel",
+     {{"28.DAT", "?OWL \"LOOK\"\n*GOTO TOP\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: GOTO TOP: no line holds the label TOP:, so the cursor does not move"}},
+    {"StopThatNeverFires",
+     {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:59:27 \n"}},
+     {"Person.DAT:1: warning: the stop at 6:59 never fires: the clock shows the even minutes 0 to "
+      "58, and an odd minute fires one minute later"}},
+    {"RoomNoRuleLeadsTo",
+     {{"30.DAT", "?OWL \"WEST\"\n*UUL 27\n.\n"}},
+     {"30.DAT: warning: no rule leads to this room: no UUL 30 in any script"}},
+    {"DuplicateItem",
+     {{"Item.DAT", "KEY \"A small key.\" OK 1 27\nKEY \"A small key.\" OK 1 27\n"}},
+     {"Item.DAT:2: warning: the item KEY is defined again (first on line 1); conditions see only "
+      "the first, actions change both"}},
+    {"DuplicateFlag",
+     {{"Puzzle.DAT", "DOOR\nDOOR\n"}},
+     {"Puzzle.DAT:2: warning: the flag DOOR is defined again (first on line 1)"}},
+    {"InitChangesNothing",
+     {{"Init.DAT", "*UUS ALIVE\n*SET DOOR 1\n"}},
+     {"Init.DAT:2: warning: SET changes nothing here: Init.DAT runs before the flags, items, "
+      "persons and scripts are loaded"}},
+    {"QuestionMarkInActionText",
+     {{"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"Hello.\"\n*PRI \"Who is there?\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:3: warning: this action line holds '?': when the rule above fails, the scan reads it "
+      "as a condition line and uses up the line after it"}},
+    {"OwlPhraseNotNormalized",
+     {{"28.DAT", "?OWL \"OPEN THE GATE\"\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: error: OWL \"OPEN THE GATE\" never holds: typed lines reach the rules normalized, "
+      "and this phrase is seen as \"OPEN GATE\""}},
+    {"NotWithoutInit",
+     {{"27.DAT",
+       "?OWL \"OPEN\"?TIL KEY USER?TPS DOOR 0?TPL ANNA ROOM\n*SET DOOR 1\n.\n?OWL \"NORTH\"?TPS "
+       "DOOR 1\n*UUL 28\n.\n"}},
+     {"GP.DAT:1: warning: NOT holds only while no rule has fired since the last INIT, and no "
+      "script has an INIT: once a rule has fired, NOT never holds again"}},
+    {"DisWithoutFile",
+     {{"28.DAT", "?OWL \"READ\"\n*DIS \"letter.txt\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: DIS names the text file \"letter.txt\", which is not in the world folder: "
+      "nothing is shown"}},
+};
+
+class CheckWorld : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CheckWorld, ReportsTheFault) { EXPECT_EQ(check(GetParam().changes), GetParam().report); }
+
+TEST_P(CheckWorld, ScrambledFilesGiveTheSameReport) {
+  EXPECT_EQ(check(GetParam().changes, true), GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CheckWorld, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(CheckWorld, TheCleanWorldChecksClean) { EXPECT_EQ(check({}), std::vector<std::string>{}); }
+
+TEST(CheckWorld, CountsAndSummary) {
+  TempFolder folder;
+  for (const auto& [name, text] : CLEAN_WORLD) write_file(folder.path() / name, text);
+  write_file(folder.path() / "28.DAT", "?FOO\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n");
+  write_file(folder.path() / "Puzzle.DAT", "DOOR\nLAMPLIT\n");
+  auto world = tools::WorldFolder::read(folder.path(), ScrambleKey());
+  ASSERT_TRUE(world.ok());
+  check::Report report = check::check_world(**world);
+  EXPECT_EQ(report.errors(), 1u);
+  EXPECT_EQ(report.warnings(), 1u);
+  EXPECT_EQ(check::summary_line(report, "w"), "kadrune-check: w: 1 error, 1 warning");
+  EXPECT_EQ(check::format_diagnostic(report.diagnostics[0], "w"),
+            "w/Puzzle.DAT:2: warning: the flag LAMPLIT is never used by a rule");
+}
+
+}  // namespace
+}  // namespace kadrune::testing

@@ -1,0 +1,150 @@
+// kadrune-test's runner: the script format, the output as shown, the checks
+// of output and state, the first failure with its command, and coverage.
+#include "walkthrough.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "support/fixture_world.h"
+#include "world_folder.h"
+
+namespace kadrune::testing {
+namespace {
+
+// A room with a lamp and a door, and a room behind the door.
+const std::map<std::string, std::string> WORLD = {
+    {"Total.DAT", "30\n"},
+    {"Init.DAT", "*UUS ALIVE\n*SCR \"Hall\"\n"},
+    {"Puzzle.DAT", "DOOR\n"},
+    {"Item.DAT", "LAMP \"A brass lamp.\" OK 5 27\n"},
+    {"Person.DAT", "ANNA \"Anna\" ALIVE 1 *5:30:28 \n"},
+    {"General.DAT", "N NORTH\n"},
+    {"Trash.DAT", "THE\n"},
+    {"GP.DAT", "?OWL \"JUMP\"\n*PRI \"You jump.\"\n*DIE\n.\n"},
+    {"27.DAT",
+     "?OWL \"LOOK\"\n*PRI \"A hall.\"\n*DRI\n.\n?OWL \"OPEN\"\n*SET DOOR 1\n*INP 5\n.\n"
+     "?OWL \"NORTH\"?TPS DOOR 1\n*UUL 28\n.\n?OWL \"SING\"\n*PRI \"La.\"\n.\n"},
+    {"28.DAT", "?OWL \"\"\n*SCR \"Yard\"\n.\n?OWL \"LOOK\"\n*PRI \"A yard.\"\n.\n"},
+};
+
+struct Played {
+  walkthrough::Result result;
+  std::string error;  // the script could not be read
+};
+
+Played play(const std::string& script, bool coverage = false) {
+  TempFolder folder;
+  for (const auto& [name, text] : WORLD) write_file(folder.path() / name, text);
+  auto world = tools::WorldFolder::read(folder.path(), ScrambleKey());
+  EXPECT_TRUE(world.ok());
+  auto parsed = walkthrough::parse_script(script, "t.txt");
+  if (!parsed) return Played{{}, parsed.reason()};
+  walkthrough::Options options;
+  options.coverage = coverage;
+  return Played{walkthrough::run_script(**world, *parsed, "t.txt", options), ""};
+}
+
+TEST(Walkthrough, AsShownAppliesBackspacesAndDropsTheBell) {
+  EXPECT_EQ(walkthrough::as_shown("[Wait]\b \b\b \b\b \b\b \b\b \b\b \bA yard.\n"), "A yard.\n");
+  EXPECT_EQ(walkthrough::as_shown("\aNote: 5.\n"), "Note: 5.\n");
+  EXPECT_EQ(walkthrough::as_shown("[More]\b\b\b\b\b\b      \b\b\b\b\b\bon\n"), "on\n");
+}
+
+TEST(Walkthrough, AWholeGamePasses) {
+  Played run = play(
+      "# the start shows the hall\n"
+      "| A hall.\n"
+      "| Lamp is here.\n"
+      "room 27\n"
+      "> get lamp\n"
+      "item LAMP USER\n"
+      "> open\n"
+      "flag DOOR 1\n"
+      "points 5\n"
+      "contains your point total just went up by 5\n"
+      "> north\n"
+      "room 28\n"
+      "| \n"
+      "| A yard.\n"
+      "| Anna just arrived here.\n"
+      "matches ^A y.rd\\.$\n"
+      "lacks hall\n"
+      "moves 3\n"
+      "alive yes\n"
+      "person ANNA ROOM\n"
+      "> jump\n"
+      "contains You jump.\n"
+      "ended\n");
+  EXPECT_EQ(run.error, "");
+  EXPECT_TRUE(run.result.passed) << run.result.failure;
+  EXPECT_EQ(run.result.commands, 4u);
+  EXPECT_EQ(run.result.checks, 15u);
+  // Anna's stop at 5:30 fires as the next turn begins, before its prompt:
+  // output and state are those the player sees at the next prompt.
+}
+
+TEST(Walkthrough, TheFirstFailureNamesItsCommandAndShowsItsOutput) {
+  Played run =
+      play("> look\ncontains A hall.\n> sing\ncontains La la.\n> look\ncontains nothing\n");
+  EXPECT_FALSE(run.result.passed);
+  EXPECT_EQ(run.result.failure,
+            "t.txt:4: failure: after \"> sing\" (line 3): the output does not contain \"La "
+            "la.\"\n"
+            "output of \"> sing\":\n"
+            "  | La.\n");
+  EXPECT_EQ(run.result.commands, 2u);
+}
+
+TEST(Walkthrough, StateChecksSayWhatTheStateIs) {
+  EXPECT_EQ(play("> north\nroom 28\n").result.failure,
+            "t.txt:2: failure: after \"> north\" (line 1): the room is 27, not 28\n"
+            "output of \"> north\":\n"
+            "  (nothing)\n");
+  EXPECT_EQ(play("item LAMP USER\n").result.failure,
+            "t.txt:1: failure: at start-up: the item LAMP is in room 27, not carried (USER)\n"
+            "output of start-up:\n"
+            "  | A hall.\n"
+            "  | Lamp is here.\n");
+  EXPECT_EQ(play("flag GATE 1\n").result.failure,
+            "t.txt:1: failure: at start-up: there is no flag GATE\n"
+            "output of start-up:\n"
+            "  | A hall.\n"
+            "  | Lamp is here.\n");
+}
+
+TEST(Walkthrough, AGameThatEndsBeforeTheScriptFails) {
+  Played run = play("> jump\n> look\n");
+  EXPECT_EQ(run.result.failure,
+            "t.txt:2: failure: the game ended after \"> jump\" (line 1), but the script goes on\n");
+}
+
+TEST(Walkthrough, EndedFailsWhileTheGameGoesOn) {
+  EXPECT_EQ(play("> sing\nended\n").result.failure,
+            "t.txt:2: failure: after \"> sing\" (line 1): the game has not ended\n"
+            "output of \"> sing\":\n"
+            "  | La.\n");
+}
+
+TEST(Walkthrough, CoverageListsTheRuleLinesThatNeverFired) {
+  Played run = play("> look\n> sing\n", true);
+  EXPECT_TRUE(run.result.passed) << run.result.failure;
+  std::vector<std::string> expected = {"GP.DAT:1", "GP.DAT:2", "GP.DAT:3", "27.DAT:5",
+                                       "27.DAT:6", "27.DAT:7", "27.DAT:9", "27.DAT:10",
+                                       "28.DAT:1", "28.DAT:2", "28.DAT:4", "28.DAT:5"};
+  EXPECT_EQ(run.result.never_fired, expected);
+  EXPECT_EQ(run.result.rule_lines, 17u);
+}
+
+TEST(Walkthrough, ScriptsThatCannotBeRead) {
+  EXPECT_EQ(play("> look\nsees A hall.\n").error, "t.txt:2: unknown check sees");
+  EXPECT_EQ(play("room twenty\n").error, "t.txt:1: room: a number is needed");
+  EXPECT_EQ(play("item LAMP\n").error,
+            "t.txt:1: item: a name and a room number, USER or ROOM are needed");
+  EXPECT_EQ(play("alive maybe\n").error, "t.txt:1: alive: yes or no is needed");
+  EXPECT_EQ(play("matches (\n").error.substr(0, 39), "t.txt:1: matches: the pattern cannot be");
+}
+
+}  // namespace
+}  // namespace kadrune::testing

@@ -1,0 +1,80 @@
+// kadrune-check: checks a world folder before it is played. Parses the
+// arguments and prints; the work is done in check.cpp.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "shell/settings.h"
+#include "world_folder.h"
+
+#ifndef KADRUNE_VERSION
+#error "KADRUNE_VERSION is defined by the build"
+#endif
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "usage: kadrune-check [--] DIR\n"
+    "       kadrune-check -h | --help | -V | --version\n"
+    "\n"
+    "Checks the world in folder DIR, given as plain sources or as scrambled\n"
+    "data files (each file is told apart by itself), and reports every fault\n"
+    "it can prove as FILE:LINE: error: message or FILE:LINE: warning: message,\n"
+    "then a summary line. Exit code 1 when there are errors, 0 otherwise.\n"
+    "\n"
+    "The key is KADRUNE_SCRAMBLE_KEY (exactly 24 ASCII letters) when that is\n"
+    "set, else the engine's default key.\n";
+
+constexpr int EXIT_ERRORS = 1;
+constexpr int EXIT_USAGE = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> names;
+  bool options_end = false;
+  for (const std::string& arg : args) {
+    if (!options_end && arg == "--") {
+      options_end = true;
+    } else if (!options_end && (arg == "-h" || arg == "--help") && args.size() == 1) {
+      std::cout << USAGE;
+      return EXIT_SUCCESS;
+    } else if (!options_end && (arg == "-V" || arg == "--version") && args.size() == 1) {
+      std::cout << "kadrune-check " << KADRUNE_VERSION << '\n';
+      return EXIT_SUCCESS;
+    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
+      std::cerr << "kadrune-check: unknown option " << arg << "; usage: kadrune-check [--] DIR\n";
+      return EXIT_USAGE;
+    } else {
+      names.push_back(arg);
+    }
+  }
+  if (names.size() != 1) {
+    std::cerr << "kadrune-check: "
+              << (names.empty() ? "no world folder given" : "one world folder only")
+              << "; usage: kadrune-check [--] DIR\n";
+    return EXIT_USAGE;
+  }
+
+  auto key = kadrune::scramble_key_setting(std::getenv("KADRUNE_SCRAMBLE_KEY"));
+  if (!key) {
+    std::cerr << "kadrune-check: " << key.reason() << '\n';
+    return EXIT_USAGE;
+  }
+  const std::filesystem::path folder(names[0]);
+  auto world = kadrune::tools::WorldFolder::read(folder, *key);
+  if (!world) {
+    std::cerr << "kadrune-check: " << world.reason() << '\n';
+    return EXIT_USAGE;
+  }
+  kadrune::check::Report report = kadrune::check::check_world(**world);
+  for (const auto& diagnostic : report.diagnostics) {
+    std::cout << kadrune::check::format_diagnostic(diagnostic, folder) << '\n';
+  }
+  std::cout << kadrune::check::summary_line(report, folder) << '\n';
+  return report.errors() > 0 ? EXIT_ERRORS : EXIT_SUCCESS;
+}
