@@ -60,10 +60,12 @@ TEST(TestProgram, TheSampleWalkthroughPassesWithItsCoverage) {
   for (const std::string folder : {KADRUNE_SAMPLE_SOURCES, KADRUNE_SAMPLE_WORLD}) {
     ProgramRun run = walk({"--coverage", folder, KADRUNE_SAMPLE_WALKTHROUGH});
     EXPECT_EQ(run.exit_code, 0) << run.out;
-    EXPECT_EQ(run.out, "kadrune-test: 7 of 42 rule lines never fired\n" + folder + "/GP.DAT:3\n" +
+    // The notice on the mill door (28.DAT:16-17) is not read on the way.
+    EXPECT_EQ(run.out, "kadrune-test: 9 of 45 rule lines never fired\n" + folder + "/GP.DAT:3\n" +
                            folder + "/GP.DAT:5\n" + folder + "/GP.DAT:6\n" + folder +
-                           "/GP.DAT:12\n" + folder + "/GP.DAT:13\n" + folder + "/29.DAT:17\n" +
-                           folder + "/29.DAT:18\n" + "kadrune-test: " + KADRUNE_SAMPLE_WALKTHROUGH +
+                           "/GP.DAT:12\n" + folder + "/GP.DAT:13\n" + folder + "/28.DAT:16\n" +
+                           folder + "/28.DAT:17\n" + folder + "/29.DAT:17\n" + folder +
+                           "/29.DAT:18\n" + "kadrune-test: " + KADRUNE_SAMPLE_WALKTHROUGH +
                            ": 9 commands, 14 checks passed\n");
   }
 }
@@ -73,13 +75,16 @@ TEST(TestProgram, AFailureGivesExitCodeOne) {
   write_file(folder.path() / "walk.txt", "> north\nroom 29\n");
   ProgramRun run = walk({KADRUNE_SAMPLE_SOURCES, (folder.path() / "walk.txt").string()});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, (folder.path() / "walk.txt").string() +
-                         ":2: failure: after \"> north\" (line 1): the room is 28, not 29\n"
-                         "output of \"> north\":\n"
-                         "  |\n"
-                         "  | A silent water mill stands over a dry race. The crossroads are "
-                         "south.\n"
-                         "  | Rope, Millstone are here.\n");
+  EXPECT_EQ(run.out,
+            (folder.path() / "walk.txt").string() +
+                ":2: failure: after \"> north\" (line 1): the room is 28, not 29\n"
+                "output of \"> north\":\n"
+                "  |\n"
+                "  | A silent water mill stands over a dry race. A long notice is nailed to "
+                "the\n"
+                "  | mill door. The crossroads are "
+                "south.\n"
+                "  | Rope, Millstone are here.\n");
 }
 
 TEST(TestProgram, ScriptsAndArgumentsItCannotUse) {

@@ -1,0 +1,24 @@
+// The page's console. What the game writes goes to the page, which shows it
+// as a terminal would; a read suspends the game (its call stack unwound and
+// later rewound by Asyncify) until the player has typed a line or pressed a
+// key. The other half of this console is the page's script, reached through
+// Module.kadrunePage (see player.js): under Node the tests put a scripted
+// page there.
+#pragma once
+
+#include "platform/console.h"
+
+namespace kadrune::web {
+
+class WebConsole : public Console {
+ public:
+  void write(std::string_view bytes) override;
+  // The page gives the whole typed line; only its first max_length bytes
+  // are copied in.
+  std::optional<std::string> read_line(std::size_t max_length) override;
+  std::optional<unsigned char> read_key() override;
+  // Notes for the author go to the browser's console, not the transcript.
+  void warn(std::string_view message) override;
+};
+
+}  // namespace kadrune::web
