@@ -185,6 +185,7 @@ void RuleTrace::rule_fired(const ScriptTable& table, std::int16_t index) {
 
 void RuleTrace::action_run(const ScriptTable& table, std::int16_t index) {
   put(at(table, index) + "action: " + text_of(table, index));
+  sink_.flush();
 }
 
 void RuleTrace::line_used_up(const ScriptTable& table, std::int16_t index) {

@@ -32,12 +32,14 @@ class RuleTrace : public RuleObserver {
   RuleTrace(const Engine& engine, TraceSink& sink) : engine_(engine), sink_(sink) {}
 
   void evaluation_began(const ScriptTable& table, std::string_view typed) override;
-  // The trace is flushed at the end of every evaluation.
+  // Flushes the trace.
   void evaluation_ended(const ScriptTable& table) override;
   void rule_tested(const ScriptTable& table, std::int16_t index) override;
   void token_failed(const ScriptTable& table, std::int16_t index, std::string_view token,
                     int held) override;
   void rule_fired(const ScriptTable& table, std::int16_t index) override;
+  // Flushes the trace before the action runs: it may wait for a key or end
+  // the game.
   void action_run(const ScriptTable& table, std::int16_t index) override;
   // Written only for a line that holds '?': a rule that was never tested.
   void line_used_up(const ScriptTable& table, std::int16_t index) override;

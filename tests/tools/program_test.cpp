@@ -111,6 +111,15 @@ TEST(Program, ATraceFileThatCannotBeOpenedIsRefused) {
   EXPECT_EQ(run.exit_code, 2);
 }
 
+TEST(Program, ATraceThatCannotBeWrittenIsToldOnceTheGameIsOver) {
+  FixtureWorld world("spine");
+  ProgramRun run = kadrune(
+      {.arguments = {"--data", world.folder().string(), "--trace", "/dev/full"}, .input = ""});
+  EXPECT_EQ(run.out, WAIT_MARK + prompt(monday_am("5:26")) + "\n");
+  EXPECT_EQ(run.err, "kadrune: the trace file '/dev/full' could not be written whole\n");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
 TEST(Program, DebugDigestSettingUnlocksThePassPhrase) {
   FixtureWorld world("spine");
   const std::string data = world.folder().string();
