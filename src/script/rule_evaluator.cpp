@@ -52,6 +52,17 @@ void count_line_taken(Scan& scan) {
   if (++scan.taken > MAX_LINES_TAKEN) throw EndlessLoop{};
 }
 
+// The index of the line taken last.
+std::int16_t index_taken(const Scan& scan) {
+  return static_cast<std::int16_t>(scan.engine.line_cursor - 1);
+}
+
+// Tells the watcher, if the engine has one, of an event in this scan's table.
+template <typename Event, typename... Args>
+void tell(const Scan& scan, Event event, const Args&... args) {
+  if (RuleObserver* observer = scan.engine.rule_observer) (observer->*event)(scan.table, args...);
+}
+
 // Uses up the line at the cursor, which must be inside the table.
 std::string take_line(Scan& scan) {
   count_line_taken(scan);
@@ -72,7 +83,12 @@ bool condition_line_holds(Scan& scan, std::string copy) {
     copy.erase(0, copy.find('?') + 1);
     std::string token = copy.substr(0, copy.find('?'));
     trim_trailing_spaces(token);
+    const std::int16_t before = satisfied;
     if (apply_condition_codes(scan.engine, token, scan.typed, satisfied)) copy.clear();
+    if (satisfied - before != 1) {
+      tell(scan, &RuleObserver::token_failed, index_taken(scan), std::string_view(token),
+           satisfied - before);
+    }
   }
   return satisfied == condition_count;
 }
@@ -94,10 +110,18 @@ bool runs_as_action(const Scan& scan, const std::string& line) {
 BlockEnd run_action_block(Scan& scan, std::string& last) {
   while (cursor_in_table(scan)) {
     last = take_line(scan);
-    if (!runs_as_action(scan, last)) break;
+    if (!runs_as_action(scan, last)) {
+      tell(scan, &RuleObserver::line_used_up, index_taken(scan));
+      break;
+    }
     std::string text = last.substr(1);
     tell_observer(scan, static_cast<std::int16_t>(scan.engine.line_cursor - 1));
+    const std::int16_t index = index_taken(scan);
+    tell(scan, &RuleObserver::action_run, index);
     if (run_action(scan.engine, text) == 1) return BlockEnd::Deleted;
+    if (scan.engine.line_cursor != index + 1) {
+      tell(scan, &RuleObserver::jumped, index, scan.engine.line_cursor);
+    }
   }
   return BlockEnd::Ended;
 }
@@ -105,13 +129,17 @@ BlockEnd run_action_block(Scan& scan, std::string& last) {
 // A fired rule's block that ends on a line holding ELSE (as stored, so in
 // capitals) uses up exactly one more line: the first alternative action.
 void use_up_first_alternative(Scan& scan, const std::string& last) {
-  if (last.find("ELSE") != std::string::npos && cursor_in_table(scan)) take_line(scan);
+  if (last.find("ELSE") != std::string::npos && cursor_in_table(scan)) {
+    take_line(scan);
+    tell(scan, &RuleObserver::line_used_up, index_taken(scan));
+  }
 }
 
 // The rule is counted as fired before any of its actions run.
 BlockEnd fired_rule(Scan& scan) {
   scan.engine.fired_rules = static_cast<std::int16_t>(scan.engine.fired_rules + 1);
   tell_observer(scan, static_cast<std::int16_t>(scan.engine.line_cursor - 1));  // the condition line
+  tell(scan, &RuleObserver::rule_fired, index_taken(scan));
   std::string last;
   if (run_action_block(scan, last) == BlockEnd::Deleted) return BlockEnd::Deleted;
   use_up_first_alternative(scan, last);
@@ -121,8 +149,13 @@ BlockEnd fired_rule(Scan& scan) {
 // A failed rule uses up exactly one line; when it holds ELSE in any case,
 // the alternative actions after it run.
 BlockEnd failed_rule(Scan& scan) {
+  const std::int16_t after_condition = scan.engine.line_cursor;
   std::string next = cursor_in_table(scan) ? take_line(scan) : std::string();
+  if (scan.engine.line_cursor != after_condition) {
+    tell(scan, &RuleObserver::line_used_up, after_condition);
+  }
   if (upper_cased(next).find("ELSE") == std::string::npos) return BlockEnd::Ended;
+  tell(scan, &RuleObserver::else_taken, after_condition);
   std::string last;  // nothing follows the alternative actions
   return run_action_block(scan, last);
 }
@@ -134,6 +167,7 @@ void scan_rules(Scan& scan) {
     cut_line_end(copy);
     if (took_last_line(scan)) return;  // the last line is never a condition line
     if (copy.find('?') == std::string::npos) continue;
+    tell(scan, &RuleObserver::rule_tested, index_taken(scan));
     bool fired = condition_line_holds(scan, std::move(copy));
     if ((fired ? fired_rule(scan) : failed_rule(scan)) == BlockEnd::Deleted) return;
   }
@@ -144,13 +178,16 @@ void scan_rules(Scan& scan) {
 void evaluate_rules(Engine& engine, std::string_view typed, int which) {
   const ScriptTable& table = which == ROOM_SCRIPT ? engine.room_script : engine.general_script;
   Scan scan{engine, table, typed};
+  tell(scan, &RuleObserver::evaluation_began, typed);
   try {
     scan_rules(scan);
   } catch (const EndlessLoop&) {
+    tell(scan, &RuleObserver::loop_stopped, engine.line_cursor, MAX_LINES_TAKEN);
     engine.console.warn("kadrune: rule evaluation stopped after " +
                         std::to_string(MAX_LINES_TAKEN) +
                         " script lines: a GOTO loop never ends\n");
   }
+  tell(scan, &RuleObserver::evaluation_ended);
 }
 
 }  // namespace kadrune

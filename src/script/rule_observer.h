@@ -1,10 +1,17 @@
-// A watcher of rule evaluation, told of every script line that fires: the
-// condition line of a rule that fires, and each action line run from a
-// script table. The game hangs none on its engine; tools do (the coverage of
-// a walkthrough), so the evaluator only tests a pointer when nobody watches.
+// A watcher of rule evaluation, told what the evaluator does step by step:
+// the evaluation of a table beginning and ending, each condition line tested
+// and each token of it that did not count, the rules that fire, the action
+// lines run, the lines used up unseen, GOTO jumps and the endless-loop stop.
+// The game hangs none on its engine; tools do (the coverage of a
+// walkthrough) and so does the trace, so the evaluator only tests a pointer
+// when nobody watches. Every event does nothing unless overridden.
+//
+// The table is the engine's room_script or general_script, as loaded at that
+// moment, and an index is the line's place in it (its line number less one).
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kadrune {
 
@@ -13,9 +20,42 @@ struct ScriptTable;
 class RuleObserver {
  public:
   virtual ~RuleObserver() = default;
-  // The line at index of the table fired; the table is the engine's
-  // room_script or general_script, as loaded at that moment.
-  virtual void line_fired(const ScriptTable& table, std::int16_t index) = 0;
+  // The line at index fired: the condition line of a rule that fires and
+  // each action line run, told before the line's actions are carried out.
+  virtual void line_fired(const ScriptTable& /*table*/, std::int16_t /*index*/) {}
+
+  // typed is the line the conditions see: the normalized command, "" or
+  // "LOOK".
+  virtual void evaluation_began(const ScriptTable& /*table*/, std::string_view /*typed*/) {}
+  // Told when the evaluation returns: at the end of the table, after DEL or
+  // after the endless-loop stop; not when an action ends the game.
+  virtual void evaluation_ended(const ScriptTable& /*table*/) {}
+  // The scan reached the condition line at index and tests its tokens.
+  virtual void rule_tested(const ScriptTable& /*table*/, std::int16_t /*index*/) {}
+  // A token of the condition line at index did not count exactly once:
+  // held is the number of its codes that held (0 when it failed). The token
+  // is as tested: upper case, cut at the next '?', trailing spaces removed.
+  virtual void token_failed(const ScriptTable& /*table*/, std::int16_t /*index*/,
+                            std::string_view /*token*/, int /*held*/) {}
+  // The rule whose condition line is at index fires.
+  virtual void rule_fired(const ScriptTable& /*table*/, std::int16_t /*index*/) {}
+  // The action line at index is about to be run.
+  virtual void action_run(const ScriptTable& /*table*/, std::int16_t /*index*/) {}
+  // The line at index was used up without being tested or run: the line
+  // after a failed condition line, the line that ended an action block, or
+  // the first alternative after a fired rule's block that ended on ELSE.
+  virtual void line_used_up(const ScriptTable& /*table*/, std::int16_t /*index*/) {}
+  // The failed rule's line after its condition line, at index, holds ELSE:
+  // the alternative actions after it run.
+  virtual void else_taken(const ScriptTable& /*table*/, std::int16_t /*index*/) {}
+  // The action at index moved the cursor (a GOTO): the block goes on with
+  // the line at cursor, or ends when that is not inside the table.
+  virtual void jumped(const ScriptTable& /*table*/, std::int16_t /*index*/,
+                      std::int16_t /*cursor*/) {}
+  // The evaluation was stopped after lines_taken lines, with the cursor at
+  // cursor: a GOTO loop that never ends.
+  virtual void loop_stopped(const ScriptTable& /*table*/, std::int16_t /*cursor*/,
+                            long /*lines_taken*/) {}
 };
 
 }  // namespace kadrune

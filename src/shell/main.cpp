@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "platform/install_paths.h"
 #include "platform/save_files.h"
 #include "platform/terminal_console.h"
+#include "platform/trace_file.h"
+#include "script/rule_trace.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
 
@@ -77,10 +81,29 @@ int main(int argc, char** argv) {
 
   DiskDataDirectory data(line.data_folder);
   if (line.data_folder == "." && no_game_here(data)) return 1;
+
+  // The trace is written beside the game, never on its screen.
+  std::unique_ptr<TraceFile> trace_file;
+  if (line.trace_file) {
+    Outcome<std::unique_ptr<TraceFile>> opened = TraceFile::open(*line.trace_file);
+    if (!opened) {
+      std::cerr << "kadrune: the trace file " << quoted_argument(*line.trace_file)
+                << " cannot be opened: " << opened.reason() << "\n";
+      return 2;
+    }
+    trace_file = std::move(*opened);
+  }
+
   TerminalConsole console;
   DiskSaveFiles saves;  // saved games go to the current folder
   Engine engine(console, data, saves, options);
+  std::optional<RuleTrace> trace;
+  if (trace_file) engine.rule_observer = &trace.emplace(engine, *trace_file);
   int code = run_game(engine);
   console.flush();
+  if (trace_file && !trace_file->close()) {
+    std::cerr << "kadrune: the trace file " << quoted_argument(*line.trace_file)
+              << " could not be written whole\n";
+  }
   return code;
 }

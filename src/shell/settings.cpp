@@ -6,10 +6,28 @@ namespace kadrune {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS = "kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]";
+constexpr std::string_view SYNOPSIS =
+    "kadrune [--data DIR] [--trace FILE] [--help] [--version] [--] [PASSPHRASE]";
 
 // A word that is read as an option: it begins with '-' and is not "-" alone.
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
+
+// Whether the word is the option that takes a value, alone or joined to its
+// value by '='.
+bool is_valued_option(std::string_view word, std::string_view option) {
+  return word == option ||
+         (word.starts_with(option) && word.size() > option.size() && word[option.size()] == '=');
+}
+
+// The value of an option: after its '=', else the next word whatever it
+// looks like, else none (empty).
+std::string option_value(const std::vector<std::string>& arguments, std::size_t& i,
+                         std::string_view option) {
+  const std::string& word = arguments[i];
+  if (word.size() > option.size()) return word.substr(option.size() + 1);
+  if (i + 1 < arguments.size()) return arguments[++i];
+  return {};
+}
 
 }  // namespace
 
@@ -30,15 +48,14 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
       line.show_help = true;
     } else if (word == "--version" || word == "-V") {
       line.show_version = true;
-    } else if (word == "--data" || word.starts_with("--data=")) {
-      std::string folder;
-      if (word.size() > 6) {
-        folder = word.substr(7);
-      } else if (i + 1 < arguments.size()) {
-        folder = arguments[++i];
-      }
+    } else if (is_valued_option(word, "--data")) {
+      std::string folder = option_value(arguments, i, "--data");
       if (folder.empty()) return refuse("--data needs a folder");
       line.data_folder = folder;
+    } else if (is_valued_option(word, "--trace")) {
+      std::string file = option_value(arguments, i, "--trace");
+      if (file.empty()) return refuse("--trace needs a file");
+      line.trace_file = file;
     } else if (word.starts_with("--help=") || word.starts_with("--version=")) {
       return refuse(word.substr(0, word.find('=')) + " takes no value");
     } else {
@@ -59,6 +76,8 @@ std::string usage_text() {
          "current folder). Saved games are kept relative to the current folder.\n"
          "\n"
          "  --data DIR     read the game's data files from DIR (also --data=DIR)\n"
+         "  --trace FILE   write to FILE which rules were tested and fired, and why\n"
+         "                 not (also --trace=FILE)\n"
          "  -h, --help     show this text\n"
          "  -V, --version  show the engine's version\n"
          "  --             end of options; the next argument is the pass phrase,\n"

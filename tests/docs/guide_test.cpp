@@ -4,7 +4,7 @@
 // rule line quoted in its text is part of one; every example world, played on
 // top of guide/minimal with its walkthrough.in, shows the whole screen of its
 // walkthrough.out; and its shell commands (the *.sh files) run the real
-// programs.
+// programs, and write the trace an example shows (walkthrough.trace).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +30,8 @@ const std::string NO_LINE_END = " (no line end after the last line)";
 
 // The files of an example that are not data files of its world.
 bool is_world_file(const std::string& name) {
-  return name != "walkthrough.in" && name != "walkthrough.out" && !name.ends_with(".sh");
+  return name != "walkthrough.in" && name != "walkthrough.out" && name != "walkthrough.trace" &&
+         !name.ends_with(".sh");
 }
 
 std::vector<std::string> example_names() {
@@ -266,7 +267,8 @@ TEST(Guide, EveryWalkthroughPlaysAsShown) {
 // The shell commands of the guide (the <example>/*.sh files), run by the
 // shell with the real programs beside a folder <example> that holds the
 // example's world as plain text and the file walkthrough.in: what they print
-// is what the engine prints when it plays the world here.
+// is what the engine prints when it plays the world here, and the trace of
+// the rules they write, walkthrough.trace, is the example's.
 TEST(Guide, EveryShellExampleRunsAsShown) {
   const std::string bin = fs::path(KADRUNE_BINARY).parent_path().string();
   int scripts = 0;
@@ -296,6 +298,11 @@ TEST(Guide, EveryShellExampleRunsAsShown) {
       EXPECT_EQ(run.err, expected.warnings);
       EXPECT_EQ(run.exit_code, 0);
       EXPECT_EQ(run.out, expected.output);
+      const fs::path trace = EXAMPLES / example / "walkthrough.trace";
+      if (fs::exists(trace)) {
+        ASSERT_TRUE(fs::exists(here.path() / "walkthrough.trace")) << "no trace was written";
+        EXPECT_EQ(read_file(here.path() / "walkthrough.trace"), read_file(trace));
+      }
     }
   }
   EXPECT_GT(scripts, 0) << "the shell examples are not found";

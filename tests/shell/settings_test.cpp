@@ -52,6 +52,28 @@ TEST(CommandLine, OptionsAndPassPhrase) {
   }
 }
 
+TEST(CommandLine, TraceFile) {
+  const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
+      {{}, std::nullopt},
+      {{"--trace", "t.txt"}, "t.txt"},
+      {{"--trace=t.txt", "secret"}, "t.txt"},
+      {{"--trace", "a", "--trace=b"}, "b"},
+      // The word after --trace is the file, whatever it looks like.
+      {{"--trace", "--help"}, "--help"},
+      {{"--trace=--data=x"}, "--data=x"},
+  };
+  for (const auto& [arguments, file] : cases) {
+    std::string trace;
+    for (const auto& a : arguments) trace += "[" + a + "]";
+    SCOPED_TRACE(trace);
+    Outcome<CommandLine> parsed = parse_command_line(arguments);
+    ASSERT_TRUE(parsed.ok()) << parsed.reason();
+    EXPECT_EQ(parsed->trace_file, file);
+    EXPECT_EQ(parsed->data_folder, ".");
+    EXPECT_FALSE(parsed->show_help);
+  }
+}
+
 TEST(CommandLine, RefusesWhatItCannotUse) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-v"}, "unknown option '-v'"},
@@ -72,6 +94,10 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"secret", "--data"}, "--data needs a folder"},
       {{"--data="}, "--data needs a folder"},
       {{"--data", ""}, "--data needs a folder"},
+      {{"--trace"}, "--trace needs a file"},
+      {{"--trace="}, "--trace needs a file"},
+      {{"--trace", ""}, "--trace needs a file"},
+      {{"--traces", "t"}, "unknown option '--traces'"},
       {{"one", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"one", "--", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"--", "one", "-"}, "extra argument '-' (one pass phrase at most)"},

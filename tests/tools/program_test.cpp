@@ -82,6 +82,44 @@ TEST(Program, RefusesWhatItCannotUse) {
   }
 }
 
+TEST(Program, TraceGoesToItsFileAndNotToTheScreen) {
+  FixtureWorld world("spine");
+  TempFolder here;
+  ProgramRun run = kadrune({.arguments = {"--data", world.folder().string(), "--trace=rules.txt"},
+                            .input = "wait\nquit\ny\n",
+                            .folder = here.path()});
+  EXPECT_EQ(run.out, WAIT_MARK + prompt(monday_am("5:26")) + "Time passes...\n" +
+                         prompt(monday_am("5:36")) + QUIT_ASK + BYE);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+  // The spine world has no rules: start-up evaluates its room twice, and the
+  // two commands are the engine's own.
+  EXPECT_EQ(read_file(here.path() / "rules.txt"),
+            "== 27.DAT: room rules for \"\" at Monday,  5:24 Am\n"
+            "== 27.DAT: room rules for \"LOOK\" at Monday,  5:24 Am\n");
+}
+
+TEST(Program, ATraceFileThatCannotBeOpenedIsRefused) {
+  FixtureWorld world("spine");
+  ProgramRun run = kadrune({.arguments = {"--data", world.folder().string(), "--trace",
+                                          "/nonexistent/kadrune/rules.txt"},
+                            .input = "quit\ny\n"});
+  EXPECT_EQ(run.err,
+            "kadrune: the trace file '/nonexistent/kadrune/rules.txt' cannot be opened: No such "
+            "file or directory\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.exit_code, 2);
+}
+
+TEST(Program, ATraceThatCannotBeWrittenIsToldOnceTheGameIsOver) {
+  FixtureWorld world("spine");
+  ProgramRun run = kadrune(
+      {.arguments = {"--data", world.folder().string(), "--trace", "/dev/full"}, .input = ""});
+  EXPECT_EQ(run.out, WAIT_MARK + prompt(monday_am("5:26")) + "\n");
+  EXPECT_EQ(run.err, "kadrune: the trace file '/dev/full' could not be written whole\n");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
 TEST(Program, DebugDigestSettingUnlocksThePassPhrase) {
   FixtureWorld world("spine");
   const std::string data = world.folder().string();
@@ -108,11 +146,13 @@ TEST(Program, HelpAndVersion) {
     ProgramRun help = kadrune({.arguments = {option}});
     EXPECT_EQ(help.exit_code, 0) << option;
     EXPECT_EQ(help.out,
-              "Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n"
+              "Usage: kadrune [--data DIR] [--trace FILE] [--help] [--version] [--] [PASSPHRASE]\n"
               "Plays the text adventure whose data files are in DIR (default: the\n"
               "current folder). Saved games are kept relative to the current folder.\n"
               "\n"
               "  --data DIR     read the game's data files from DIR (also --data=DIR)\n"
+              "  --trace FILE   write to FILE which rules were tested and fired, and why\n"
+              "                 not (also --trace=FILE)\n"
               "  -h, --help     show this text\n"
               "  -V, --version  show the engine's version\n"
               "  --             end of options; the next argument is the pass phrase,\n"
@@ -140,7 +180,7 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
   FixtureWorld world("spine");
   const std::string data = world.folder().string();
   const std::string usage =
-      "; usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n";
+      "; usage: kadrune [--data DIR] [--trace FILE] [--help] [--version] [--] [PASSPHRASE]\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-v"}, "unknown option '-v'"},
       {{"--bogus", "--data", data}, "unknown option '--bogus'"},
@@ -150,6 +190,7 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
       {{"--version=2"}, "--version takes no value"},
       {{"--data"}, "--data needs a folder"},
       {{"--data="}, "--data needs a folder"},
+      {{"--data", data, "--trace"}, "--trace needs a file"},
       {{"--data", data, "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"--data", data, "--", "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
   };

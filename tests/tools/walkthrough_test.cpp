@@ -41,6 +41,23 @@ TEST(SchoolWalkthrough, RingsTheBellAndGetsBackToBedInTime) {
   expect_transcript(play_school("win", here.path()), "win");
 }
 
+// The trace of the rules goes to its file: the screen, byte for byte, is
+// the one played without it. The game ends inside its last evaluation (the
+// STOP of the epilogue), so the trace ends with that action.
+TEST(SchoolWalkthrough, TheTraceOfTheWinningGameLeavesItsScreenAsItIs) {
+  TempFolder here;
+  ProgramRun run = run_program(
+      KADRUNE_BINARY, {.arguments = {"--data", KADRUNE_SCHOOL_WORLD, "--trace", "win.trace"},
+                       .input = walkthrough_file("win.in") + "look\n",
+                       .folder = here.path()});
+  expect_transcript(run, "win");
+  std::string trace = read_file(here.path() / "win.trace");
+  EXPECT_TRUE(trace.starts_with("== 27.DAT: room rules for \"\" at Monday,  5:24 Am\n27.DAT:2: "))
+      << trace.substr(0, 200);
+  EXPECT_TRUE(trace.ends_with("\n31.DAT:129: action: *INFO\n31.DAT:130: action: *STOP\n"))
+      << trace.substr(trace.size() > 200 ? trace.size() - 200 : 0);
+}
+
 TEST(SchoolWalkthrough, FallsThroughTheAtticFloorInTheDark) {
   TempFolder here;
   expect_transcript(play_school("die", here.path()), "die");
