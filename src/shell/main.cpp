@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/install_paths.h"
 #include "platform/save_files.h"
 #include "platform/terminal_console.h"
+#include "platform/transcript.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
 
@@ -77,10 +79,26 @@ int main(int argc, char** argv) {
 
   DiskDataDirectory data(line.data_folder);
   if (line.data_folder == "." && no_game_here(data)) return 1;
-  TerminalConsole console;
+
+  std::optional<TranscriptFile> transcript_file;
+  if (line.transcript_file) {
+    Outcome<TranscriptFile> opened = TranscriptFile::open(*line.transcript_file);
+    if (!opened) {
+      std::cerr << "kadrune: the transcript " << *line.transcript_file
+                << " cannot be opened: " << opened.reason() << "\n";
+      return 2;
+    }
+    transcript_file.emplace(std::move(*opened));
+  }
+
+  TerminalConsole terminal;
+  std::optional<TranscriptConsole> transcript;
+  if (transcript_file) transcript.emplace(terminal, std::move(*transcript_file));
+  Console& console = transcript ? static_cast<Console&>(*transcript) : terminal;
   DiskSaveFiles saves;  // saved games go to the current folder
   Engine engine(console, data, saves, options);
   int code = run_game(engine);
-  console.flush();
+  if (transcript) transcript->flush();
+  terminal.flush();
   return code;
 }

@@ -6,10 +6,25 @@ namespace kadrune {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS = "kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]";
+constexpr std::string_view SYNOPSIS =
+    "kadrune [--data DIR] [--transcript FILE] [--help] [--version] [--] [PASSPHRASE]";
 
 // A word that is read as an option: it begins with '-' and is not "-" alone.
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
+
+// The value of an option that takes one, when arguments[i] is that option:
+// what follows '=' in the same word, or else the next word (which is used
+// up), or else empty. None when arguments[i] is another option.
+std::optional<std::string> value_of(std::string_view option,
+                                    const std::vector<std::string>& arguments, std::size_t& i) {
+  const std::string& word = arguments[i];
+  if (!word.starts_with(option)) return std::nullopt;
+  if (word.size() == option.size()) {
+    return i + 1 < arguments.size() ? arguments[++i] : std::string();
+  }
+  if (word[option.size()] != '=') return std::nullopt;
+  return word.substr(option.size() + 1);
+}
 
 }  // namespace
 
@@ -30,15 +45,12 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
       line.show_help = true;
     } else if (word == "--version" || word == "-V") {
       line.show_version = true;
-    } else if (word == "--data" || word.starts_with("--data=")) {
-      std::string folder;
-      if (word.size() > 6) {
-        folder = word.substr(7);
-      } else if (i + 1 < arguments.size()) {
-        folder = arguments[++i];
-      }
-      if (folder.empty()) return refuse("--data needs a folder");
-      line.data_folder = folder;
+    } else if (std::optional<std::string> folder = value_of("--data", arguments, i)) {
+      if (folder->empty()) return refuse("--data needs a folder");
+      line.data_folder = *folder;
+    } else if (std::optional<std::string> file = value_of("--transcript", arguments, i)) {
+      if (file->empty()) return refuse("--transcript needs a file name");
+      line.transcript_file = *file;
     } else if (word.starts_with("--help=") || word.starts_with("--version=")) {
       return refuse(word.substr(0, word.find('=')) + " takes no value");
     } else {
@@ -58,12 +70,14 @@ std::string usage_text() {
          "Plays the text adventure whose data files are in DIR (default: the\n"
          "current folder). Saved games are kept relative to the current folder.\n"
          "\n"
-         "  --data DIR     read the game's data files from DIR (also --data=DIR)\n"
-         "  -h, --help     show this text\n"
-         "  -V, --version  show the engine's version\n"
-         "  --             end of options; the next argument is the pass phrase,\n"
-         "                 even when it begins with '-'\n"
-         "  PASSPHRASE     unlocks the debug commands when its digest matches\n"
+         "  --data DIR         read the game's data files from DIR (also --data=DIR)\n"
+         "  --transcript FILE  append everything the game shows, and each typed line,\n"
+         "                     to FILE as plain text (also --transcript=FILE)\n"
+         "  -h, --help         show this text\n"
+         "  -V, --version      show the engine's version\n"
+         "  --                 end of options; the next argument is the pass phrase,\n"
+         "                     even when it begins with '-'\n"
+         "  PASSPHRASE         unlocks the debug commands when its digest matches\n"
          "\n"
          "Settings:\n"
          "  KADRUNE_SCRAMBLE_KEY   the 24-letter key the data files are scrambled with\n"

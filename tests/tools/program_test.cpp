@@ -100,9 +100,10 @@ TEST(Program, HelpAndVersion) {
   for (const char* option : {"--help", "-h"}) {
     ProgramRun help = kadrune({.arguments = {option}});
     EXPECT_EQ(help.exit_code, 0) << option;
-    EXPECT_EQ(
-        help.out.rfind("Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n", 0),
-        0u)
+    EXPECT_EQ(help.out.rfind("Usage: kadrune [--data DIR] [--transcript FILE] [--help] [--version] "
+                             "[--] [PASSPHRASE]\n",
+                             0),
+              0u)
         << option;
     EXPECT_EQ(help.err, "") << option;
   }
@@ -120,7 +121,7 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
   FixtureWorld world("spine");
   const std::string data = world.folder().string();
   const std::string usage =
-      "; usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n";
+      "; usage: kadrune [--data DIR] [--transcript FILE] [--help] [--version] [--] [PASSPHRASE]\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-v"}, "unknown option '-v'"},
       {{"--bogus", "--data", data}, "unknown option '--bogus'"},
@@ -130,6 +131,7 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
       {{"--version=2"}, "--version takes no value"},
       {{"--data"}, "--data needs a folder"},
       {{"--data="}, "--data needs a folder"},
+      {{"--data", data, "--transcript"}, "--transcript needs a file name"},
       {{"--data", data, "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"--data", data, "--", "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
   };
@@ -143,6 +145,44 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "kadrune: " + error + usage);
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// Piped input gives the same output with a transcript as without; the
+// transcript holds the text and the typed lines, and is appended to.
+TEST(Program, TranscriptOfAPipedGame) {
+  FixtureWorld world("spine");
+  world.put("Color.DAT", "\x1b[36m\n\x1b[33m\n\x1b[32m\n\x1b[0m\n");
+  TempFolder folder;
+  const std::string log = (folder.path() / "game.log").string();
+  const std::string input = "wait\nquit\ny\n";
+  ProgramRun plain = kadrune({.arguments = {"--data", world.folder().string()}, .input = input});
+  const std::string game =
+      "\n - Monday,  5:26 Am\n>wait\nTime passes...\n"
+      "\n - Monday,  5:36 Am\n>quit\nType [Y]es to quit, [N]o to contine.\n>y\n\nBye!\n";
+  for (const std::string& expected : {game, game + game}) {
+    ProgramRun logged = kadrune(
+        {.arguments = {"--transcript=" + log, "--data", world.folder().string()}, .input = input});
+    EXPECT_EQ(logged.out, plain.out);
+    EXPECT_EQ(logged.err, "");
+    EXPECT_EQ(logged.exit_code, 0);
+    EXPECT_EQ(read_file(log), expected);
+  }
+}
+
+TEST(Program, ATranscriptThatCannotBeOpenedEndsTheStartWithExitTwo) {
+  FixtureWorld world("spine");
+  TempFolder folder;
+  for (const std::string& file :
+       {(folder.path() / "no" / "game.log").string(), folder.path().string()}) {
+    ProgramRun run =
+        kadrune({.arguments = {"--data", world.folder().string(), "--transcript", file},
+                 .input = "quit\ny\n"});
+    const std::string reason =
+        file == folder.path().string() ? "Is a directory" : "No such file or directory";
+    EXPECT_EQ(run.err, "kadrune: the transcript " + file + " cannot be opened: " + reason + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exit_code, 2);
   }
 }
 
