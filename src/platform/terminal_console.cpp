@@ -6,47 +6,27 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
+
+#include "platform/terminal_guard.h"
 
 namespace kadrune {
 
 namespace {
 
-// The terminal settings to put back if a signal ends the program while a key
-// is being read in raw mode; only touched by async-signal-safe code.
-struct termios saved_terminal;
-volatile sig_atomic_t terminal_is_raw = 0;
-
-// The signals that end the program while it waits for a key: Ctrl-C and
-// Ctrl-\ at the keyboard, kill, and a terminal that goes away.
-constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-
-extern "C" void restore_terminal_and_reraise(int signal_number) {
-  if (terminal_is_raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
 // The terminal in raw mode for the time of one key read: no line editing, no
 // echo, and a read returns as soon as one byte is there. A signal that ends
-// the program meanwhile puts the terminal back first.
+// or stops the program meanwhile puts the terminal back first.
 class RawMode {
  public:
   // False when standard input has no terminal settings to change.
   bool enter() {
-    if (::tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return false;
-    struct termios raw = saved_terminal;
+    struct termios raw;
+    if (::tcgetattr(STDIN_FILENO, &raw) != 0 || !guard_.enter()) return false;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    struct sigaction restoring {};
-    restoring.sa_handler = restore_terminal_and_reraise;
-    sigemptyset(&restoring.sa_mask);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], &restoring, &earlier_actions_[i]);
-    }
-    terminal_is_raw = 1;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    guard_.keep_reading_mode();
     return true;
   }
 
@@ -56,15 +36,12 @@ class RawMode {
   // unseen.
   void leave() {
     ::tcflush(STDIN_FILENO, TCIFLUSH);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-    terminal_is_raw = 0;
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], &earlier_actions_[i], nullptr);
-    }
+    guard_.restore_terminal();
+    guard_.leave();
   }
 
  private:
-  struct sigaction earlier_actions_[std::size(kEndingSignals)] = {};
+  TerminalGuard guard_;
 };
 
 // Waits up to `wait_ms` for a byte that is on its way; false when none comes.

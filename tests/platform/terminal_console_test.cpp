@@ -1,8 +1,9 @@
 // The terminal console on a real pseudo-terminal: a key is read without echo
 // and without Return, a line with the terminal's echo, an escape sequence or
 // a UTF-8 character counts as one key, keys typed together at a pause are one
-// key press, a signal at a pause puts the terminal back, and the end of input
-// ends the reads. Piped input gives one byte per key.
+// key press, a signal at a pause puts the terminal back, Ctrl-Z at a pause
+// stops and the read goes on, and the end of input ends the reads. Piped input gives one byte per
+// key.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,7 +13,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,10 +25,15 @@
 
 namespace {
 
+// How the probe runs on its terminal: alone, or as a job that a shell
+// started, in a process group of its own in the foreground, so that Ctrl-Z
+// can stop it.
+enum class Run { Alone, AsAJob };
+
 class PseudoTerminal {
  public:
   // Runs the probe with a plan of reads (k: a key, l: a line).
-  explicit PseudoTerminal(const char* plan = "klkl") {
+  explicit PseudoTerminal(const char* plan = "klkl", Run run = Run::Alone) {
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
     child_ = ::fork();
@@ -38,6 +48,21 @@ class PseudoTerminal {
         0, 0
       };
       ::setrlimit(RLIMIT_CORE, &no_core);  // Ctrl-\ must not leave a core file
+      if (run == Run::AsAJob) {
+        // The shell's part: the job in the foreground, waited for to its end.
+        pid_t job = ::fork();
+        if (job != 0) {
+          ::setpgid(job, job);
+          int status = 0;
+          while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+          }
+          ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+        }
+        ::setpgid(0, 0);
+        ::signal(SIGTTOU, SIG_IGN);
+        ::tcsetpgrp(0, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+      }
       ::execl(KADRUNE_TERMINAL_PROBE, KADRUNE_TERMINAL_PROBE, plan, static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -45,10 +70,27 @@ class PseudoTerminal {
   }
   ~PseudoTerminal() {
     if (child_ > 0) {
+      pid_t job = foreground_job();
+      if (job > 0 && job != child_) ::kill(-job, SIGKILL);
       ::kill(child_, SIGKILL);
       ::waitpid(child_, nullptr, 0);
     }
     if (master_ >= 0) ::close(master_);
+  }
+  // The process group in the foreground on the terminal.
+  pid_t foreground_job() const { return ::tcgetpgrp(master_); }
+  // Waits until the probe, run as a job, is stopped.
+  bool wait_until_stopped() {
+    const std::string stat_file = "/proc/" + std::to_string(foreground_job()) + "/stat";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream in(stat_file);
+      std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::size_t name_end = stat.rfind(')');
+      if (name_end != std::string::npos && stat.compare(name_end, 3, ") T") == 0) return true;
+      ::usleep(1000);
+    }
+    return false;
   }
   // Waits for the probe to end and tells whether a signal ended it.
   bool ended_by_signal() {
@@ -232,6 +274,22 @@ TEST(TerminalConsole, ASignalAtAPauseRestoresTheTerminal) {
     EXPECT_TRUE(terminal.ended_by_signal());
     EXPECT_TRUE(terminal.is_cooked());
   }
+}
+
+// Ctrl-Z at a pause stops the program with the terminal as it was;
+// continued, the read goes on in raw mode.
+TEST(TerminalConsole, CtrlZStopsWithTheTerminalAsItWasAndTheReadGoesOn) {
+  PseudoTerminal terminal("k", Run::AsAJob);
+  if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+  ASSERT_TRUE(terminal.ok());
+  ASSERT_TRUE(terminal.wait_for_raw_mode());
+  terminal.type("\x1a");
+  ASSERT_TRUE(terminal.wait_until_stopped());
+  EXPECT_TRUE(terminal.is_cooked());
+  ::kill(-terminal.foreground_job(), SIGCONT);
+  ASSERT_TRUE(terminal.wait_for_raw_mode());
+  terminal.type("x");
+  EXPECT_EQ(terminal.read_until("key 120\r\n"), "key 120\r\n");
 }
 
 // Input that is not a terminal is read as it comes: one byte per key, and
