@@ -1,8 +1,9 @@
 // The engine's whole state, in one object that every subsystem is handed.
 //
 // Map of the engine, by folder, each built only on those before it:
-//   platform/   console (terminal, scripted), data folder, saved-game files,
-//               display strings, the Outcome of an operation
+//   platform/   console (terminal, scripted), line editor, terminal modes,
+//               transcript, data folder, saved-game files, display strings,
+//               the Outcome of an operation
 //   text/       ASCII helpers, input normalization, jive filter
 //   datafiles/  catalogue of data files, scrambled line format, line reader,
 //               data-line loop, word-list and colour files, text pages, the

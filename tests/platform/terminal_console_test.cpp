@@ -401,6 +401,7 @@ TEST(LineEditor, KeysAndHistory) {
       {"Ctrl-K cuts to the end", "c", {"abcdef" + left + left + left + "\x0b\r"}, {"abc"}},
       {"Ctrl-U cuts to the start", "c", {"abcdef" + left + left + left + "\x15\r"}, {"def"}},
       {"Ctrl-W cuts the word before", "c", {"take red lamp\x17\r"}, {"take red "}},
+      {"Ctrl-Y puts back what was cut", "c", {"take lamp\x17\x01\x19 \r"}, {"lamp take "}},
       {"Backspace", "c", {"lookk\x7f\r"}, {"look"}},
       {"Ctrl-D and Delete in a line take the character under the cursor",
        "cc",
