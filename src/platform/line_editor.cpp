@@ -243,11 +243,13 @@ const Binding BINDINGS[] = {
 };
 
 void bind_keys(EditLine* editor) {
-  ::el_set(editor, EL_ADDFN, "kadrune-end-or-delete",
-           "End of input on an empty line, else delete the character under the cursor",
-           end_or_delete_character);
-  ::el_set(editor, EL_ADDFN, "kadrune-delete", "Delete the character under the cursor",
-           delete_character);
+  // Named in wide characters: libedit keeps the names as given, where it
+  // would keep copies of narrow ones that nothing frees.
+  ::el_wset(editor, EL_ADDFN, L"kadrune-end-or-delete",
+            L"End of input on an empty line, else delete the character under the cursor",
+            end_or_delete_character);
+  ::el_wset(editor, EL_ADDFN, L"kadrune-delete", L"Delete the character under the cursor",
+            delete_character);
   for (const Binding& binding : BINDINGS) {
     ::el_set(editor, EL_BIND, binding.keys, binding.function, nullptr);
   }

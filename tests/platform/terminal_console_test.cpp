@@ -102,6 +102,13 @@ class PseudoTerminal {
     }
     return false;
   }
+  // Waits for the probe to end; its exit code, or -1 when a signal ended it.
+  int exit_code() {
+    int status = 0;
+    if (::waitpid(child_, &status, 0) != child_) return -1;
+    child_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   // Waits for the probe to end and tells whether a signal ended it.
   bool ended_by_signal() {
     int status = 0;
@@ -363,6 +370,7 @@ TEST(LineEditor, PlainTypingShowsWhatTheTerminalsEchoShowed) {
       terminal.type(typed);
     }
     EXPECT_EQ(shown, expected);
+    EXPECT_EQ(terminal.exit_code(), 0);
   }
 }
 
