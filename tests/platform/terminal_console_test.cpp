@@ -419,10 +419,10 @@ TEST(LineEditor, KeysAndHistory) {
        "ca",
        {std::string(100, 'x') + "\r", std::string(40, 'y') + "\r"},
        {std::string(79, 'x'), std::string(29, 'y')}},
-      {"UTF-8 letters are typed as they are",
-       "c",
-       {"caf\xC3\xA9 \xC3\xA4\r"},
-       {"caf\xC3\xA9 \xC3\xA4"}},
+      {"UTF-8 letters are typed and brought back as they are",
+       "cc",
+       {"caf\xC3\xA9 \xC3\xA4\r", up + "\r"},
+       {"caf\xC3\xA9 \xC3\xA4", "caf\xC3\xA9 \xC3\xA4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
