@@ -1,8 +1,9 @@
 // The engine's whole state, in one object that every subsystem is handed.
 //
 // Map of the engine, by folder, each built only on those before it:
-//   platform/   console (terminal, scripted), data folder, saved-game files,
-//               display strings, the Outcome of an operation
+//   platform/   console (terminal, scripted), line editor, terminal modes,
+//               transcript, data folder, saved-game files, display strings,
+//               the Outcome of an operation
 //   text/       ASCII helpers, input normalization, jive filter
 //   datafiles/  catalogue of data files, scrambled line format, line reader,
 //               data-line loop, word-list and colour files, text pages, the
@@ -106,28 +107,34 @@ struct Engine {
   RuleObserver* rule_observer = nullptr;
 
   void print(std::string_view text) { console.write(text); }
+  // A display string, or the erasure of a pause marker: bytes for the
+  // terminal, not text.
+  void print_control(std::string_view bytes) { console.write_control(bytes); }
   // The end of input wherever the game waits for a line or a key ends the
   // game cleanly, on a fresh line and in the normal colours.
   [[noreturn]] void end_of_input() {
-    print(colors.normal);
+    print_control(colors.normal);
     print("\n");
     throw GameOver{0};
   }
-  // A typed line, held as the game's 80-byte buffers hold it: a text that
-  // ends at its first NUL and keeps at most max_length characters. None at
-  // the end of input.
-  std::optional<std::string> read_typed_line(std::size_t max_length) {
-    std::optional<std::string> line = console.read_line(max_length);
-    if (line) line->resize(std::min(line->find('\0'), line->size()));
-    return line;
+  // A line typed at the prompt, held as the game's 80-byte buffers hold it:
+  // a text that ends at its first NUL and keeps at most MAX_LINE_LENGTH
+  // characters. None at the end of input.
+  std::optional<std::string> read_command() {
+    return as_typed_text(console.read_command(MAX_LINE_LENGTH));
   }
   // An answer to a question (the QUIT confirmation, the save dialogue, the
   // debug prompts): one line, of which an 80-byte answer buffer keeps 29
   // characters. The end of input ends the game.
   std::string read_answer() {
-    std::optional<std::string> answer = read_typed_line(MAX_ANSWER_LENGTH);
+    std::optional<std::string> answer = as_typed_text(console.read_line(MAX_ANSWER_LENGTH));
     if (!answer) end_of_input();
     return *answer;
+  }
+  // A line as the game's buffers hold it: the text up to its first NUL.
+  static std::optional<std::string> as_typed_text(std::optional<std::string> line) {
+    if (line) line->resize(std::min(line->find('\0'), line->size()));
+    return line;
   }
   bool visited(std::int16_t room) const {
     return visited_rooms[static_cast<std::uint16_t>(room)] != 0;

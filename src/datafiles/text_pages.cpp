@@ -10,11 +10,11 @@
 namespace kadrune {
 
 void more_pause(Engine& engine) {
-  engine.print(engine.colors.highlight);
+  engine.print_control(engine.colors.highlight);
   engine.print("[More]");
-  engine.print(engine.colors.normal);
+  engine.print_control(engine.colors.normal);
   if (!engine.console.read_key()) engine.end_of_input();
-  engine.print("\b\b\b\b\b\b      \b\b\b\b\b\b");
+  engine.print_control("\b\b\b\b\b\b      \b\b\b\b\b\b");
 }
 
 void type_text_file(Engine& engine, std::string_view name) {

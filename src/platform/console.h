@@ -18,10 +18,22 @@ class Console {
   // Output, byte for byte: colour strings and backspaces are passed through
   // for the terminal to interpret.
   virtual void write(std::string_view bytes) = 0;
+  // Output that drives the terminal and shows no text of its own: a display
+  // string of the colour file, or the backspaces and blanks that erase the
+  // pause marker shown last. The same bytes as write() gives them; a console
+  // that keeps a log of the game's text leaves them out of it, and an
+  // erasure takes the marker out of the log too.
+  virtual void write_control(std::string_view bytes) { write(bytes); }
   // One line with echo, its line end not kept; none at the end of input.
   // Only the first max_length bytes are kept: the rest of the line, however
   // long, is read and dropped, so a line never costs more memory than that.
+  // An answer to a question (the QUIT confirmation, a save name).
   virtual std::optional<std::string> read_line(std::size_t max_length) = 0;
+  // A command typed at the prompt: read as a line is. A console that keeps a
+  // history of the player's commands keeps this one, and no answer.
+  virtual std::optional<std::string> read_command(std::size_t max_length) {
+    return read_line(max_length);
+  }
   // One key without echo; none at the end of input.
   virtual std::optional<unsigned char> read_key() = 0;
   // A note for the game's author (bad data), kept apart from the game's own

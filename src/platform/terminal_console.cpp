@@ -6,47 +6,27 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
+
+#include "platform/terminal_guard.h"
 
 namespace kadrune {
 
 namespace {
 
-// The terminal settings to put back if a signal ends the program while a key
-// is being read in raw mode; only touched by async-signal-safe code.
-struct termios saved_terminal;
-volatile sig_atomic_t terminal_is_raw = 0;
-
-// The signals that end the program while it waits for a key: Ctrl-C and
-// Ctrl-\ at the keyboard, kill, and a terminal that goes away.
-constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-
-extern "C" void restore_terminal_and_reraise(int signal_number) {
-  if (terminal_is_raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
 // The terminal in raw mode for the time of one key read: no line editing, no
 // echo, and a read returns as soon as one byte is there. A signal that ends
-// the program meanwhile puts the terminal back first.
+// or stops the program meanwhile puts the terminal back first.
 class RawMode {
  public:
   // False when standard input has no terminal settings to change.
   bool enter() {
-    if (::tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return false;
-    struct termios raw = saved_terminal;
+    struct termios raw;
+    if (::tcgetattr(STDIN_FILENO, &raw) != 0 || !guard_.enter()) return false;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    struct sigaction restoring {};
-    restoring.sa_handler = restore_terminal_and_reraise;
-    sigemptyset(&restoring.sa_mask);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], &restoring, &earlier_actions_[i]);
-    }
-    terminal_is_raw = 1;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    guard_.keep_reading_mode();
     return true;
   }
 
@@ -56,15 +36,12 @@ class RawMode {
   // unseen.
   void leave() {
     ::tcflush(STDIN_FILENO, TCIFLUSH);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-    terminal_is_raw = 0;
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], &earlier_actions_[i], nullptr);
-    }
+    guard_.restore_terminal();
+    guard_.leave();
   }
 
  private:
-  struct sigaction earlier_actions_[std::size(kEndingSignals)] = {};
+  TerminalGuard guard_;
 };
 
 // Waits up to `wait_ms` for a byte that is on its way; false when none comes.
@@ -135,12 +112,32 @@ TerminalConsole::~TerminalConsole() { flush(); }
 
 void TerminalConsole::write(std::string_view bytes) {
   output_.append(bytes);
+  std::size_t line_end = bytes.rfind('\n');
+  if (line_end != std::string_view::npos) {
+    start_output_line();
+    bytes.remove_prefix(line_end + 1);
+  }
+  if (!bytes.empty()) output_line_.push_back({std::string(bytes), false});
   if (output_.size() >= 8192) flush();
+}
+
+void TerminalConsole::write_control(std::string_view bytes) {
+  output_.append(bytes);
+  output_line_.push_back({std::string(bytes), true});
+  // An erasure is no display string: what is in effect stays.
+  if (bytes.find('\b') == std::string_view::npos) display_in_effect_ = bytes;
+}
+
+void TerminalConsole::start_output_line() {
+  output_line_.clear();
+  output_line_written_ = false;
+  line_began_in_ = display_in_effect_;
 }
 
 void TerminalConsole::flush() {
   write_all(STDOUT_FILENO, output_);
   output_.clear();
+  if (!output_line_.empty()) output_line_written_ = true;
 }
 
 void TerminalConsole::warn(std::string_view message) {
@@ -166,8 +163,70 @@ int TerminalConsole::next_input_byte() {
 }
 
 std::optional<std::string> TerminalConsole::read_line(std::size_t max_length) {
+  return read_typed_line(max_length, false);
+}
+
+std::optional<std::string> TerminalConsole::read_command(std::size_t max_length) {
+  return read_typed_line(max_length, true);
+}
+
+std::optional<std::string> TerminalConsole::read_typed_line(std::size_t max_length, bool command) {
+  // Input typed ahead that came in with an earlier read goes first, as it is.
+  const bool nothing_buffered = input_position_ == input_filled_ && !input_ended_;
+  std::optional<PromptLine> prompt;
+  if (nothing_buffered && input_is_terminal_) prompt = editable_prompt();
+  if (prompt && editor() != nullptr) {
+    // The editor writes the prompt line; everything before it goes now.
+    std::size_t line_bytes = 0;
+    for (const Piece& piece : output_line_) line_bytes += piece.bytes.size();
+    write_all(STDOUT_FILENO, std::string_view(output_).substr(0, output_.size() - line_bytes));
+    output_.clear();
+    std::optional<std::string> line = editor_->read_line(*prompt, command);
+    start_output_line();
+    if (!line) {
+      input_ended_ = true;
+      return std::nullopt;
+    }
+    if (line->size() > max_length) line->resize(max_length);
+    return line;
+  }
   flush();
-  return lines_.read_line(max_length);
+  std::optional<std::string> line = lines_.read_line(max_length);
+  start_output_line();
+  return line;
+}
+
+// The line the output is on, as the editor needs it: none when part of it is
+// written out already, or when it holds text other than printable ASCII or a
+// display string that moves the cursor, since the editor could not tell
+// where on the screen the typing begins.
+std::optional<PromptLine> TerminalConsole::editable_prompt() const {
+  if (output_line_written_) return std::nullopt;
+  PromptLine prompt;
+  prompt.in_effect = line_began_in_;
+  prompt.display.emplace_back();
+  for (const Piece& piece : output_line_) {
+    for (char c : piece.bytes) {
+      const bool moves_cursor = c == '\b' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+      const auto byte = static_cast<unsigned char>(c);
+      if (piece.display ? moves_cursor : byte < 0x20 || byte > 0x7E) return std::nullopt;
+    }
+    if (piece.display) {
+      prompt.display.back() += piece.bytes;
+    } else {
+      prompt.text += piece.bytes;
+      prompt.display.resize(prompt.text.size() + 1);
+    }
+  }
+  return prompt;
+}
+
+LineEditor* TerminalConsole::editor() {
+  if (!editor_tried_) {
+    editor_tried_ = true;
+    editor_ = LineEditor::for_terminal();
+  }
+  return editor_.get();
 }
 
 std::optional<unsigned char> TerminalConsole::read_key() {

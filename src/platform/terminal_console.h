@@ -1,7 +1,11 @@
 // The console of a real process: standard input, output and error.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/console.h"
+#include "platform/line_editor.h"
 
 namespace kadrune {
 
@@ -14,7 +18,16 @@ class TerminalConsole : public Console {
 
   // Output is buffered and flushed before every read and at the end.
   void write(std::string_view bytes) override;
+  void write_control(std::string_view bytes) override;
+  // When standard input and output are a terminal and the build has line
+  // editing, lines are read through the line editor, which writes the
+  // prompt line itself and echoes the typing; commands go into its history,
+  // answers do not. Otherwise, and when the prompt line holds anything but
+  // printable ASCII text and display strings, the terminal's own echo and
+  // line editing serve, as they do for piped input. Either way the line
+  // keeps its first max_length bytes.
   std::optional<std::string> read_line(std::size_t max_length) override;
+  std::optional<std::string> read_command(std::size_t max_length) override;
   // On a terminal the key is read in raw mode, without echo and without
   // waiting for Return. One key press is one key, whatever number of bytes
   // it sends: an escape sequence (an arrow or function key) or a UTF-8
@@ -30,8 +43,25 @@ class TerminalConsole : public Console {
  private:
   int next_input_byte();
   std::optional<unsigned char> read_raw_key();
+  std::optional<std::string> read_typed_line(std::size_t max_length, bool command);
+  std::optional<PromptLine> editable_prompt() const;
+  LineEditor* editor();
+  void start_output_line();
 
   std::string output_;
+  // The line the output is on, from its start: text and display strings,
+  // each piece marked; whether some of it is written out already; and the
+  // display string in effect where it began.
+  struct Piece {
+    std::string bytes;
+    bool display;
+  };
+  std::vector<Piece> output_line_;
+  bool output_line_written_ = false;
+  std::string display_in_effect_;
+  std::string line_began_in_;
+  std::unique_ptr<LineEditor> editor_;
+  bool editor_tried_ = false;
   char input_buffer_[4096] = {};
   std::size_t input_position_ = 0;
   std::size_t input_filled_ = 0;

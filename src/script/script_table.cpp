@@ -53,9 +53,9 @@ void load_room_script(Engine& engine, std::string_view file_name) {
     engine.print(">");
     if (!engine.console.read_line(0)) engine.end_of_input();
   }
-  engine.print(engine.colors.highlight);
+  engine.print_control(engine.colors.highlight);
   engine.print("[Wait]");
-  engine.print(engine.colors.normal);
+  engine.print_control(engine.colors.normal);
   engine.room_script.count = 0;
   std::optional<DataFile> file = open_data_file(engine, file_name);
   // A file that exists but cannot be opened reads as an empty room.
@@ -70,7 +70,7 @@ void load_room_script(Engine& engine, std::string_view file_name) {
       throw GameOver{1};
     }
   }
-  engine.print("\b \b\b \b\b \b\b \b\b \b\b \b");
+  engine.print_control("\b \b\b \b\b \b\b \b\b \b\b \b");
 }
 
 void enter_current_room(Engine& engine) {

@@ -16,6 +16,7 @@
 #include "platform/save_files.h"
 #include "platform/terminal_console.h"
 #include "platform/trace_file.h"
+#include "platform/transcript.h"
 #include "script/rule_trace.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
@@ -94,13 +95,28 @@ int main(int argc, char** argv) {
     trace_file = std::move(*opened);
   }
 
-  TerminalConsole console;
+  std::optional<TranscriptFile> transcript_file;
+  if (line.transcript_file) {
+    Outcome<TranscriptFile> opened = TranscriptFile::open(*line.transcript_file);
+    if (!opened) {
+      std::cerr << "kadrune: the transcript " << *line.transcript_file
+                << " cannot be opened: " << opened.reason() << "\n";
+      return 2;
+    }
+    transcript_file.emplace(std::move(*opened));
+  }
+
+  TerminalConsole terminal;
+  std::optional<TranscriptConsole> transcript;
+  if (transcript_file) transcript.emplace(terminal, std::move(*transcript_file));
+  Console& console = transcript ? static_cast<Console&>(*transcript) : terminal;
   DiskSaveFiles saves;  // saved games go to the current folder
   Engine engine(console, data, saves, options);
   std::optional<RuleTrace> trace;
   if (trace_file) engine.rule_observer = &trace.emplace(engine, *trace_file);
   int code = run_game(engine);
-  console.flush();
+  if (transcript) transcript->flush();
+  terminal.flush();
   if (trace_file && !trace_file->close()) {
     std::cerr << "kadrune: the trace file " << quoted_argument(*line.trace_file)
               << " could not be written whole\n";

@@ -39,12 +39,12 @@ std::string member_name(const std::string& name, SaveSetFile file) {
 
 // The dialogue shared by SAVE and RESTORE; returns the settled name.
 std::string ask_save_name(Engine& engine, const char* verb) {
-  engine.print(engine.colors.highlight);
+  engine.print_control(engine.colors.highlight);
   engine.print(std::string("\nInsert save diskette and enter ") + verb + " FileName\n");
   engine.print("(Default is " + engine.default_save_name + ")>");
-  engine.print(engine.colors.input);
+  engine.print_control(engine.colors.input);
   std::string name = engine.read_answer();
-  engine.print(engine.colors.normal);
+  engine.print_control(engine.colors.normal);
   if (name.empty()) name = engine.default_save_name;
   upper_case_ascii(name);
   name = name.substr(0, name.find('.'));

@@ -7,26 +7,24 @@ namespace kadrune {
 namespace {
 
 constexpr std::string_view SYNOPSIS =
-    "kadrune [--data DIR] [--trace FILE] [--help] [--version] [--] [PASSPHRASE]";
+    "kadrune [--data DIR] [--trace FILE] [--transcript FILE] [--help] [--version] [--] "
+    "[PASSPHRASE]";
 
 // A word that is read as an option: it begins with '-' and is not "-" alone.
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
 
-// Whether the word is the option that takes a value, alone or joined to its
-// value by '='.
-bool is_valued_option(std::string_view word, std::string_view option) {
-  return word == option ||
-         (word.starts_with(option) && word.size() > option.size() && word[option.size()] == '=');
-}
-
-// The value of an option: after its '=', else the next word whatever it
-// looks like, else none (empty).
-std::string option_value(const std::vector<std::string>& arguments, std::size_t& i,
-                         std::string_view option) {
+// The value of an option that takes one, when arguments[i] is that option:
+// what follows '=' in the same word, or else the next word (which is used
+// up), or else empty. None when arguments[i] is another option.
+std::optional<std::string> value_of(std::string_view option,
+                                    const std::vector<std::string>& arguments, std::size_t& i) {
   const std::string& word = arguments[i];
-  if (word.size() > option.size()) return word.substr(option.size() + 1);
-  if (i + 1 < arguments.size()) return arguments[++i];
-  return {};
+  if (!word.starts_with(option)) return std::nullopt;
+  if (word.size() == option.size()) {
+    return i + 1 < arguments.size() ? arguments[++i] : std::string();
+  }
+  if (word[option.size()] != '=') return std::nullopt;
+  return word.substr(option.size() + 1);
 }
 
 }  // namespace
@@ -48,14 +46,15 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
       line.show_help = true;
     } else if (word == "--version" || word == "-V") {
       line.show_version = true;
-    } else if (is_valued_option(word, "--data")) {
-      std::string folder = option_value(arguments, i, "--data");
-      if (folder.empty()) return refuse("--data needs a folder");
-      line.data_folder = folder;
-    } else if (is_valued_option(word, "--trace")) {
-      std::string file = option_value(arguments, i, "--trace");
-      if (file.empty()) return refuse("--trace needs a file");
-      line.trace_file = file;
+    } else if (std::optional<std::string> folder = value_of("--data", arguments, i)) {
+      if (folder->empty()) return refuse("--data needs a folder");
+      line.data_folder = *folder;
+    } else if (std::optional<std::string> file = value_of("--trace", arguments, i)) {
+      if (file->empty()) return refuse("--trace needs a file");
+      line.trace_file = *file;
+    } else if (std::optional<std::string> file = value_of("--transcript", arguments, i)) {
+      if (file->empty()) return refuse("--transcript needs a file name");
+      line.transcript_file = *file;
     } else if (word.starts_with("--help=") || word.starts_with("--version=")) {
       return refuse(word.substr(0, word.find('=')) + " takes no value");
     } else {
@@ -75,14 +74,16 @@ std::string usage_text() {
          "Plays the text adventure whose data files are in DIR (default: the\n"
          "current folder). Saved games are kept relative to the current folder.\n"
          "\n"
-         "  --data DIR     read the game's data files from DIR (also --data=DIR)\n"
-         "  --trace FILE   write to FILE which rules were tested and fired, and why\n"
-         "                 not (also --trace=FILE)\n"
-         "  -h, --help     show this text\n"
-         "  -V, --version  show the engine's version\n"
-         "  --             end of options; the next argument is the pass phrase,\n"
-         "                 even when it begins with '-'\n"
-         "  PASSPHRASE     unlocks the debug commands when its digest matches\n"
+         "  --data DIR         read the game's data files from DIR (also --data=DIR)\n"
+         "  --trace FILE       write to FILE which rules were tested and fired, and why\n"
+         "                     not (also --trace=FILE)\n"
+         "  --transcript FILE  append everything the game shows, and each typed line,\n"
+         "                     to FILE as plain text (also --transcript=FILE)\n"
+         "  -h, --help         show this text\n"
+         "  -V, --version      show the engine's version\n"
+         "  --                 end of options; the next argument is the pass phrase,\n"
+         "                     even when it begins with '-'\n"
+         "  PASSPHRASE         unlocks the debug commands when its digest matches\n"
          "\n"
          "Settings:\n"
          "  KADRUNE_SCRAMBLE_KEY   the 24-letter key the data files are scrambled with\n"

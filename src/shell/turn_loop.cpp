@@ -63,21 +63,21 @@ void split_at_comma(Engine& engine) {
 
 void obtain_line(Engine& engine, const std::string& time_text) {
   if (engine.pending_input.empty()) {
-    engine.print(engine.colors.status);
+    engine.print_control(engine.colors.status);
     engine.print("\n");
     engine.print(engine.state.room_name_text());
     engine.print(" - ");
     engine.print(time_text);
-    engine.print(engine.colors.highlight);
+    engine.print_control(engine.colors.highlight);
     engine.print("\n>");
-    engine.print(engine.colors.input);
-    std::optional<std::string> line = engine.read_typed_line(MAX_LINE_LENGTH);
+    engine.print_control(engine.colors.input);
+    std::optional<std::string> line = engine.read_command();
     if (!line) engine.end_of_input();
     engine.input_line = std::move(*line);
   } else {
     engine.input_line = engine.pending_input;
   }
-  engine.print(engine.colors.normal);
+  engine.print_control(engine.colors.normal);
 }
 
 // A room left and re-entered within one turn counts as no change.
@@ -101,7 +101,7 @@ void start_up(Engine& engine) {
   engine.debug_enabled = engine.options.pass_phrase &&
                          debug_unlocked(*engine.options.pass_phrase, engine.options.debug_digest);
   load_screen_colors(engine);
-  engine.print(engine.colors.normal);
+  engine.print_control(engine.colors.normal);
   engine.default_save_name = "KADRUNE";
   engine.input_line.clear();
   engine.pending_input.clear();

@@ -1,8 +1,10 @@
 // The terminal console on a real pseudo-terminal: a key is read without echo
 // and without Return, a line with the terminal's echo, an escape sequence or
 // a UTF-8 character counts as one key, keys typed together at a pause are one
-// key press, a signal at a pause puts the terminal back, and the end of input
-// ends the reads. Piped input gives one byte per key.
+// key press, a signal at a pause puts the terminal back, Ctrl-Z stops and the
+// read goes on, and the end of input ends the reads. On a terminal of a known
+// type, lines go through the line editor. Piped input gives one byte per
+// key.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,22 +14,40 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/line_editor.h"
 #include "support/run_program.h"
 
 namespace {
 
+// How the probe runs on its terminal: alone, or as a job that a shell
+// started, in a process group of its own in the foreground, so that Ctrl-Z
+// can stop it.
+enum class Run { Alone, AsAJob };
+
 class PseudoTerminal {
  public:
-  // Runs the probe with a plan of reads (k: a key, l: a line).
-  explicit PseudoTerminal(const char* plan = "klkl") {
+  // Runs the probe with a plan of reads (see terminal_probe.cpp), on a
+  // terminal of the given type; with none, TERM is unset and lines are read
+  // with the terminal's own echo and editing.
+  explicit PseudoTerminal(const char* plan = "klkl", const char* terminal_type = nullptr,
+                          Run run = Run::Alone) {
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
     child_ = ::fork();
     if (child_ == 0) {
+      if (terminal_type != nullptr) {
+        ::setenv("TERM", terminal_type, 1);
+      } else {
+        ::unsetenv("TERM");
+      }
       ::setsid();
       ::ioctl(slave, TIOCSCTTY, 0);
       ::dup2(slave, 0);
@@ -38,6 +58,21 @@ class PseudoTerminal {
         0, 0
       };
       ::setrlimit(RLIMIT_CORE, &no_core);  // Ctrl-\ must not leave a core file
+      if (run == Run::AsAJob) {
+        // The shell's part: the job in the foreground, waited for to its end.
+        pid_t job = ::fork();
+        if (job != 0) {
+          ::setpgid(job, job);
+          int status = 0;
+          while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+          }
+          ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+        }
+        ::setpgid(0, 0);
+        ::signal(SIGTTOU, SIG_IGN);
+        ::tcsetpgrp(0, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+      }
       ::execl(KADRUNE_TERMINAL_PROBE, KADRUNE_TERMINAL_PROBE, plan, static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -45,10 +80,34 @@ class PseudoTerminal {
   }
   ~PseudoTerminal() {
     if (child_ > 0) {
+      pid_t job = foreground_job();
+      if (job > 0 && job != child_) ::kill(-job, SIGKILL);
       ::kill(child_, SIGKILL);
       ::waitpid(child_, nullptr, 0);
     }
     if (master_ >= 0) ::close(master_);
+  }
+  // The process group in the foreground on the terminal.
+  pid_t foreground_job() const { return ::tcgetpgrp(master_); }
+  // Waits until the probe, run as a job, is stopped.
+  bool wait_until_stopped() {
+    const std::string stat_file = "/proc/" + std::to_string(foreground_job()) + "/stat";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream in(stat_file);
+      std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::size_t name_end = stat.rfind(')');
+      if (name_end != std::string::npos && stat.compare(name_end, 3, ") T") == 0) return true;
+      ::usleep(1000);
+    }
+    return false;
+  }
+  // Waits for the probe to end; its exit code, or -1 when a signal ended it.
+  int exit_code() {
+    int status = 0;
+    if (::waitpid(child_, &status, 0) != child_) return -1;
+    child_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // Waits for the probe to end and tells whether a signal ended it.
   bool ended_by_signal() {
@@ -67,8 +126,10 @@ class PseudoTerminal {
   bool ok() const { return master_ >= 0 && child_ > 0; }
   bool has_terminal() const { return master_ >= 0; }
 
-  // Waits until the program has put the terminal in raw mode to read a key:
-  // what is typed before that is echoed by the terminal, as type-ahead is.
+  // Waits until the program has put the terminal in raw mode to read a key,
+  // or the line editor has put it in its own mode (no echo by the terminal,
+  // no line editing): what is typed before that is echoed by the terminal,
+  // as type-ahead is.
   bool wait_for_raw_mode() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -207,8 +268,8 @@ TEST(TerminalConsole, KeysTypedTogetherAtAPauseAreOneKeyPress) {
   }
 }
 
-// A signal that ends the program at a pause leaves the terminal as it found
-// it: with echo and line editing.
+// A signal that ends the program at a pause, or while the line editor reads
+// a line, leaves the terminal as it found it: with echo and line editing.
 TEST(TerminalConsole, ASignalAtAPauseRestoresTheTerminal) {
   struct Case {
     const char* name;
@@ -221,16 +282,165 @@ TEST(TerminalConsole, ASignalAtAPauseRestoresTheTerminal) {
       {"kill", nullptr, SIGTERM},
       {"hangup", nullptr, SIGHUP},
   };
+  struct Read {
+    const char* plan;
+    const char* terminal_type;
+  };
+  std::vector<Read> reads = {{"k", nullptr}};
+  if (kadrune::LineEditor::in_this_build()) reads.push_back({"c", "xterm"});
+  for (const Read& read : reads) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at plan " + read.plan);
+      PseudoTerminal terminal(read.plan, read.terminal_type);
+      if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+      ASSERT_TRUE(terminal.ok());
+      ASSERT_TRUE(terminal.wait_for_raw_mode());
+      if (c.typed != nullptr) terminal.type(c.typed);
+      if (c.signal_number != 0) terminal.send_signal(c.signal_number);
+      EXPECT_TRUE(terminal.ended_by_signal());
+      EXPECT_TRUE(terminal.is_cooked());
+    }
+  }
+}
+
+// Ctrl-Z at a pause or in the line editor stops the program with the
+// terminal as it was; continued, the read goes on in its own mode, and the
+// line editor draws its line again with what was typed so far.
+TEST(TerminalConsole, CtrlZStopsWithTheTerminalAsItWasAndTheReadGoesOn) {
+  struct Case {
+    const char* plan;
+    const char* terminal_type;
+    const char* before;  // typed before Ctrl-Z
+    const char* after;   // typed once the read goes on
+    const char* result;  // what the probe then tells
+  };
+  std::vector<Case> cases = {{"k", nullptr, "", "x", "key 120\r\n"}};
+  if (kadrune::LineEditor::in_this_build()) {
+    cases.push_back({"c", "xterm", "ab", "c\r", "command [abc]\r\n"});
+  }
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PseudoTerminal terminal("k");
+    SCOPED_TRACE(c.plan);
+    PseudoTerminal terminal(c.plan, c.terminal_type, Run::AsAJob);
     if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
     ASSERT_TRUE(terminal.ok());
     ASSERT_TRUE(terminal.wait_for_raw_mode());
-    if (c.typed != nullptr) terminal.type(c.typed);
-    if (c.signal_number != 0) terminal.send_signal(c.signal_number);
-    EXPECT_TRUE(terminal.ended_by_signal());
+    terminal.type(c.before);
+    terminal.read_until(c.before);
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.wait_until_stopped());
     EXPECT_TRUE(terminal.is_cooked());
+    ::kill(-terminal.foreground_job(), SIGCONT);
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    if (*c.before != '\0') {
+      // Drawn again: the prompt and its display strings, then the typing.
+      const std::string drawn = std::string("\x1b[33m>\x1b[32m") + c.before;
+      EXPECT_EQ(terminal.read_until(drawn), drawn);
+    }
+    terminal.type(c.after);
+    std::string shown = terminal.read_until(c.result);
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), std::strlen(c.result))), c.result)
+        << shown;
+  }
+}
+
+// The prompt, its display strings and the echo of plain typing are the same
+// bytes with the line editor as with the terminal's own echo, and so is
+// Ctrl-D on an empty line, the end of input.
+TEST(LineEditor, PlainTypingShowsWhatTheTerminalsEchoShowed) {
+  const std::string prompt = "\x1b[33m\r\n>\x1b[32m";
+  const std::string expected = prompt +
+                               "look\r\n\x1b[0mcommand [look]\r\nSure? yes\r\nanswer [yes]\r\n" +
+                               prompt + "end\r\n";
+  std::vector<const char*> terminal_types = {nullptr};
+  if (kadrune::LineEditor::in_this_build()) terminal_types.push_back("xterm");
+  for (const char* terminal_type : terminal_types) {
+    SCOPED_TRACE(terminal_type != nullptr ? terminal_type : "no TERM");
+    PseudoTerminal terminal("cac", terminal_type);
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    std::string shown;
+    const std::pair<std::string, std::string> steps[] = {
+        {prompt, "look\r"}, {"Sure? ", "yes\r"}, {prompt, "\x04"}, {"end\r\n", ""}};
+    for (const auto& [shown_first, typed] : steps) {
+      shown += terminal.read_until(shown_first);
+      if (typed.empty()) break;
+      if (terminal_type != nullptr) {
+        ASSERT_TRUE(terminal.wait_for_raw_mode());
+      }
+      terminal.type(typed);
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(terminal.exit_code(), 0);
+  }
+}
+
+// The keys of the line editor, each case on a fresh terminal: what is typed
+// for each read of the plan, once the read has begun, and what the probe
+// read.
+TEST(LineEditor, KeysAndHistory) {
+  if (!kadrune::LineEditor::in_this_build()) GTEST_SKIP() << "this build has no line editing";
+  struct Case {
+    const char* name;
+    const char* plan;
+    std::vector<std::string> typed;
+    std::vector<std::string> read;
+  };
+  const std::string left = "\x1b[D", right = "\x1b[C", up = "\x1b[A", down = "\x1b[B";
+  const Case cases[] = {
+      {"Up brings back the last command", "cc", {"look\r", up + "\r"}, {"look", "look"}},
+      {"Left and Right move in it",
+       "cc",
+       {"look\r", up + left + left + "X" + right + "Y\r"},
+       {"look", "loXoYk"}},
+      {"Up and Down walk the history",
+       "ccc",
+       {"one\r", "two\r", up + up + down + "\r"},
+       {"one", "two", "two"}},
+      {"answers stay out of the history",
+       "cac",
+       {"one\r", "yes\r", up + "\r"},
+       {"one", "yes", "one"}},
+      {"Home and End", "c", {"ook\x1b[Hl\x1b[F!\r"}, {"look!"}},
+      {"Home and End of other terminals",
+       "cc",
+       {"ook\x1bOHl\x1bOF!\r", "ook\x1b[1~l\x1b[4~!\r"},
+       {"look!", "look!"}},
+      {"Ctrl-A and Ctrl-E", "c", {"ook\x01l\x05!\r"}, {"look!"}},
+      {"Ctrl-K cuts to the end", "c", {"abcdef" + left + left + left + "\x0b\r"}, {"abc"}},
+      {"Ctrl-U cuts to the start", "c", {"abcdef" + left + left + left + "\x15\r"}, {"def"}},
+      {"Ctrl-W cuts the word before", "c", {"take red lamp\x17\r"}, {"take red "}},
+      {"Ctrl-Y puts back what was cut", "c", {"take lamp\x17\x01\x19 \r"}, {"lamp take "}},
+      {"Backspace", "c", {"lookk\x7f\r"}, {"look"}},
+      {"Ctrl-D and Delete in a line take the character under the cursor",
+       "cc",
+       {"abc" + left + left + "\x04\r", "abc" + left + "\x1b[3~\x1b[3~\r"},
+       {"ac", "ab"}},
+      {"a command keeps 79 characters, an answer 29",
+       "ca",
+       {std::string(100, 'x') + "\r", std::string(40, 'y') + "\r"},
+       {std::string(79, 'x'), std::string(29, 'y')}},
+      {"UTF-8 letters are typed and brought back as they are",
+       "cc",
+       {"caf\xC3\xA9 \xC3\xA4\r", up + "\r"},
+       {"caf\xC3\xA9 \xC3\xA4", "caf\xC3\xA9 \xC3\xA4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal(c.plan, "xterm");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    std::vector<std::string> read;
+    for (const std::string& typed : c.typed) {
+      if (!terminal.wait_for_raw_mode()) break;
+      terminal.type(typed);
+      // What the probe tells ends with the line it read between brackets.
+      std::string shown = terminal.read_until("]\r\n");
+      std::size_t open = shown.rfind(" [");
+      read.push_back(open == std::string::npos || shown.size() < open + 5
+                         ? "(no line: " + shown + ")"
+                         : shown.substr(open + 2, shown.size() - open - 5));
+    }
+    EXPECT_EQ(read, c.read);
   }
 }
 

@@ -52,6 +52,28 @@ TEST(CommandLine, OptionsAndPassPhrase) {
   }
 }
 
+TEST(CommandLine, TranscriptFile) {
+  const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
+      {{}, std::nullopt},
+      {{"--transcript", "game.log"}, "game.log"},
+      {{"--transcript=game.log"}, "game.log"},
+      {{"--transcript", "a", "--transcript=b"}, "b"},
+      // The word after --transcript is the file, whatever it looks like.
+      {{"--transcript", "--help"}, "--help"},
+      {{"--transcript", "-"}, "-"},
+  };
+  for (const auto& [arguments, file] : cases) {
+    std::string trace;
+    for (const auto& a : arguments) trace += "[" + a + "]";
+    SCOPED_TRACE(trace);
+    Outcome<CommandLine> parsed = parse_command_line(arguments);
+    ASSERT_TRUE(parsed.ok()) << parsed.reason();
+    EXPECT_EQ(parsed->transcript_file, file);
+    EXPECT_FALSE(parsed->show_help);
+    EXPECT_EQ(parsed->pass_phrase, std::nullopt);
+  }
+}
+
 TEST(CommandLine, TraceFile) {
   const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
       {{}, std::nullopt},
@@ -98,6 +120,10 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--trace="}, "--trace needs a file"},
       {{"--trace", ""}, "--trace needs a file"},
       {{"--traces", "t"}, "unknown option '--traces'"},
+      {{"--transcript"}, "--transcript needs a file name"},
+      {{"--transcript="}, "--transcript needs a file name"},
+      {{"--transcripts=x"}, "unknown option '--transcripts=x'"},
+      {{"--datax"}, "unknown option '--datax'"},
       {{"one", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"one", "--", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"--", "one", "-"}, "extra argument '-' (one pass phrase at most)"},

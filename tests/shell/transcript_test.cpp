@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/turn_loop.h"
 #include "support/fixture_world.h"
 #include "support/screen_text.h"
 
@@ -152,6 +153,51 @@ TEST(Transcript, ColorStringsAtEveryPlace) {
                 "<no>" +
                 QUIT_ASK +                                      // after the pending piece
                 "<st>\n - Monday,  5:38 Am<hi>\n><in><no>\n");  // end of input
+}
+
+// A console that shows which output the game writes as control bytes, {so},
+// and which reads it asks for: a command, (command), an answer, (answer), or
+// a key, (key).
+class MarkingConsole : public ScriptedConsole {
+ public:
+  using ScriptedConsole::ScriptedConsole;
+  void write_control(std::string_view bytes) override { write("{" + std::string(bytes) + "}"); }
+  std::optional<std::string> read_line(std::size_t max_length) override {
+    write("(answer)");
+    return ScriptedConsole::read_line(max_length);
+  }
+  std::optional<std::string> read_command(std::size_t max_length) override {
+    write("(command)");
+    return ScriptedConsole::read_line(max_length);
+  }
+  std::optional<unsigned char> read_key() override {
+    write("(key)");
+    return ScriptedConsole::read_key();
+  }
+};
+
+// Display strings and the erasures of pause markers are control bytes; every
+// other byte is text. The prompt reads commands; questions read answers.
+TEST(Transcript, TheConsoleIsToldControlBytesAndCommands) {
+  FixtureWorld world("spine");
+  world.put("Color.DAT", "<st>\n<hi>\n<in>\n<no>\n");
+  world.put("27.DAT", "Clearing\n?OWL \"REST\"\n*MOR\n*PRI \"Rested.\"\n.\n");
+  TempFolder saves_folder;
+  MarkingConsole console("rest\n save\nmine\nquit\nn\n");
+  DiskDataDirectory data(world.folder());
+  DiskSaveFiles saves(saves_folder.path());
+  auto engine = std::make_unique<Engine>(console, data, saves);
+  EXPECT_EQ(run_game(*engine), 0);
+  const std::string erase_more = "{\b\b\b\b\b\b      \b\b\b\b\b\b}";
+  EXPECT_EQ(console.output(),
+            "{<no>}{<hi>}[Wait]{<no>}{" + ERASE_WAIT + "}" +
+                "{<st>}\n - Monday,  5:26 Am{<hi>}\n>{<in>}(command){<no>}" +
+                "{<hi>}[More]{<no>}(key)" + erase_more + "Rested.\n" +
+                "{<st>}\n - Monday,  5:28 Am{<hi>}\n>{<in>}(command){<no>}" +
+                "{<hi>}\nInsert save diskette and enter SAVE FileName\n(Default is KADRUNE)>"
+                "{<in>}(answer){<no>}\nSaving...\n" +
+                "{<st>}\n - Monday,  5:30 Am{<hi>}\n>{<in>}(command){<no>}" + QUIT_ASK +
+                "(answer)" + "{<st>}\n - Monday,  5:32 Am{<hi>}\n>{<in>}(command){<no>}\n");
 }
 
 TEST(Transcript, ColorFileWithFewerLinesLeavesTheRestEmpty) {

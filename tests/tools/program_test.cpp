@@ -146,18 +146,21 @@ TEST(Program, HelpAndVersion) {
     ProgramRun help = kadrune({.arguments = {option}});
     EXPECT_EQ(help.exit_code, 0) << option;
     EXPECT_EQ(help.out,
-              "Usage: kadrune [--data DIR] [--trace FILE] [--help] [--version] [--] [PASSPHRASE]\n"
+              "Usage: kadrune [--data DIR] [--trace FILE] [--transcript FILE] [--help] [--version] "
+              "[--] [PASSPHRASE]\n"
               "Plays the text adventure whose data files are in DIR (default: the\n"
               "current folder). Saved games are kept relative to the current folder.\n"
               "\n"
-              "  --data DIR     read the game's data files from DIR (also --data=DIR)\n"
-              "  --trace FILE   write to FILE which rules were tested and fired, and why\n"
-              "                 not (also --trace=FILE)\n"
-              "  -h, --help     show this text\n"
-              "  -V, --version  show the engine's version\n"
-              "  --             end of options; the next argument is the pass phrase,\n"
-              "                 even when it begins with '-'\n"
-              "  PASSPHRASE     unlocks the debug commands when its digest matches\n"
+              "  --data DIR         read the game's data files from DIR (also --data=DIR)\n"
+              "  --trace FILE       write to FILE which rules were tested and fired, and why\n"
+              "                     not (also --trace=FILE)\n"
+              "  --transcript FILE  append everything the game shows, and each typed line,\n"
+              "                     to FILE as plain text (also --transcript=FILE)\n"
+              "  -h, --help         show this text\n"
+              "  -V, --version      show the engine's version\n"
+              "  --                 end of options; the next argument is the pass phrase,\n"
+              "                     even when it begins with '-'\n"
+              "  PASSPHRASE         unlocks the debug commands when its digest matches\n"
               "\n"
               "Settings:\n"
               "  KADRUNE_SCRAMBLE_KEY   the 24-letter key the data files are scrambled with\n"
@@ -180,7 +183,8 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
   FixtureWorld world("spine");
   const std::string data = world.folder().string();
   const std::string usage =
-      "; usage: kadrune [--data DIR] [--trace FILE] [--help] [--version] [--] [PASSPHRASE]\n";
+      "; usage: kadrune [--data DIR] [--trace FILE] [--transcript FILE] [--help] [--version] [--] "
+      "[PASSPHRASE]\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-v"}, "unknown option '-v'"},
       {{"--bogus", "--data", data}, "unknown option '--bogus'"},
@@ -191,6 +195,7 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
       {{"--data"}, "--data needs a folder"},
       {{"--data="}, "--data needs a folder"},
       {{"--data", data, "--trace"}, "--trace needs a file"},
+      {{"--data", data, "--transcript"}, "--transcript needs a file name"},
       {{"--data", data, "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"--data", data, "--", "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
   };
@@ -204,6 +209,44 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "kadrune: " + error + usage);
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// Piped input gives the same output with a transcript as without; the
+// transcript holds the text and the typed lines, and is appended to.
+TEST(Program, TranscriptOfAPipedGame) {
+  FixtureWorld world("spine");
+  world.put("Color.DAT", "\x1b[36m\n\x1b[33m\n\x1b[32m\n\x1b[0m\n");
+  TempFolder folder;
+  const std::string log = (folder.path() / "game.log").string();
+  const std::string input = "wait\nquit\ny\n";
+  ProgramRun plain = kadrune({.arguments = {"--data", world.folder().string()}, .input = input});
+  const std::string game =
+      "\n - Monday,  5:26 Am\n>wait\nTime passes...\n"
+      "\n - Monday,  5:36 Am\n>quit\nType [Y]es to quit, [N]o to contine.\n>y\n\nBye!\n";
+  for (const std::string& expected : {game, game + game}) {
+    ProgramRun logged = kadrune(
+        {.arguments = {"--transcript=" + log, "--data", world.folder().string()}, .input = input});
+    EXPECT_EQ(logged.out, plain.out);
+    EXPECT_EQ(logged.err, "");
+    EXPECT_EQ(logged.exit_code, 0);
+    EXPECT_EQ(read_file(log), expected);
+  }
+}
+
+TEST(Program, ATranscriptThatCannotBeOpenedEndsTheStartWithExitTwo) {
+  FixtureWorld world("spine");
+  TempFolder folder;
+  for (const std::string& file :
+       {(folder.path() / "no" / "game.log").string(), folder.path().string()}) {
+    ProgramRun run =
+        kadrune({.arguments = {"--data", world.folder().string(), "--transcript", file},
+                 .input = "quit\ny\n"});
+    const std::string reason =
+        file == folder.path().string() ? "Is a directory" : "No such file or directory";
+    EXPECT_EQ(run.err, "kadrune: the transcript " + file + " cannot be opened: " + reason + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exit_code, 2);
   }
 }
 

@@ -1,0 +1,342 @@
+#include "platform/line_editor.h"
+
+#if KADRUNE_LINE_EDITING
+#include <histedit.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
+
+#include "platform/terminal_guard.h"
+#endif
+
+namespace kadrune {
+
+#if KADRUNE_LINE_EDITING
+
+namespace {
+
+void write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a failing output loses the text, not the game
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// How typed bytes are read as characters. A terminal is UTF-8 as a rule, also
+// where the environment names no locale, and in the C locale the editor
+// would drop every byte above 127; so the C locale gives way to C.UTF-8.
+locale_t typing_locale() {
+  locale_t named = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (named != nullptr && std::strcmp(::nl_langinfo_l(CODESET, named), "ANSI_X3.4-1968") != 0) {
+    return named;
+  }
+  if (named != nullptr) ::freelocale(named);
+  locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (utf8 != nullptr) return utf8;
+  return ::newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+}
+
+// The typing locale for as long as the object lives.
+class TypingLocale {
+ public:
+  explicit TypingLocale(locale_t typing)
+      : before_(typing != nullptr ? ::uselocale(typing) : nullptr) {}
+  ~TypingLocale() {
+    if (before_ != nullptr) ::uselocale(before_);
+  }
+  TypingLocale(const TypingLocale&) = delete;
+  TypingLocale& operator=(const TypingLocale&) = delete;
+
+ private:
+  locale_t before_;
+};
+
+}  // namespace
+
+struct LineEditor::State {
+  EditLine* editor = nullptr;
+  History* history = nullptr;
+  FILE* screen = nullptr;  // what libedit writes, on its way to standard output
+  locale_t typing = nullptr;
+  TerminalGuard guard;
+  const PromptLine* prompt = nullptr;
+  bool reading_mode_kept = false;
+  std::mbstate_t decoding{};
+  // While libedit draws the prompt from the start of the line: how many of
+  // its characters it has drawn. None while it draws the typed text.
+  std::optional<std::size_t> drawn;
+
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    if (editor != nullptr) ::el_end(editor);
+    if (history != nullptr) ::history_end(history);
+    if (screen != nullptr) std::fclose(screen);
+    if (typing != nullptr) ::freelocale(typing);
+  }
+
+  // libedit knows the prompt by its visible characters only, and draws them
+  // whenever it goes back to the start of the line ('\r'). Each time, the
+  // display strings go back in among them, so that the prompt and the typing
+  // after it keep their colours; at the first drawing this gives the prompt
+  // exactly as the game wrote it. Anything else libedit writes in the middle
+  // of the prompt (a cursor move, say) comes after the rest of the prompt's
+  // display strings.
+  void write_screen(std::string_view bytes) {
+    std::string out;
+    for (char byte : bytes) {
+      if (drawn) {
+        if (*drawn < prompt->text.size() && byte == prompt->text[*drawn]) {
+          out += prompt->display[*drawn];
+          out += byte;
+          if (++*drawn == prompt->text.size()) finish_prompt(out);
+          continue;
+        }
+        finish_prompt(out);
+      }
+      out += byte;
+      if (byte == '\r') {
+        out += prompt->in_effect;
+        start_prompt(out);
+      }
+    }
+    write_all(out);
+  }
+  void start_prompt(std::string& out) {
+    drawn = 0;
+    if (prompt->text.empty()) finish_prompt(out);
+  }
+  void finish_prompt(std::string& out) {
+    for (std::size_t i = *drawn; i < prompt->display.size(); ++i) out += prompt->display[i];
+    drawn.reset();
+  }
+
+  // After a stop the line is drawn anew where the cursor is now, at the
+  // start of a line below what the shell wrote.
+  void draw_again() {
+    std::string out = prompt->in_effect;
+    start_prompt(out);
+    write_all(out);
+    ::el_set(editor, EL_REFRESH);
+  }
+};
+
+namespace {
+
+LineEditor::State& state_of(EditLine* editor) {
+  void* state = nullptr;
+  ::el_get(editor, EL_CLIENTDATA, &state);
+  return *static_cast<LineEditor::State*>(state);
+}
+
+ssize_t write_to_screen(void* state, const char* bytes, std::size_t size) {
+  static_cast<LineEditor::State*>(state)->write_screen(std::string_view(bytes, size));
+  return static_cast<ssize_t>(size);
+}
+
+char* prompt_text(EditLine* editor) {
+  return const_cast<char*>(state_of(editor).prompt->text.c_str());
+}
+
+// Waits for standard input, with the stop and continue signals let in only
+// while it waits, so that a program continued after a stop draws its line
+// again before it waits on, whenever the stop came. False on a failed wait.
+bool wait_for_input(LineEditor::State& state) {
+  sigset_t stop_signals, outside;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTSTP);
+  sigaddset(&stop_signals, SIGCONT);
+  ::sigprocmask(SIG_BLOCK, &stop_signals, &outside);
+  sigset_t waiting = outside;
+  sigdelset(&waiting, SIGTSTP);
+  sigdelset(&waiting, SIGCONT);
+  bool ready = false;
+  for (;;) {
+    if (state.guard.take_continued()) state.draw_again();
+    struct pollfd input {
+      STDIN_FILENO, POLLIN, 0
+    };
+    int n = ::ppoll(&input, 1, nullptr, &waiting);
+    if (n > 0) {
+      ready = true;
+      break;
+    }
+    if (n < 0 && errno != EINTR) break;
+  }
+  ::sigprocmask(SIG_SETMASK, &outside, nullptr);
+  return ready;
+}
+
+// One character from standard input, its bytes read one at a time so that
+// nothing after the line is taken from the terminal. A byte that cannot
+// begin or continue a character is dropped. 1 for a character, 0 at the end
+// of input, -1 on a failed read.
+int read_character(EditLine* editor, wchar_t* character) {
+  LineEditor::State& state = state_of(editor);
+  if (!state.reading_mode_kept) {
+    state.guard.keep_reading_mode();  // libedit has set its mode by now
+    state.reading_mode_kept = true;
+  }
+  for (;;) {
+    if (!wait_for_input(state)) return -1;
+    unsigned char byte = 0;
+    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) return 0;
+    wchar_t decoded = 0;
+    std::size_t used =
+        std::mbrtowc(&decoded, reinterpret_cast<const char*>(&byte), 1, &state.decoding);
+    if (used == static_cast<std::size_t>(-2)) continue;  // more bytes to come
+    if (used == static_cast<std::size_t>(-1)) {
+      state.decoding = std::mbstate_t{};
+      continue;
+    }
+    *character = decoded;
+    return 1;
+  }
+}
+
+// Ctrl-D: the end of input on an empty line, as at a shell; otherwise it
+// deletes the character under the cursor.
+unsigned char delete_character(EditLine* editor, int) {
+  const LineInfoW* line = ::el_wline(editor);
+  if (line->cursor == line->lastchar) return CC_ERROR;
+  ::el_cursor(editor, 1);
+  ::el_wdeletestr(editor, 1);
+  return CC_REFRESH;
+}
+
+unsigned char end_or_delete_character(EditLine* editor, int key) {
+  const LineInfoW* line = ::el_wline(editor);
+  if (line->buffer == line->lastchar) return CC_EOF;
+  return delete_character(editor, key);
+}
+
+struct Binding {
+  const char* keys;
+  const char* function;
+};
+
+// On top of libedit's emacs keys: Ctrl-U and Ctrl-W as shells have them,
+// Home, End and Delete as the usual terminals send them, Tab typed into the
+// line as before, and Ctrl-L left alone (clearing the screen would take the
+// game's text away).
+const Binding BINDINGS[] = {
+    {"^D", "kadrune-end-or-delete"}, {"\033[3~", "kadrune-delete"}, {"^U", "vi-kill-line-prev"},
+    {"^W", "ed-delete-prev-word"},   {"^I", "ed-insert"},           {"^L", "ed-ignore"},
+    {"\033[H", "ed-move-to-beg"},    {"\033OH", "ed-move-to-beg"},  {"\033[1~", "ed-move-to-beg"},
+    {"\033[7~", "ed-move-to-beg"},   {"\033[F", "ed-move-to-end"},  {"\033OF", "ed-move-to-end"},
+    {"\033[4~", "ed-move-to-end"},   {"\033[8~", "ed-move-to-end"},
+};
+
+void bind_keys(EditLine* editor) {
+  // Named in wide characters: libedit keeps the names as given, where it
+  // would keep copies of narrow ones that nothing frees.
+  ::el_wset(editor, EL_ADDFN, L"kadrune-end-or-delete",
+            L"End of input on an empty line, else delete the character under the cursor",
+            end_or_delete_character);
+  ::el_wset(editor, EL_ADDFN, L"kadrune-delete", L"Delete the character under the cursor",
+            delete_character);
+  for (const Binding& binding : BINDINGS) {
+    ::el_set(editor, EL_BIND, binding.keys, binding.function, nullptr);
+  }
+  // libedit's emacs keys give the characters from 128 to 255 to commands, as
+  // if each were a key pressed with Meta; typed, they are letters (é, ä).
+  for (wchar_t c = 0x80; c <= 0xFF; ++c) {
+    const wchar_t keys[] = {c, L'\0'};
+    ::el_wset(editor, EL_BIND, keys, L"ed-insert", nullptr);
+  }
+}
+
+}  // namespace
+
+bool LineEditor::in_this_build() { return true; }
+
+std::unique_ptr<LineEditor> LineEditor::for_terminal() {
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) return nullptr;
+  const char* terminal = std::getenv("TERM");
+  if (terminal == nullptr || *terminal == '\0' || std::strcmp(terminal, "dumb") == 0) {
+    return nullptr;
+  }
+  auto state = std::make_unique<State>();
+  state->typing = typing_locale();
+  TypingLocale typing(state->typing);
+  cookie_io_functions_t screen{nullptr, write_to_screen, nullptr, nullptr};
+  state->screen = ::fopencookie(state.get(), "w", screen);
+  if (state->screen == nullptr) return nullptr;
+  state->editor = ::el_init_fd("kadrune", stdin, state->screen, stderr, STDIN_FILENO, STDOUT_FILENO,
+                               STDERR_FILENO);
+  state->history = ::history_init();
+  if (state->editor == nullptr || state->history == nullptr) return nullptr;
+  HistEvent event;
+  ::history(state->history, &event, H_SETSIZE, 1000);
+  ::history(state->history, &event, H_SETUNIQUE, 1);
+  EditLine* editor = state->editor;
+  ::el_set(editor, EL_CLIENTDATA, state.get());
+  ::el_set(editor, EL_EDITOR, "emacs");
+  ::el_set(editor, EL_SIGNAL, 0);
+  ::el_set(editor, EL_PROMPT, prompt_text);
+  ::el_set(editor, EL_GETCFN, read_character);
+  ::el_set(editor, EL_HIST, history, state->history);
+  bind_keys(editor);
+  return std::unique_ptr<LineEditor>(new LineEditor(std::move(state)));
+}
+
+std::optional<std::string> LineEditor::read_line(const PromptLine& prompt, bool remember) {
+  State& state = *state_;
+  state.prompt = &prompt;
+  state.reading_mode_kept = false;
+  state.decoding = std::mbstate_t{};
+  std::optional<std::string> typed;
+  {
+    TypingLocale typing(state.typing);
+    state.guard.enter();
+    std::string lead;
+    state.start_prompt(lead);
+    write_all(lead);
+    int count = 0;
+    const char* line = ::el_gets(state.editor, &count);
+    std::fflush(state.screen);
+    state.guard.leave();
+    if (line != nullptr && count > 0) {
+      typed = std::string(line);
+      if (!typed->empty() && typed->back() == '\n') typed->pop_back();
+      HistEvent event;
+      if (remember && !typed->empty()) ::history(state.history, &event, H_ENTER, typed->c_str());
+    }
+  }
+  state.drawn.reset();
+  state.prompt = nullptr;
+  return typed;
+}
+
+#else  // a build without line editing
+
+struct LineEditor::State {};
+
+bool LineEditor::in_this_build() { return false; }
+
+std::unique_ptr<LineEditor> LineEditor::for_terminal() { return nullptr; }
+
+std::optional<std::string> LineEditor::read_line(const PromptLine&, bool) { return std::nullopt; }
+
+#endif
+
+LineEditor::LineEditor(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+LineEditor::~LineEditor() = default;
+
+}  // namespace kadrune

@@ -1,0 +1,50 @@
+// Line editing at a terminal, as a shell's command line has it: the arrow
+// keys move in the line and Up and Down bring back earlier lines, Home and
+// End, Ctrl-A, Ctrl-E, Ctrl-K, Ctrl-U and Ctrl-W, and Ctrl-D on an empty line
+// is the end of input. Built on libedit, when the build has it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kadrune {
+
+// What the game has written on the line where the player is to type: its
+// visible characters, and the display strings among them, which take no
+// room on the screen. display[i] comes before text[i]; the last one, after
+// the whole text, is in effect while the player types.
+struct PromptLine {
+  std::string text;
+  std::vector<std::string> display;  // text.size() + 1 of them
+  // The display string in effect where the line began, written before the
+  // line was: the editor writes it again when it draws the line anew.
+  std::string in_effect;
+};
+
+class LineEditor {
+ public:
+  // Whether this build has line editing.
+  static bool in_this_build();
+  // An editor on standard input and output, when both are a terminal that
+  // can be edited on (TERM is set and is not "dumb"); none otherwise, and in
+  // a build without line editing.
+  static std::unique_ptr<LineEditor> for_terminal();
+  ~LineEditor();
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
+
+  // Writes the prompt line, byte for byte as the game gave it, and reads one
+  // line, edited, its line end not kept; none at the end of input. A line
+  // to remember goes into the history that Up and Down walk.
+  std::optional<std::string> read_line(const PromptLine& prompt, bool remember);
+
+  struct State;
+
+ private:
+  explicit LineEditor(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace kadrune

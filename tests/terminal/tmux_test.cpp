@@ -1,0 +1,217 @@
+// The game at a real terminal: tmux runs kadrune in a pseudo-terminal of its
+// own, keys are typed with send-keys and the screen is read with
+// capture-pane. A command is brought back with Up and edited with Left, a
+// "[More]" is answered with one key, and the screen, its colours and the
+// transcript are compared whole.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/line_editor.h"
+#include "support/fixture_world.h"
+#include "support/run_program.h"
+
+namespace kadrune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program found on PATH, or nothing.
+std::string on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+// A tmux server of the test's own, on a socket in a temporary folder, with
+// one window of 80 by 30 and no status line.
+class Tmux {
+ public:
+  Tmux() : program_(on_path("tmux")) {
+    write_file(folder_.path() / "tmux.conf",
+               "set -g default-terminal screen\n"
+               "set -g status off\n");
+  }
+  ~Tmux() {
+    if (started_) run({"kill-server"});
+  }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  // Starts the program in the window; the reason it could not, or nothing.
+  // When the program ends, the window shows its exit status, "[exit N]", and
+  // stays as it is.
+  std::string start(const std::vector<std::string>& program) {
+    if (program_.empty()) return "tmux is not installed";
+    const std::string then_wait = "\"$0\" \"$@\"; echo \"[exit $?]\"; exec cat >/dev/null";
+    std::vector<std::string> words = {"new-session", "-d", "-x", "80", "-y", "30"};
+    words.insert(words.end(), {"/bin/sh", "-c", then_wait});
+    words.insert(words.end(), program.begin(), program.end());
+    ProgramRun started = run(words);
+    if (started.exit_code != 0) return "tmux cannot start a session: " + started.err;
+    started_ = true;
+    return "";
+  }
+  void send_keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> words = {"send-keys"};
+    words.insert(words.end(), keys.begin(), keys.end());
+    EXPECT_EQ(run(words).exit_code, 0);
+  }
+  // The screen as text, from the first line that scrolled off it; with
+  // colours, as the escape sequences that tmux writes for them.
+  std::string screen(bool with_colours = false) {
+    std::vector<std::string> words = {"capture-pane", "-p", "-S", "-"};
+    if (with_colours) words.push_back("-e");
+    return run(words).out;
+  }
+  // Waits up to 20 seconds until the game reads the keyboard itself, a key
+  // in raw mode or a line in the line editor: the terminal neither echoes
+  // nor edits. Keys typed before that would be type-ahead.
+  void wait_until_the_game_reads() {
+    std::string terminal = run({"display-message", "-p", "#{pane_tty}"}).out;
+    if (!terminal.empty() && terminal.back() == '\n') terminal.pop_back();
+    int fd = ::open(terminal.c_str(), O_RDONLY | O_NOCTTY);
+    ASSERT_GE(fd, 0) << terminal;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool reading = false;
+    while (!reading && std::chrono::steady_clock::now() < deadline) {
+      struct termios settings;
+      reading = ::tcgetattr(fd, &settings) == 0 && (settings.c_lflag & (ECHO | ICANON)) == 0;
+      if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(fd);
+    EXPECT_TRUE(reading) << "the game does not read the keyboard itself";
+  }
+  // Waits up to 20 seconds for the screen to hold the text; the screen.
+  std::string wait_for(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string shown = screen();
+    while (shown.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      shown = screen();
+    }
+    EXPECT_NE(shown.find(text), std::string::npos) << "waited for [" << text << "]:\n" << shown;
+    return shown;
+  }
+
+ private:
+  ProgramRun run(const std::vector<std::string>& words) {
+    ProgramSetup setup;
+    setup.arguments = {"-S", (folder_.path() / "socket").string(), "-f",
+                       (folder_.path() / "tmux.conf").string()};
+    setup.arguments.insert(setup.arguments.end(), words.begin(), words.end());
+    setup.settings = {{"TMUX", std::nullopt}};
+    return run_program(program_, setup);
+  }
+
+  std::string program_;
+  TempFolder folder_;
+  bool started_ = false;
+};
+
+// The screen's lines without the blank ones at its end.
+std::vector<std::string> lines_of(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::stringstream in(screen);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+TEST(RealTerminal, CommandsRecalledAndEditedAPauseAnsweredAndTheTranscript) {
+  FixtureWorld world("spine");
+  world.put("Color.DAT", "\x1b[36m\n\x1b[33m\n\x1b[32m\n\x1b[0m\n");
+  world.put("Init.DAT", "*SCR \"Hall\"\n");
+  world.put("27.DAT",
+            "Hall\n"
+            "?OWL \"SEARCH\"\n*PRI \"You find nothing.\"\n.\n"
+            "?OWL \"REST\"\n*PRI \"You sit down.\"\n*MOR\n*PRI \"You stand up.\"\n.\n");
+  TempFolder here;
+  const fs::path log = here.path() / "game.log";
+  Tmux tmux;
+  std::string refused =
+      tmux.start({KADRUNE_BINARY, "--data", world.folder().string(), "--transcript", log.string()});
+  if (!refused.empty()) GTEST_SKIP() << refused;
+
+  tmux.wait_for("Hall - Monday,  5:26 Am\n>");
+  tmux.send_keys({"search", "Enter"});
+  tmux.wait_for("Hall - Monday,  5:28 Am\n>");
+  if (LineEditor::in_this_build()) {
+    // Up brings back SEARCH; Left twice and X make it SEARXCH.
+    tmux.send_keys({"Up"});
+    tmux.wait_for("5:28 Am\n>search");
+    tmux.send_keys({"Left", "Left", "X", "Enter"});
+  } else {
+    tmux.send_keys({"searXch", "Enter"});
+  }
+  tmux.wait_for("Hall - Monday,  5:30 Am\n>");
+  // The same command typed as it is: its line must look the same.
+  tmux.send_keys({"searXch", "Enter"});
+  tmux.wait_for("Hall - Monday,  5:32 Am\n>");
+  tmux.send_keys({"rest", "Enter"});
+  tmux.wait_for("You sit down.\n[More]");
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"x"});  // one key, not echoed, and no Return
+  tmux.wait_for("Hall - Monday,  5:34 Am\n>");
+  tmux.send_keys({"quit", "Enter"});
+  tmux.wait_for("contine.\n>");
+  tmux.send_keys({"y", "Enter"});
+  tmux.wait_for("Bye!\n[exit 0]");
+
+  const std::vector<std::string> game = {
+      "",
+      "Hall - Monday,  5:26 Am",
+      ">search",
+      "You find nothing.",
+      "",
+      "Hall - Monday,  5:28 Am",
+      ">searXch",
+      "",
+      "Hall - Monday,  5:30 Am",
+      ">searXch",
+      "",
+      "Hall - Monday,  5:32 Am",
+      ">rest",
+      "You sit down.",
+      "You stand up.",
+      "",
+      "Hall - Monday,  5:34 Am",
+      ">quit",
+      "Type [Y]es to quit, [N]o to contine.",
+      ">y",
+      "",
+      "Bye!",
+  };
+  std::vector<std::string> screen = game;
+  screen.push_back("[exit 0]");
+  EXPECT_EQ(lines_of(tmux.screen()), screen);
+
+  // In colour, the line of the edited command is the line of the typed one:
+  // the prompt in the highlight colour, the command in the input colour.
+  std::vector<std::string> coloured = lines_of(tmux.screen(true));
+  ASSERT_GT(coloured.size(), 10u);
+  EXPECT_EQ(coloured[6], coloured[9]);
+  EXPECT_NE(coloured[6].find("\x1b[33m>\x1b[32msearXch"), std::string::npos) << coloured[6];
+
+  // The transcript: the same game, line for line, and nothing else.
+  std::string expected_log;
+  for (const std::string& line : game) expected_log += line + "\n";
+  EXPECT_EQ(read_file(log), expected_log);
+}
+
+}  // namespace
+}  // namespace kadrune::testing
