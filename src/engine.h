@@ -96,6 +96,9 @@ struct Engine {
   std::string default_save_name;
   // Room files found missing, each named to the author once.
   std::set<std::string> reported_missing_rooms;
+  // The notes written to the author so far (the first few thousand): each
+  // is written once a game.
+  std::set<std::string> warnings_given;
 
   // Rule evaluation.
   std::int16_t line_cursor = 0;
@@ -103,6 +106,13 @@ struct Engine {
   std::int16_t rand_accumulator = 0;
 
   void print(std::string_view text) { console.write(text); }
+  // A note for the author, on the console's warning channel; the same note
+  // is written only the first time, however often its cause comes back.
+  void warn(const std::string& note) {
+    if (warnings_given.count(note) != 0) return;
+    if (warnings_given.size() < 4096) warnings_given.insert(note);
+    console.warn(note);
+  }
   // The end of input wherever the game waits for a line or a key ends the
   // game cleanly, on a fresh line and in the normal colours.
   [[noreturn]] void end_of_input() {

@@ -27,12 +27,12 @@ void report_data_fault(Engine& engine, std::string_view file, int line, std::str
   text += ": ";
   text += message;
   text += '\n';
-  engine.console.warn(text);
+  engine.warn(text);
 }
 
 void report_read_failure(Engine& engine, std::string_view file, const DataFile& data) {
   if (data.read_failed()) {
-    engine.console.warn(std::string(file) + ": a disk error cut the file short\n");
+    engine.warn(std::string(file) + ": a disk error cut the file short\n");
   }
 }
 

@@ -20,7 +20,7 @@ void more_pause(Engine& engine) {
 void type_text_file(Engine& engine, std::string_view name) {
   std::optional<DataFile> file = open_data_file(engine, name);
   if (!file) {
-    engine.console.warn(std::string(name) + ": the text file named by DIS cannot be opened\n");
+    engine.warn(std::string(name) + ": the text file named by DIS cannot be opened\n");
     return;
   }
   std::array<char, data_file_spec(DataFileKind::TextPage).read_size> buffer{};

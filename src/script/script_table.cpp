@@ -45,8 +45,8 @@ void load_general_script(Engine& engine) {
 void load_room_script(Engine& engine, std::string_view file_name) {
   if (!engine.data.exists(file_name) &&
       engine.reported_missing_rooms.insert(std::string(file_name)).second) {
-    engine.console.warn("kadrune: " + std::string(file_name) + ": no such room file in " +
-                        engine.data.describe() + "\n");
+    engine.warn("kadrune: " + std::string(file_name) + ": no such room file in " +
+                engine.data.describe() + "\n");
   }
   while (!engine.data.exists(file_name)) {
     engine.print("Insert alternate disk into default drive and tap [Return].\n");
@@ -60,8 +60,8 @@ void load_room_script(Engine& engine, std::string_view file_name) {
   std::optional<DataFile> file = open_data_file(engine, file_name);
   // A file that exists but cannot be opened reads as an empty room.
   if (!file) {
-    engine.console.warn(std::string(file_name) +
-                        ": the room file cannot be opened; the room has no rules\n");
+    engine.warn(std::string(file_name) +
+                ": the room file cannot be opened; the room has no rules\n");
   } else {
     try {
       fill_script_table(engine, engine.room_script, file_name, *file);

@@ -163,7 +163,7 @@ int run_game(Engine& engine) {
   } catch (const GameOver& over) {
     return over.exit_code;
   } catch (const StartupError& error) {
-    engine.console.warn(std::string("kadrune: ") + error.what() + "\n");
+    engine.warn(std::string("kadrune: ") + error.what() + "\n");
     return 1;
   }
 }
