@@ -50,7 +50,10 @@ void load_table(Engine& engine, const DataFileSpec& spec, std::int16_t& count,
   TableLimit limit(spec.name, spec);
   for_each_data_line(data, spec.read_size, engine.options.key, [&](const DataLine& line) {
     auto index = static_cast<std::size_t>(count);
-    if (!limit.admits(engine, line, index)) return;
+    if (!limit.admits(engine, line, index)) {
+      data.set_eof();  // nothing after the table's last entry is read
+      return;
+    }
     if (line.is_piece && !spec.when_long.empty()) {
       report_data_fault(engine, spec.name, line.number, long_line_message(spec));
     }

@@ -11,8 +11,8 @@ namespace kadrune {
 
 namespace {
 
-// Fills a table from a script file. Lines beyond the table's 400 are read
-// but not kept, and the author is told once per load.
+// Fills a table from a script file. Reading stops at the first line beyond
+// the table's 400, and the author is told.
 void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name, DataFile& file) {
   const DataFileSpec& spec = data_file_spec(DataFileKind::RoomScript);
   table.count = 0;
@@ -23,7 +23,10 @@ void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
       report_data_fault(engine, name, line.number, long_line_message(spec));
       told_long = true;
     }
-    if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) return;
+    if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) {
+      file.set_eof();  // nothing after the table's last line is read
+      return;
+    }
     table.lines[table.count].assign(line.text);
     ++table.count;
   });

@@ -61,6 +61,28 @@ TEST(ScriptTable, ShorterRoomAfterLongerOneAndTheCapacity) {
   EXPECT_EQ(l.engine.room_script.lines[20], "line 20\n");  // left as it was, never read
 }
 
+TEST(ScriptTable, ReadingStopsAtTheCapacity) {
+  // 401 lines fill the first block the disk gives; reading on would meet
+  // the disk error behind it. The items file stops at its 71st line too.
+  std::string lines, items;
+  for (int i = 0; i < 401; ++i) lines += "line\n";
+  for (int i = 0; i < 71; ++i) items += "ITEM \"An item.\" OK 1 27\n";
+  for (std::string* text : {&lines, &items}) *text += std::string(8000, 'x') + "\n";
+  FixtureWorld world(PlainFiles{{"1.DAT", lines}, {"Item.DAT", items}});
+  for (const char* file : {"1.DAT", "Item.DAT"}) {
+    SCOPED_TRACE(file);
+    EngineInWorld l(world, "", {.failing_read = file});
+    if (std::string(file) == "1.DAT") {
+      load_room_script(l.engine, file);
+      EXPECT_EQ(l.console.warnings(),
+                "1.DAT:401: more than 400 script lines; the rest is ignored\n");
+    } else {
+      load_items(l.engine);
+      EXPECT_EQ(l.console.warnings(), "Item.DAT:71: more than 70 items; the rest are ignored\n");
+    }
+  }
+}
+
 TEST(ScriptTable, GeneralScriptHasNoMarker) {
   FixtureWorld world(PlainFiles{{"GP.DAT", "?ALT\n*INIT\n.\n"}});
   EngineInWorld l(world);
