@@ -6,6 +6,7 @@
 #include "datafiles/line_fields.h"
 #include "datafiles/text_pages.h"
 #include "engine.h"
+#include "script/search_steps.h"
 #include "text/ascii.h"
 #include "text/jive.h"
 #include "world/game_clock.h"
@@ -87,6 +88,7 @@ enum class Flow { Done, GoOn, Delete };
 struct ActionCode {
   const char* code;
   Flow (*run)(Engine&, const ActionArguments&);
+  Searches searches;
 };
 
 void print_text(Engine& engine, std::string_view text) {
@@ -203,33 +205,35 @@ Flow display_file(Engine& e, const Args& a) {
 }
 
 // In the order they are searched for; MOR and INFO go on to the next codes,
-// every other code ends the line's testing.
+// every other code ends the line's testing. Each takes its steps of the
+// command's budget before it runs, and does not run when they cannot be
+// paid.
 // clang-format off
 const ActionCode ACTION_CODES[] = {
-    {"MOR", pause},
-    {"DIE", die},
-    {"DRI", list_presence},
-    {"GOTO", go_to},
-    {"DEL", delete_rest},
-    {"INIT", reset_fired_rules},
-    {"CID", change_description},
-    {"SET", set_flag},
-    {"INC", increment_flag},
-    {"INFO", information},
-    {"INP", add_points},
-    {"DEC", decrement_flag},
-    {"SCR", set_room_name},
-    {"UUL", move_player},
-    {"UUS", player_status},
-    {"UIS", item_status},
-    {"DII", describe_item},
-    {"STOP", die},
-    {"UIL", move_item},
-    {"UTL", move_person},
-    {"INS", more_insanity},
-    {"UTS", person_status},
-    {"PRI", print_line},
-    {"DIS", display_file},
+    {"MOR", pause, Searches::Nothing},
+    {"DIE", die, Searches::Nothing},
+    {"DRI", list_presence, Searches::ItemsAndPersons},
+    {"GOTO", go_to, Searches::ScriptTables},
+    {"DEL", delete_rest, Searches::Nothing},
+    {"INIT", reset_fired_rules, Searches::Nothing},
+    {"CID", change_description, Searches::Items},
+    {"SET", set_flag, Searches::Flags},
+    {"INC", increment_flag, Searches::Flags},
+    {"INFO", information, Searches::Nothing},
+    {"INP", add_points, Searches::Nothing},
+    {"DEC", decrement_flag, Searches::Flags},
+    {"SCR", set_room_name, Searches::Nothing},
+    {"UUL", move_player, Searches::Nothing},
+    {"UUS", player_status, Searches::Nothing},
+    {"UIS", item_status, Searches::Items},
+    {"DII", describe_item, Searches::Items},
+    {"STOP", die, Searches::Nothing},
+    {"UIL", move_item, Searches::Items},
+    {"UTL", move_person, Searches::Persons},
+    {"INS", more_insanity, Searches::Nothing},
+    {"UTS", person_status, Searches::Persons},
+    {"PRI", print_line, Searches::Nothing},
+    {"DIS", display_file, Searches::Nothing},
 };
 // clang-format on
 static_assert(std::size(ACTION_CODES) == 24);
@@ -243,6 +247,7 @@ std::int16_t run_action(Engine& engine, std::string& text) {
     std::string_view code(action.code);
     std::size_t at = text.find(code);
     if (at == std::string::npos) continue;
+    if (!engine.budget.take(search_steps(engine, action.searches))) return 0;
     ActionArguments arguments(engine, text, at, code.size());
     switch (action.run(engine, arguments)) {
       case Flow::GoOn:

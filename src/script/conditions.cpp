@@ -4,6 +4,7 @@
 
 #include "datafiles/line_fields.h"
 #include "engine.h"
+#include "script/search_steps.h"
 #include "text/ascii.h"
 #include "world/items.h"
 #include "world/persons.h"
@@ -124,42 +125,45 @@ Verdict phrase_not_in_line(const Args& a) {
 struct ConditionCode {
   const char* code;
   Verdict (*test)(const Arguments&);
+  Searches searches;
 };
 
-// In the order the code word is searched for them.
+// In the order the code word is searched for them. Each takes its steps of
+// the command's budget before its test; a test the budget cannot pay for is
+// not made, and the scan stops.
 // clang-format off
 const ConditionCode CONDITION_CODES[] = {
-    {"TIS", item_can_be_taken},
-    {"ALT", always},
-    {"TFD", failure_quip},
-    {"NOT", nothing_fired},
-    {"UID", player_not_alive},
-    {"TIL", item_at},
-    {"NIL", item_not_at},
-    {"TPL", person_at},
-    {"NPL", person_not_at},
-    {"TUL", player_in},
-    {"NUL", player_not_in},
-    {"TTS", person_is_alive},
-    {"NTS", person_not_alive},
-    {"TPS", flag_is},
-    {"NPS", flag_is_not},
-    {"ETD", compare<&GameState::day, 0>},
-    {"LTD", compare<&GameState::day, 1>},
-    {"GTD", compare<&GameState::day, 2>},
-    {"ETH", compare<&GameState::hour, 0>},
-    {"LTH", compare<&GameState::hour, 1>},
-    {"GTH", compare<&GameState::hour, 2>},
-    {"ETM", compare<&GameState::minute, 0>},
-    {"LTM", compare<&GameState::minute, 1>},
-    {"GTM", compare<&GameState::minute, 2>},
-    {"ETI", compare<&GameState::insanity, 0>},
-    {"LTI", compare<&GameState::insanity, 1>},
-    {"GTI", compare<&GameState::insanity, 2>},
-    {"CPI", phrase_in_line},
-    {"OWL", phrase_is_line},
-    {"NCP", phrase_not_in_line},
-    {"EWL", enough_free_weight},
+    {"TIS", item_can_be_taken, Searches::Items},
+    {"ALT", always, Searches::Nothing},
+    {"TFD", failure_quip, Searches::Nothing},
+    {"NOT", nothing_fired, Searches::Nothing},
+    {"UID", player_not_alive, Searches::Nothing},
+    {"TIL", item_at, Searches::Items},
+    {"NIL", item_not_at, Searches::Items},
+    {"TPL", person_at, Searches::Persons},
+    {"NPL", person_not_at, Searches::Persons},
+    {"TUL", player_in, Searches::Nothing},
+    {"NUL", player_not_in, Searches::Nothing},
+    {"TTS", person_is_alive, Searches::Persons},
+    {"NTS", person_not_alive, Searches::Persons},
+    {"TPS", flag_is, Searches::Flags},
+    {"NPS", flag_is_not, Searches::Flags},
+    {"ETD", compare<&GameState::day, 0>, Searches::Nothing},
+    {"LTD", compare<&GameState::day, 1>, Searches::Nothing},
+    {"GTD", compare<&GameState::day, 2>, Searches::Nothing},
+    {"ETH", compare<&GameState::hour, 0>, Searches::Nothing},
+    {"LTH", compare<&GameState::hour, 1>, Searches::Nothing},
+    {"GTH", compare<&GameState::hour, 2>, Searches::Nothing},
+    {"ETM", compare<&GameState::minute, 0>, Searches::Nothing},
+    {"LTM", compare<&GameState::minute, 1>, Searches::Nothing},
+    {"GTM", compare<&GameState::minute, 2>, Searches::Nothing},
+    {"ETI", compare<&GameState::insanity, 0>, Searches::Nothing},
+    {"LTI", compare<&GameState::insanity, 1>, Searches::Nothing},
+    {"GTI", compare<&GameState::insanity, 2>, Searches::Nothing},
+    {"CPI", phrase_in_line, Searches::Nothing},
+    {"OWL", phrase_is_line, Searches::Nothing},
+    {"NCP", phrase_not_in_line, Searches::Nothing},
+    {"EWL", enough_free_weight, Searches::Items},
 };
 // clang-format on
 static_assert(std::size(CONDITION_CODES) == 31);
@@ -188,6 +192,7 @@ bool apply_condition_codes(Engine& engine, std::string_view token, std::string_v
   bool ends_line = false;
   for (const ConditionCode& code : CONDITION_CODES) {
     if (code_word.find(code.code) == std::string_view::npos) continue;
+    if (!engine.budget.take(search_steps(engine, code.searches))) break;
     switch (code.test(arguments)) {
       case Verdict::Holds:
         satisfied = static_cast<std::int16_t>(satisfied + 1);
