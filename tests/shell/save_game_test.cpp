@@ -225,6 +225,83 @@ TEST_F(SaveSets, ASaveNeverOverwritesAFileThatIsNotASavedGame) {
   EXPECT_EQ(file("AGAIN.USR"), complement(snapshot(w.engine).state));
 }
 
+TEST_F(SaveSets, OnlyAWholeEarlierSetIsReplaced) {
+  save("good");
+  std::map<std::string, std::string> good;
+  for (const char* ext : {".USR", ".ITM", ".TCH", ".PZL", ".DAT"})
+    good[ext] = file("GOOD" + std::string(ext));
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;  // by extension: what stands there
+    const char* refused;                       // the file named, or none: saved
+  };
+  const std::string note48(48, 'n');
+  const Case cases[] = {
+      {"a lone note of a state file's size", {{".USR", note48}}, ".USR"},
+      {"a lone text that starts with four numbers",
+       {{".DAT", "2\n3\n1\n30\nand a note\n"}},
+       ".DAT"},
+      {"a lone counts file", {{".DAT", good[".DAT"]}}, ".DAT"},
+      {"a set without its counts",
+       {{".USR", good[".USR"]},
+        {".ITM", good[".ITM"]},
+        {".TCH", good[".TCH"]},
+        {".PZL", good[".PZL"]}},
+       ".USR"},
+      {"a set whose counts go on",
+       {{".USR", good[".USR"]},
+        {".ITM", good[".ITM"]},
+        {".TCH", good[".TCH"]},
+        {".PZL", good[".PZL"]},
+        {".DAT", "2\n3\n1\n30\n4\n"}},
+       ".DAT"},
+      {"counts in another form",
+       {{".USR", good[".USR"]},
+        {".ITM", good[".ITM"]},
+        {".TCH", good[".TCH"]},
+        {".PZL", good[".PZL"]},
+        {".DAT", " 2 3 1 30\n"}},
+       ".DAT"},
+      {"a table of the wrong size",
+       {{".USR", good[".USR"]},
+        {".ITM", good[".ITM"] + "x"},
+        {".TCH", good[".TCH"]},
+        {".PZL", good[".PZL"]},
+        {".DAT", good[".DAT"]}},
+       ".ITM"},
+      {"a set the engine wrote", good, nullptr},
+      {"a set with DOS line ends",
+       {{".USR", good[".USR"]},
+        {".ITM", good[".ITM"]},
+        {".TCH", good[".TCH"]},
+        {".PZL", good[".PZL"]},
+        {".DAT", "2\r\n3\r\n1\r\n-32768\r\n"}},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* ext : {".USR", ".ITM", ".TCH", ".PZL", ".DAT"})
+      world.remove(std::string("NOTE48") + ext);
+    for (const auto& [ext, bytes] : c.files) world.put_raw("NOTE48" + ext, bytes);
+    w.engine.default_save_name = "NOTE48";
+    const std::string printed = save("");
+    if (c.refused) {
+      const std::string path = "NOTE48" + std::string(c.refused);
+      EXPECT_EQ(printed, SAVE_ASK + "(Default is NOTE48)>\nSaving...\nNot saved: " + path +
+                             " is not part of a saved game and would be lost. Choose another "
+                             "name, or remove " +
+                             path + ".\n");
+      for (const auto& [ext, bytes] : c.files) EXPECT_EQ(file("NOTE48" + ext), bytes) << ext;
+      EXPECT_EQ(std::filesystem::exists(world.folder() / "NOTE48.ITM"), c.files.count(".ITM") != 0);
+    } else {
+      EXPECT_EQ(printed, SAVE_ASK + "(Default is NOTE48)>\nSaving...\n");
+      for (const char* ext : {".USR", ".ITM", ".TCH", ".PZL", ".DAT"}) {
+        EXPECT_EQ(file("NOTE48" + std::string(ext)), good[ext]) << ext;
+      }
+    }
+  }
+}
+
 TEST_F(SaveSets, AMissingFolderIsAFailedSaveAndAFailedRestore) {
   const Snapshot before = snapshot(w.engine);
   EXPECT_EQ(save("nofolder/game"),
