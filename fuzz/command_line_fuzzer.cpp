@@ -1,10 +1,12 @@
 // The command line and the settings: the input is the arguments, separated
-// by NUL bytes; the first two words are also tried as the two settings.
+// by NUL bytes; the first two words are also tried as the two settings, and
+// every word as a save name in a save folder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/save_files.h"
 #include "shell/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Outcome<CommandLine> line = parse_command_line(words);
   if (!line) (void)command_line_error_message(line.reason());
-  for (const std::string& word : words) (void)quoted_argument(word);
+  DiskSaveFiles confined("/nonexistent/kadrune-save-folder", true);
+  for (const std::string& word : words) {
+    (void)quoted_argument(word);
+    (void)confined.check_name(word);
+  }
   (void)scramble_key_setting(words[0].c_str());
   if (words.size() > 1) (void)debug_digest_setting(words[1].c_str());
   return 0;

@@ -1,5 +1,6 @@
 // Where saved games are kept: files named by the player, relative to the
-// current folder (a name may hold a folder of its own).
+// current folder (a name may hold a folder of its own), or, confined to a
+// save folder, each a plain file name inside that folder.
 #pragma once
 
 #include <sys/types.h>
@@ -17,6 +18,8 @@ namespace kadrune {
 class SaveFiles {
  public:
   virtual ~SaveFiles() = default;
+  // Whether a saved game may be given this name; a failure says why not.
+  virtual Status check_name(const std::string& name) const;
   // The whole file; a failure when it is not there, is not a regular file or
   // cannot be read.
   virtual Outcome<std::string> read(const std::string& name) = 0;
@@ -35,7 +38,12 @@ class SaveFiles {
 
 class DiskSaveFiles : public SaveFiles {
  public:
-  explicit DiskSaveFiles(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
+  // Confined, every name must be a plain file name inside the folder: a name
+  // holding a path separator ('/' or '\\'), "." and ".." are refused, and
+  // no operation reaches outside the folder.
+  explicit DiskSaveFiles(std::filesystem::path folder = ".", bool confined = false)
+      : folder_(std::move(folder)), confined_(confined) {}
+  Status check_name(const std::string& name) const override;
   Outcome<std::string> read(const std::string& name) override;
   bool exists(const std::string& name) override;
   std::optional<std::string> case_twin(const std::string& name) override;
@@ -53,6 +61,7 @@ class DiskSaveFiles : public SaveFiles {
   std::filesystem::path path_of(const std::string& name) const;
   Status write_whole(const std::filesystem::path& path, const std::string& bytes);
   std::filesystem::path folder_;
+  bool confined_;
 };
 
 }  // namespace kadrune

@@ -64,10 +64,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  struct stat info;
-  if (::stat(line.data_folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    std::cerr << "kadrune: the data folder " << line.data_folder << " cannot be found\n";
-    return 1;
+  for (const auto& [what, folder] :
+       {std::pair{"data", std::optional(line.data_folder)}, std::pair{"save", line.save_folder}}) {
+    struct stat info;
+    if (folder && (::stat(folder->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+      std::cerr << "kadrune: the " << what << " folder " << *folder << " cannot be found\n";
+      return 1;
+    }
   }
 
   EngineOptions options;
@@ -78,7 +81,8 @@ int main(int argc, char** argv) {
   DiskDataDirectory data(line.data_folder);
   if (line.data_folder == "." && no_game_here(data)) return 1;
   TerminalConsole console;
-  DiskSaveFiles saves;  // saved games go to the current folder
+  // Saved games go to the current folder, or each into the save folder.
+  DiskSaveFiles saves(line.save_folder.value_or("."), line.save_folder.has_value());
   Engine engine(console, data, saves, options);
   int code = run_game(engine);
   console.flush();

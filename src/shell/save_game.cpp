@@ -176,6 +176,10 @@ std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& en
 void save_game(Engine& engine) {
   std::string name = ask_save_name(engine, "SAVE");
   engine.print("\nSaving...\n");
+  if (Status named = engine.saves.check_name(name); !named) {
+    engine.print("Not saved: " + named.reason() + ".\n");
+    return;
+  }
   auto files = save_set_files(engine, name);
   if (Status clear = way_is_clear(engine, files); !clear) {
     engine.print("Not saved: " + clear.reason() + ".\n");
@@ -192,6 +196,10 @@ void save_game(Engine& engine) {
 void restore_game(Engine& engine) {
   std::string name = ask_save_name(engine, "RESTORE");
   engine.print("\nRestoring...\n");
+  if (Status named = engine.saves.check_name(name); !named) {
+    engine.print("Not restored: " + named.reason() + ". The game goes on as it was.\n");
+    return;
+  }
   Outcome<SavedGame> saved = read_saved_game(engine, name);
   Status fits = saved ? check_counts(saved->counts, member_name(name, COUNTS_FILE)) : Done{};
   if (!saved || !fits) {

@@ -6,10 +6,23 @@ namespace kadrune {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS = "kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]";
+constexpr std::string_view SYNOPSIS =
+    "kadrune [--data DIR] [--save-dir DIR] [--help] [--version] [--] [PASSPHRASE]";
 
 // A word that is read as an option: it begins with '-' and is not "-" alone.
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
+
+// The option that takes a folder, written alone or joined to its folder by
+// '='; empty for any other word.
+std::string_view folder_option(std::string_view word) {
+  for (std::string_view option : {"--data", "--save-dir"}) {
+    if (word == option ||
+        (word.starts_with(option) && word.size() > option.size() && word[option.size()] == '=')) {
+      return option;
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -30,15 +43,15 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
       line.show_help = true;
     } else if (word == "--version" || word == "-V") {
       line.show_version = true;
-    } else if (word == "--data" || word.starts_with("--data=")) {
+    } else if (std::string_view option = folder_option(word); !option.empty()) {
       std::string folder;
-      if (word.size() > 6) {
-        folder = word.substr(7);
+      if (word.size() > option.size()) {
+        folder = word.substr(option.size() + 1);
       } else if (i + 1 < arguments.size()) {
         folder = arguments[++i];
       }
-      if (folder.empty()) return refuse("--data needs a folder");
-      line.data_folder = folder;
+      if (folder.empty()) return refuse(std::string(option) + " needs a folder");
+      (option == "--data" ? line.data_folder : line.save_folder.emplace()) = folder;
     } else if (word.starts_with("--help=") || word.starts_with("--version=")) {
       return refuse(word.substr(0, word.find('=')) + " takes no value");
     } else {
@@ -59,6 +72,8 @@ std::string usage_text() {
          "current folder). Saved games are kept relative to the current folder.\n"
          "\n"
          "  --data DIR     read the game's data files from DIR (also --data=DIR)\n"
+         "  --save-dir DIR keep every saved game in DIR, under a plain file name\n"
+         "                 (also --save-dir=DIR)\n"
          "  -h, --help     show this text\n"
          "  -V, --version  show the engine's version\n"
          "  --             end of options; the next argument is the pass phrase,\n"

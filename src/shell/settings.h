@@ -14,16 +14,19 @@ namespace kadrune {
 
 struct CommandLine {
   std::string data_folder = ".";
+  // Where every saved game is kept, each under a plain file name; none: names
+  // are relative to the current folder and may hold folders.
+  std::optional<std::string> save_folder;
   std::optional<std::string> pass_phrase;
   bool show_help = false;
   bool show_version = false;
 };
 
-// kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]
+// kadrune [--data DIR] [--save-dir DIR] [--help] [--version] [--] [PASSPHRASE]
 //
-// -h is --help and -V is --version; --data takes the next word as DIR
-// whatever it looks like, or DIR joined by '=' (--data=DIR); a later --data
-// wins. Any other word that begins with '-', except "-" alone, is refused.
+// -h is --help and -V is --version; --data and --save-dir take the next word
+// as DIR whatever it looks like, or DIR joined by '=' (--data=DIR); a later
+// one wins. Any other word that begins with '-', except "-" alone, is refused.
 // "--" ends the options: every word after it is an operand. The one operand
 // is the pass phrase; a second is refused. Options and the operand may come
 // in any order. A command line that cannot be used is a failure whose

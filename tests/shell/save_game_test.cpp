@@ -11,6 +11,7 @@
 #include "shell/turn_loop.h"
 #include "support/failing_disk.h"
 #include "support/fixture_world.h"
+#include "text/ascii.h"
 
 namespace kadrune::testing {
 namespace {
@@ -334,6 +335,41 @@ TEST_F(SaveSets, WriteProtectedFolderKeepsTheEarlierSet) {
                 "(Default is KADRUNE)>\nSaving...\nNot saved: cannot write OLD.USR (Permission "
                 "denied). Any earlier saved game of that name is unchanged.\n");
   EXPECT_EQ(file("OLD.USR"), old_state);
+}
+
+TEST(ConfinedSaves, ANameWithAFolderIsRefused) {
+  FixtureWorld world("every_code");
+  TempFolder saves;
+  ScriptedConsole console;
+  DiskDataDirectory data(world.folder());
+  DiskSaveFiles confined(saves.path(), true);
+  Engine engine(console, data, confined);
+  start_up(engine);
+  std::size_t seen = 0;
+  take_output(console, seen);
+  const Snapshot before = snapshot(engine);
+  for (const char* answer : {"a/b", "/tmp/x", "a\\b", "sub/"}) {
+    SCOPED_TRACE(answer);
+    std::string name(answer);
+    upper_case_ascii(name);
+    const std::string refused =
+        name + " is not a plain file name (one without / or \\) in the save folder";
+    console.add_input(std::string(answer) + "\n" + answer + "\n");
+    const std::string shown = engine.default_save_name;
+    save_game(engine);
+    EXPECT_EQ(take_output(console, seen),
+              SAVE_ASK + "(Default is " + shown + ")>\nSaving...\nNot saved: " + refused + ".\n");
+    restore_game(engine);
+    EXPECT_EQ(take_output(console, seen), RESTORE_ASK + "(Default is " + name +
+                                              ")>\nRestoring...\nNot restored: " + refused +
+                                              ". The game goes on as it was.\n");
+    EXPECT_EQ(snapshot(engine), before);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(saves.path()));
+  // A plain name is saved inside the save folder.
+  console.add_input("game\n");
+  save_game(engine);
+  EXPECT_EQ(read_file(saves.path() / "GAME.DAT"), "2\n3\n1\n30\n");
 }
 
 TEST(SaveTranscript, SaveThenRestoreBringsBackMovesClockAndRoom) {

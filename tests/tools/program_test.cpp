@@ -42,6 +42,27 @@ TEST(Program, SampleWorldShowsTheWaitMarkerAndTheFirstPrompt) {
   EXPECT_EQ(run.exit_code, 0);
 }
 
+TEST(Program, ASaveFolderKeepsEverySaveInside) {
+  FixtureWorld world("spine");
+  TempFolder saves, elsewhere;
+  const std::string ask = "\nInsert save diskette and enter SAVE FileName\n";
+  ProgramRun run = kadrune(
+      {.arguments = {"--save-dir", saves.path().string(), "--data", world.folder().string()},
+       .input = "save\ngame\nsave\n../game\nsave\nsub/game\n",
+       .folder = elsewhere.path()});
+  EXPECT_EQ(run.out, "[Wait]" + ERASE_WAIT + "\n - Monday,  5:26 Am\n>" + ask +
+                         "(Default is KADRUNE)>\nSaving...\n\n - Monday,  5:28 Am\n>" + ask +
+                         "(Default is GAME)>\nSaving...\n\n - Monday,  5:30 Am\n>" + ask +
+                         "(Default is )>\nSaving...\nNot saved: SUB/GAME is not a plain file name "
+                         "(one without / or \\) in the save folder.\n\n - Monday,  5:32 Am\n>\n");
+  EXPECT_EQ(run.exit_code, 0);
+  // "../game" is cut at its first full stop: the empty name's set.
+  for (const char* name : {"GAME.USR", "GAME.DAT", ".USR", ".DAT"}) {
+    EXPECT_TRUE(std::filesystem::exists(saves.path() / name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
 TEST(Program, MissingDataFilesAreNamed) {
   FixtureWorld world("spine");
   world.remove("Item.DAT");
@@ -65,6 +86,9 @@ TEST(Program, RefusesWhatItCannotUse) {
       {{.arguments = {"--data", "/nonexistent/kadrune"}},
        1,
        "kadrune: the data folder /nonexistent/kadrune cannot be found\n"},
+      {{.arguments = {"--data", data, "--save-dir", data + "/Item.DAT"}},
+       1,
+       "kadrune: the save folder " + data + "/Item.DAT cannot be found\n"},
       {{.arguments = {"--data", data}, .settings = {{"KADRUNE_SCRAMBLE_KEY", "TOOSHORT"}}},
        1,
        "kadrune: KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters\n"},
@@ -101,7 +125,9 @@ TEST(Program, HelpAndVersion) {
     ProgramRun help = kadrune({.arguments = {option}});
     EXPECT_EQ(help.exit_code, 0) << option;
     EXPECT_EQ(
-        help.out.rfind("Usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n", 0),
+        help.out.rfind(
+            "Usage: kadrune [--data DIR] [--save-dir DIR] [--help] [--version] [--] [PASSPHRASE]\n",
+            0),
         0u)
         << option;
     EXPECT_EQ(help.err, "") << option;
@@ -120,7 +146,7 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
   FixtureWorld world("spine");
   const std::string data = world.folder().string();
   const std::string usage =
-      "; usage: kadrune [--data DIR] [--help] [--version] [--] [PASSPHRASE]\n";
+      "; usage: kadrune [--data DIR] [--save-dir DIR] [--help] [--version] [--] [PASSPHRASE]\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-v"}, "unknown option '-v'"},
       {{"--bogus", "--data", data}, "unknown option '--bogus'"},
@@ -130,6 +156,7 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
       {{"--version=2"}, "--version takes no value"},
       {{"--data"}, "--data needs a folder"},
       {{"--data="}, "--data needs a folder"},
+      {{"--save-dir"}, "--save-dir needs a folder"},
       {{"--data", data, "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"--data", data, "--", "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
   };
