@@ -123,8 +123,6 @@ struct Engine {
   bool debug_enabled = false;
   bool jive_mode = false;
   std::string default_save_name;
-  // Room files found missing, each named to the author once.
-  std::set<std::string> reported_missing_rooms;
   // The notes written to the author so far (the first few thousand): each
   // is written once a game.
   std::set<std::string> warnings_given;

@@ -92,13 +92,24 @@ TEST(ScriptTable, GeneralScriptHasNoMarker) {
   EXPECT_EQ(l.console.output(), "");
 }
 
-TEST(ScriptTable, ARoomFileThatCannotBeOpenedIsReported) {
+TEST(ScriptTable, ARoomFileThatCannotBeOpenedBringsTheAlternateDiskRequest) {
+  // Every open of 3.DAT fails, as on a damaged disk. At the second request
+  // the player puts in the other disk: the file is there as 3.dat.
   FixtureWorld world(PlainFiles{{"3.DAT", "?ALT\n.\n"}});
-  EngineInWorld l(world, "", {.failing_open = "3.DAT", .error = EACCES});
+  EngineInWorld l(world, "\n\n\n", {.failing_open = "3.DAT", .error = EIO});
+  l.console.on_read([&](int reads) {
+    if (reads == 1) std::filesystem::rename(world.folder() / "3.DAT", world.folder() / "3.dat");
+  });
   load_room_script(l.engine, "3.DAT");
-  EXPECT_EQ(l.engine.room_script.count, 0);
-  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT);
-  EXPECT_EQ(l.console.warnings(), "3.DAT: the room file cannot be opened; the room has no rules\n");
+  const std::string request = "Insert alternate disk into default drive and tap [Return].\n>";
+  EXPECT_EQ(l.engine.room_script.count, 2);
+  EXPECT_EQ(l.console.output(), request + request + "[Wait]" + ERASE_WAIT);
+  EXPECT_EQ(l.console.warnings(),
+            "kadrune: 3.DAT: the room file cannot be opened (Input/output error)\n");
+  // Until it opens, the request comes back after every Return.
+  EngineInWorld locked(world, "\n\n", {.failing_open = "3.dat", .error = EACCES});
+  EXPECT_THROW(load_room_script(locked.engine, "3.DAT"), GameOver);
+  EXPECT_EQ(locked.console.output(), request + request + request + "\n");
 }
 
 TEST(RoomTotal, FirstLineOfTotalDat) {
