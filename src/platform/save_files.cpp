@@ -59,6 +59,16 @@ std::filesystem::path DiskSaveFiles::path_of(const std::string& name) const {
   return path.is_absolute() ? path : folder_ / path;
 }
 
+int DiskSaveFiles::open_file(const char* path) {
+  // Opened without waiting: a FIFO or device under a save's name must not
+  // hang the game.
+  return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+ssize_t DiskSaveFiles::read_bytes(int fd, char* buffer, std::size_t length) {
+  return ::read(fd, buffer, length);
+}
+
 int DiskSaveFiles::create_file(const char* path) {
   return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
@@ -95,21 +105,19 @@ std::optional<std::string> DiskSaveFiles::case_twin(const std::string& name) {
 Outcome<std::string> DiskSaveFiles::read(const std::string& name) {
   if (Status named = check_name(name); !named) return named.failure();
   int fd;
-  // Opened without waiting: a FIFO or device under a save's name must not
-  // hang the game. Only a regular file is read.
   do {
-    fd = ::open(path_of(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = open_file(path_of(name).c_str());
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Failure{reason(errno)};
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // only a regular file is read
     ::close(fd);
     return Failure{"not a regular file"};
   }
   std::string bytes;
   char buffer[8192];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = read_bytes(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       Failure failure{reason(errno)};

@@ -50,9 +50,11 @@ class DiskSaveFiles : public SaveFiles {
   Status write_all(const std::vector<std::pair<std::string, std::string>>& files) override;
 
  protected:
-  // The system calls that change the disk, one place for tests to make them
-  // fail as a full, locked or shared disk would. They return -1 and set
-  // errno on failure.
+  // The system calls that read and change the disk, one place for tests to
+  // make them fail as a damaged, full, locked or shared disk would. They
+  // return -1 and set errno on failure.
+  virtual int open_file(const char* path);
+  virtual ssize_t read_bytes(int fd, char* buffer, std::size_t length);
   virtual int create_file(const char* path);
   virtual ssize_t write_bytes(int fd, const char* bytes, std::size_t length);
   virtual int rename_file(const char* from, const char* to);

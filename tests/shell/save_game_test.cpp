@@ -484,24 +484,43 @@ TEST_F(SaveSets, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
   }
 }
 
+const char* const EXTENSIONS[] = {".USR", ".ITM", ".TCH", ".PZL", ".DAT"};
+
+// The member of a set whose file the nth read of the disk reads, as the set
+// is read in order in reads of 8192 bytes, each file to the read that finds
+// its end: two reads for each but the item table, which takes three.
+std::string member_of_read(int nth) {
+  const int reads[] = {2, 3, 2, 2, 2};
+  for (int i = 0; i < 5; ++i) {
+    if (nth <= reads[i]) return std::string("GAME") + EXTENSIONS[i];
+    nth -= reads[i];
+  }
+  return "";
+}
+
 TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
-  FixtureWorld world("every_code");
+  // Two copies of a world with a set GAME saved at start-up: in one the game
+  // saves again and plays on, in the other the disk fails at one step of the
+  // save after another.
+  FixtureWorld world("every_code"), good_world("every_code");
+  for (FixtureWorld* w : {&world, &good_world}) {
+    EngineInWorld first(*w, "game\n");
+    start_up(first.engine);
+    save_game(first.engine);
+  }
   auto set_on_disk = [&] {
     std::string all;
-    for (const char* ext : {".USR", ".ITM", ".TCH", ".PZL", ".DAT"}) {
-      all += read_file(world.folder() / (std::string("GAME") + ext)) + "|";
-    }
+    for (const char* ext : EXTENSIONS)
+      all += read_file(world.folder() / ("GAME" + std::string(ext))) + "|";
     return all;
   };
-  {
-    EngineInWorld w(world, "game\n");
-    start_up(w.engine);
-    save_game(w.engine);
-  }
   const std::string earlier = set_on_disk();
   const auto files_before = std::distance(std::filesystem::directory_iterator(world.folder()),
                                           std::filesystem::directory_iterator());
-  const std::string unchanged = ". Any earlier saved game of that name is unchanged.\n";
+  const std::string input = "look\nsave\ngame\nlook\ninfo\n";
+  const std::string saved = play(good_world, input).output;
+  ASSERT_NE(saved.find("Saving...\n"), std::string::npos);
+  const std::string unchanged = ". Any earlier saved game of that name is unchanged";
   struct Case {
     FailingSaveFiles::Step step;
     int nth;
@@ -510,37 +529,82 @@ TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
   };
   std::vector<Case> cases;
   for (int n = 1; n <= 5; ++n) {
-    const char* ext[] = {".USR", ".ITM", ".TCH", ".PZL", ".DAT"};
-    std::string file = std::string("GAME") + ext[n - 1];
+    std::string file = std::string("GAME") + EXTENSIONS[n - 1];
+    // The earlier set is read first, to tell it is one: a file that cannot
+    // be read is not replaced.
+    cases.push_back({FailingSaveFiles::OPEN, n, EIO,
+                     file +
+                         " is not part of a saved game and would be lost. Choose another "
+                         "name, or remove " +
+                         file});
     cases.push_back({FailingSaveFiles::CREATE, n, ENOSPC,
-                     "cannot write " + file + " (No space left on device)"});
+                     "cannot write " + file + " (No space left on device)" + unchanged});
     cases.push_back({FailingSaveFiles::WRITE, n, ENOSPC,
-                     "cannot write " + file + " (No space left on device)"});
+                     "cannot write " + file + " (No space left on device)" + unchanged});
     // The first five renames move the old files aside, the next five put
     // the new ones in place.
     cases.push_back({FailingSaveFiles::RENAME, n, EPERM,
-                     "cannot replace " + file + " (Operation not permitted)"});
+                     "cannot replace " + file + " (Operation not permitted)" + unchanged});
     cases.push_back({FailingSaveFiles::RENAME, n + 5, EPERM,
-                     "cannot put " + file + " in place (Operation not permitted)"});
+                     "cannot put " + file + " in place (Operation not permitted)" + unchanged});
+  }
+  for (int n = 1; n <= 11; ++n) {
+    std::string file = member_of_read(n);
+    cases.push_back({FailingSaveFiles::READ, n, EIO,
+                     file +
+                         " is not part of a saved game and would be lost. Choose another "
+                         "name, or remove " +
+                         file});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message + " at call " + std::to_string(c.nth));
-    ScriptedConsole console("game\n");
+    ScriptedConsole console(input);
     DiskDataDirectory data(world.folder());
     FailingSaveFiles disk(world.folder(), c.step, c.nth, c.error);
     Engine engine(console, data, disk);
-    start_up(engine);
-    engine.state.moves = 99;
-    std::size_t seen = 0;
-    take_output(console, seen);
-    save_game(engine);
-    EXPECT_EQ(take_output(console, seen),
-              SAVE_ASK + "(Default is KADRUNE)>\nSaving...\nNot saved: " + c.message + unchanged);
+    EXPECT_EQ(run_game(engine), 0);
+    // The game plays on as the game whose save went well.
+    std::string expected = saved;
+    expected.insert(expected.find("Saving...\n") + 10, "Not saved: " + c.message + ".\n");
+    EXPECT_EQ(console.output(), expected);
     EXPECT_EQ(set_on_disk(), earlier);
     // Nothing is left behind beside the set.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.folder()),
                             std::filesystem::directory_iterator()),
               files_before);
+  }
+}
+
+TEST(RestoreFailure, EveryStepOfTheReaderFailingChangesNothing) {
+  FixtureWorld world("every_code");
+  {
+    EngineInWorld first(world, "game\n");
+    start_up(first.engine);
+    save_game(first.engine);
+  }
+  for (FailingSaveFiles::Step step : {FailingSaveFiles::OPEN, FailingSaveFiles::READ}) {
+    for (int n = 1; n <= (step == FailingSaveFiles::OPEN ? 5 : 11); ++n) {
+      const std::string file = step == FailingSaveFiles::OPEN
+                                   ? std::string("GAME") + EXTENSIONS[n - 1]
+                                   : member_of_read(n);
+      SCOPED_TRACE(file + (step == FailingSaveFiles::OPEN ? " opened" : " read") + " at call " +
+                   std::to_string(n));
+      ScriptedConsole console("game\n");
+      DiskDataDirectory data(world.folder());
+      FailingSaveFiles disk(world.folder(), step, n, EIO);
+      Engine engine(console, data, disk);
+      start_up(engine);
+      set_item_location(engine.items, "LAMP", USER_LOCATION);
+      engine.state.moves = 12;
+      const Snapshot playing = snapshot(engine);
+      std::size_t seen = 0;
+      take_output(console, seen);
+      restore_game(engine);
+      EXPECT_EQ(take_output(console, seen),
+                RESTORE_ASK + "(Default is KADRUNE)>\nRestoring...\nNot restored: cannot read " +
+                    file + " (Input/output error). The game goes on as it was.\n");
+      EXPECT_EQ(snapshot(engine), playing);
+    }
   }
 }
 
