@@ -69,7 +69,7 @@ struct EngineOptions {
 // the first room's rules have a budget each.
 struct CommandBudget {
   static constexpr long STEPS = 100000;
-  static constexpr std::size_t OUTPUT_BYTES = 64 * 1024;
+  static constexpr std::size_t OUTPUT_BYTES = 65536;
   static constexpr long PAGE_OPENING_STEPS = 40;
 
   long steps = 0;
