@@ -59,6 +59,35 @@ struct EngineOptions {
   std::uint16_t debug_digest = 0;
 };
 
+// What the rules may do for one typed line, whatever a world's scripts say,
+// so that a command always ends soon and prints a bounded amount. Steps are
+// counted as the rules work: one for every script line taken and every
+// condition tested, one more for every record of the item, person or flag
+// table a condition or an action searches, one for every script line a GOTO
+// searches for its label, and for a DIS 40 to open its page and one for
+// every line it reads. The bytes printed for the line count too. When either
+// runs out, the rules stop for the rest of the typed line: the author is
+// told where, the player sees nothing of the stop. Start-up's script and
+// the first room's rules have a budget each.
+struct CommandBudget {
+  static constexpr long STEPS = 100000;
+  static constexpr std::size_t OUTPUT_BYTES = 65536;
+  static constexpr long PAGE_OPENING_STEPS = 40;
+
+  long steps = 0;
+  std::size_t printed = 0;
+  // The rules were stopped; they do nothing more until the next command.
+  bool stopped = false;
+
+  bool spent() const { return steps > STEPS || printed > OUTPUT_BYTES; }
+  // Takes n more steps; false when the budget is spent, and from then on.
+  bool take(long n) {
+    if (spent()) return false;
+    steps += n;
+    return !spent();
+  }
+};
+
 // An answer line holds at most 29 characters.
 inline constexpr std::size_t MAX_ANSWER_LENGTH = 29;
 
@@ -96,8 +125,10 @@ struct Engine {
   bool debug_enabled = false;
   bool jive_mode = false;
   std::string default_save_name;
-  // Room files found missing, each named to the author once.
-  std::set<std::string> reported_missing_rooms;
+  // The notes written to the author so far (the first few thousand): each
+  // is written once a game.
+  std::set<std::string> warnings_given;
+  CommandBudget budget;
 
   // Rule evaluation.
   std::int16_t line_cursor = 0;
@@ -106,10 +137,25 @@ struct Engine {
   // Told of every rule line that fires; none in the game.
   RuleObserver* rule_observer = nullptr;
 
-  void print(std::string_view text) { console.write(text); }
+  void print(std::string_view text) {
+    budget.printed += text.size();
+    console.write(text);
+  }
   // A display string, or the erasure of a pause marker: bytes for the
   // terminal, not text.
-  void print_control(std::string_view bytes) { console.write_control(bytes); }
+  void print_control(std::string_view bytes) {
+    budget.printed += bytes.size();
+    console.write_control(bytes);
+  }
+  // A note for the author, on the console's warning channel; the same note
+  // is written only the first time, however often its cause comes back.
+  void warn(const std::string& note) {
+    if (warnings_given.count(note) != 0) return;
+    if (warnings_given.size() < 4096) warnings_given.insert(note);
+    console.warn(note);
+  }
+  // A fresh budget for the rules of the next command.
+  void start_command() { budget = CommandBudget{}; }
   // The end of input wherever the game waits for a line or a key ends the
   // game cleanly, on a fresh line and in the normal colours.
   [[noreturn]] void end_of_input() {

@@ -15,7 +15,7 @@ void load_screen_colors(Engine& engine) {
   // that exists but cannot be opened at all counts as absent.
   std::optional<DataFile> file = open_data_file(engine, spec.name);
   if (!file) {
-    engine.console.warn("Color.DAT: the file cannot be opened; the screen stays plain\n");
+    engine.warn("Color.DAT: the file cannot be opened; the screen stays plain\n");
     return;
   }
   std::string* members[] = {&engine.colors.status, &engine.colors.highlight, &engine.colors.input,

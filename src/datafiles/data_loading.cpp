@@ -27,12 +27,12 @@ void report_data_fault(Engine& engine, std::string_view file, int line, std::str
   text += ": ";
   text += message;
   text += '\n';
-  engine.console.warn(text);
+  engine.warn(text);
 }
 
 void report_read_failure(Engine& engine, std::string_view file, const DataFile& data) {
   if (data.read_failed()) {
-    engine.console.warn(std::string(file) + ": a disk error cut the file short\n");
+    engine.warn(std::string(file) + ": a disk error cut the file short\n");
   }
 }
 
@@ -50,7 +50,10 @@ void load_table(Engine& engine, const DataFileSpec& spec, std::int16_t& count,
   TableLimit limit(spec.name, spec);
   for_each_data_line(data, spec.read_size, engine.options.key, [&](const DataLine& line) {
     auto index = static_cast<std::size_t>(count);
-    if (!limit.admits(engine, line, index)) return;
+    if (!limit.admits(engine, line, index)) {
+      data.set_eof();  // nothing after the table's last entry is read
+      return;
+    }
     if (line.is_piece && !spec.when_long.empty()) {
       report_data_fault(engine, spec.name, line.number, long_line_message(spec));
     }

@@ -45,9 +45,9 @@ class TableLimit {
 
 // The loop every table loader shares: opens the required file, hands each
 // line that fits the table to `fill` with the index of the record it fills,
-// and keeps the count. Lines beyond the capacity are reported once, and
-// every piece of a line too long for the read size, where the catalogue
-// says what becomes of it.
+// and keeps the count. The first line beyond the capacity is reported and
+// ends the reading. Every piece of a line too long for the read size is
+// reported where the catalogue says what becomes of it.
 void load_table(Engine& engine, const DataFileSpec& spec, std::int16_t& count,
                 const std::function<void(const DataLine& line, std::size_t index)>& fill);
 

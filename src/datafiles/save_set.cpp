@@ -36,6 +36,28 @@ std::string format_save_counts(const SaveCounts& counts) {
          std::to_string(counts.persons) + "\n" + std::to_string(counts.rooms) + "\n";
 }
 
+bool is_save_counts_file(std::string_view text) {
+  for (int line = 0; line < 4; ++line) {
+    std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return false;
+    std::string_view number = text.substr(0, end);
+    if (!number.empty() && number.back() == '\r') number.remove_suffix(1);
+    text.remove_prefix(end + 1);
+    bool negative = !number.empty() && number[0] == '-';
+    std::string_view digits = number.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 5 ||
+        (digits[0] == '0' && (digits.size() > 1 || negative)))
+      return false;
+    long value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    if (value > (negative ? 32768 : 32767)) return false;
+  }
+  return text.empty();
+}
+
 std::optional<SaveCounts> parse_save_counts(std::string_view text) {
   SaveCounts counts;
   std::size_t at = 0;

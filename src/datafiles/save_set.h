@@ -24,6 +24,10 @@ struct SaveCounts {
 
 // Four decimal numbers, each on a line of its own.
 std::string format_save_counts(const SaveCounts& counts);
+// Whether the text is a counts file in the very form a save writes: four
+// 16-bit numbers in decimal, each on a line of its own, and nothing else
+// (a line may end with a carriage return and a line feed, as on DOS).
+bool is_save_counts_file(std::string_view text);
 // Reads four decimal numbers with any white space around them; none when
 // the text does not start with four numbers. A number beyond a million is
 // read as a value past a million: far beyond any table.

@@ -78,14 +78,14 @@ void check_scrambling(Engine& engine) {
   const std::string rules = stored_start(engine, data_file_spec(DataFileKind::GeneralScript).name);
   const std::string folder = engine.data.describe();
   if (looks_plain(total + rules)) {
-    engine.console.warn("kadrune: the data files in " + folder +
-                        " are plain text, not scrambled; prepare them with: kadrune-pack --dir " +
-                        folder + " OUTPUT-FOLDER\n");
+    engine.warn("kadrune: the data files in " + folder +
+                " are plain text, not scrambled; prepare them with: kadrune-pack --dir " + folder +
+                " OUTPUT-FOLDER\n");
   } else if (looks_descrambled_wrongly(scramble_text(total, engine.options.key),
                                        scramble_text(rules, engine.options.key))) {
-    engine.console.warn("kadrune: the data files in " + folder +
-                        " do not descramble to a world with this key; were they scrambled with "
-                        "another key (KADRUNE_SCRAMBLE_KEY)?\n");
+    engine.warn("kadrune: the data files in " + folder +
+                " do not descramble to a world with this key; were they scrambled with "
+                "another key (KADRUNE_SCRAMBLE_KEY)?\n");
   }
 }
 

@@ -18,9 +18,12 @@ void more_pause(Engine& engine) {
 }
 
 void type_text_file(Engine& engine, std::string_view name) {
+  // Opening a page, found or not, costs the command's budget more than a
+  // line; a spent budget opens nothing.
+  if (!engine.budget.take(CommandBudget::PAGE_OPENING_STEPS)) return;
   std::optional<DataFile> file = open_data_file(engine, name);
   if (!file) {
-    engine.console.warn(std::string(name) + ": the text file named by DIS cannot be opened\n");
+    engine.warn(std::string(name) + ": the text file named by DIS cannot be opened\n");
     return;
   }
   std::array<char, data_file_spec(DataFileKind::TextPage).read_size> buffer{};
@@ -28,6 +31,9 @@ void type_text_file(Engine& engine, std::string_view name) {
   // and then after every further 23, even when the read finds the end.
   int reads_since_pause = 0;
   while (!file->eof()) {
+    // Every read is a step of the command's budget; a spent budget ends the
+    // page here, with no pause.
+    if (!engine.budget.take(1)) break;
     if (++reads_since_pause == 23) {
       reads_since_pause = 0;
       more_pause(engine);

@@ -63,7 +63,35 @@ bool is_plain_file(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::string capitals(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+bool earlier(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 }  // namespace
+
+bool DiskDataDirectory::FolderStamp::operator==(const FolderStamp& other) const {
+  return device == other.device && inode == other.inode && same_time(modified, other.modified) &&
+         same_time(changed, other.changed);
+}
+
+std::optional<DiskDataDirectory::FolderStamp> DiskDataDirectory::stamp_of(
+    const std::filesystem::path& folder) {
+  struct stat info;
+  if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
+  return FolderStamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+}
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -80,24 +108,61 @@ DiskDataDirectory::DiskDataDirectory(std::filesystem::path folder) : folder_(std
 
 std::filesystem::path DiskDataDirectory::find(std::string_view name) {
   if (!is_single_name(name)) return {};
-  std::filesystem::path exact = folder_ / std::string(name);
-  if (is_plain_file(exact)) return exact;
+  if (!listed_) read_listing();
+  if (std::filesystem::path found = find_listed(name); !found.empty()) return found;
+  if (listing_is_current()) return {};
+  read_listing();
+  return find_listed(name);
+}
 
-  // Several entries may differ only in case; take the first in name order so
-  // that the choice does not depend on the order the folder lists them in.
-  std::vector<std::string> candidates;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder_, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (same_name_ignoring_case(entry, name)) candidates.push_back(entry);
+// The entry of exactly that name wins. Several others may differ from it in
+// case alone; then the first in name order wins, so that the choice does not
+// depend on the order the folder lists them in.
+std::filesystem::path DiskDataDirectory::find_listed(std::string_view name) const {
+  auto entries = listing_.find(capitals(name));
+  if (entries == listing_.end()) return {};
+  const std::vector<std::string>& names = entries->second;
+  if (std::find(names.begin(), names.end(), name) != names.end()) {
+    std::filesystem::path exact = folder_ / std::string(name);
+    if (is_plain_file(exact)) return exact;
   }
-  std::sort(candidates.begin(), candidates.end());
-  for (const std::string& entry : candidates) {
+  for (const std::string& entry : names) {
     std::filesystem::path path = folder_ / entry;
     if (is_plain_file(path)) return path;
   }
   return {};
+}
+
+std::vector<std::string> DiskDataDirectory::list_folder() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder_, ec), end;
+  for (; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
+  return names;
+}
+
+void DiskDataDirectory::read_listing() {
+  // The clock the file system stamps changes with, read before the folder:
+  // a folder changed before this tick shows any later change in its times.
+  timespec now{};
+#ifdef CLOCK_REALTIME_COARSE
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+  ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
+  std::optional<FolderStamp> stamp = stamp_of(folder_);
+  listed_stamp_ = stamp.value_or(FolderStamp{});
+  listing_racy_ = !stamp || !earlier(stamp->modified, now) || !earlier(stamp->changed, now);
+  listing_.clear();
+  for (std::string& entry : list_folder()) listing_[capitals(entry)].push_back(std::move(entry));
+  for (auto& [key, entries] : listing_) std::sort(entries.begin(), entries.end());
+  listed_ = true;
+}
+
+bool DiskDataDirectory::listing_is_current() const {
+  if (listing_racy_) return false;
+  std::optional<FolderStamp> stamp = stamp_of(folder_);
+  return stamp && *stamp == listed_stamp_;
 }
 
 bool DiskDataDirectory::exists(std::string_view name) { return !find(name).empty(); }

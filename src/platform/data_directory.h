@@ -4,14 +4,22 @@
 // are one file), and a name is always a single file inside the folder: a name
 // holding a path separator names nothing. Every failing disk access is a
 // failed operation (a file that is not there), never an abort.
+//
+// The folder's listing is read once and kept: a name looked for without
+// regard to case costs no scan of the folder. It is read again only when a
+// look-up misses and the folder has changed since.
 #pragma once
 
 #include <sys/types.h>
 
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/byte_source.h"
 #include "platform/outcome.h"
@@ -42,13 +50,36 @@ class DiskDataDirectory : public DataDirectory {
   // fail as a damaged or locked disk would: -1 with errno set on failure.
   virtual int open_file(const char* path);
   virtual ssize_t read_bytes(int fd, char* buffer, std::size_t length);
+  // The names of the folder's entries, in any order: the one scan of the
+  // folder.
+  virtual std::vector<std::string> list_folder();
 
  private:
   // The path of the folder's entry for name, matched exactly first and then
   // without regard to case; empty when there is none.
   std::filesystem::path find(std::string_view name);
+  std::filesystem::path find_listed(std::string_view name) const;
+  void read_listing();
+  bool listing_is_current() const;
+
+  // What tells that a folder has changed: its identity and its times.
+  struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FolderStamp& other) const;
+  };
+  static std::optional<FolderStamp> stamp_of(const std::filesystem::path& folder);
 
   std::filesystem::path folder_;
+  // The entries by their names in capitals, each with every entry of that
+  // name in name order.
+  std::map<std::string, std::vector<std::string>> listing_;
+  bool listed_ = false;
+  FolderStamp listed_stamp_;
+  // The folder changed within the clock tick in which it was listed, so a
+  // later change may carry the same times: the listing is not to be trusted.
+  bool listing_racy_ = true;
 };
 
 // Whether two file names are the same without regard to the case of the

@@ -43,9 +43,30 @@ bool anything_at(const std::filesystem::path& path) {
 
 }  // namespace
 
+Status SaveFiles::check_name(const std::string&) const { return Done{}; }
+
+Status DiskSaveFiles::check_name(const std::string& name) const {
+  if (!confined_) return Done{};
+  if (name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+    return Failure{name + " is not a plain file name (one without / or \\) in the save folder"};
+  }
+  return Done{};
+}
+
 std::filesystem::path DiskSaveFiles::path_of(const std::string& name) const {
   std::filesystem::path path(name);
   return path.is_absolute() ? path : folder_ / path;
+}
+
+int DiskSaveFiles::open_file(const char* path) {
+  // Opened without waiting: a FIFO or device under a save's name must not
+  // hang the game.
+  return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+ssize_t DiskSaveFiles::read_bytes(int fd, char* buffer, std::size_t length) {
+  return ::read(fd, buffer, length);
 }
 
 int DiskSaveFiles::create_file(const char* path) {
@@ -58,9 +79,12 @@ ssize_t DiskSaveFiles::write_bytes(int fd, const char* bytes, std::size_t length
 
 int DiskSaveFiles::rename_file(const char* from, const char* to) { return ::rename(from, to); }
 
-bool DiskSaveFiles::exists(const std::string& name) { return anything_at(path_of(name)); }
+bool DiskSaveFiles::exists(const std::string& name) {
+  return check_name(name) && anything_at(path_of(name));
+}
 
 std::optional<std::string> DiskSaveFiles::case_twin(const std::string& name) {
+  if (!check_name(name)) return std::nullopt;
   std::filesystem::path path = path_of(name);
   std::string file_name = path.filename().string();
   std::filesystem::path folder = path.parent_path();
@@ -79,22 +103,21 @@ std::optional<std::string> DiskSaveFiles::case_twin(const std::string& name) {
 }
 
 Outcome<std::string> DiskSaveFiles::read(const std::string& name) {
+  if (Status named = check_name(name); !named) return named.failure();
   int fd;
-  // Opened without waiting: a FIFO or device under a save's name must not
-  // hang the game. Only a regular file is read.
   do {
-    fd = ::open(path_of(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = open_file(path_of(name).c_str());
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Failure{reason(errno)};
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // only a regular file is read
     ::close(fd);
     return Failure{"not a regular file"};
   }
   std::string bytes;
   char buffer[8192];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = read_bytes(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       Failure failure{reason(errno)};
@@ -137,6 +160,9 @@ Status DiskSaveFiles::write_whole(const std::filesystem::path& path, const std::
 }
 
 Status DiskSaveFiles::write_all(const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const auto& file : files) {
+    if (Status named = check_name(file.first); !named) return named;
+  }
   let_oversized_writes_fail();
   struct Member {
     std::filesystem::path target, fresh, old;

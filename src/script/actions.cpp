@@ -7,6 +7,7 @@
 #include "datafiles/line_fields.h"
 #include "datafiles/text_pages.h"
 #include "engine.h"
+#include "script/search_steps.h"
 #include "text/ascii.h"
 #include "text/jive.h"
 #include "world/game_clock.h"
@@ -88,6 +89,7 @@ enum class Flow { Done, GoOn, Delete };
 struct ActionCode {
   ActionCodeInfo info;
   Flow (*run)(Engine&, const ActionArguments&);
+  Searches searches;
 };
 
 void print_text(Engine& engine, std::string_view text) {
@@ -204,33 +206,35 @@ Flow display_file(Engine& e, const Args& a) {
 }
 
 // In the order they are searched for; MOR and INFO go on to the next codes,
-// every other code ends the line's testing.
+// every other code ends the line's testing. Each takes its steps of the
+// command's budget before it runs, and does not run when they cannot be
+// paid.
 // clang-format off
 const ActionCode ACTION_CODES[] = {
-    {{"MOR", ActionFlow::GoesOn, ActionArgumentForm::None}, pause},
-    {{"DIE", ActionFlow::EndsGame, ActionArgumentForm::None}, die},
-    {{"DRI", ActionFlow::Returns, ActionArgumentForm::None}, list_presence},
-    {{"GOTO", ActionFlow::Returns, ActionArgumentForm::Label}, go_to},
-    {{"DEL", ActionFlow::StopsTable, ActionArgumentForm::None}, delete_rest},
-    {{"INIT", ActionFlow::Returns, ActionArgumentForm::None}, reset_fired_rules},
-    {{"CID", ActionFlow::Returns, ActionArgumentForm::ItemAndText}, change_description},
-    {{"SET", ActionFlow::Returns, ActionArgumentForm::FlagAndValue}, set_flag},
-    {{"INC", ActionFlow::Returns, ActionArgumentForm::FlagName}, increment_flag},
-    {{"INFO", ActionFlow::GoesOn, ActionArgumentForm::None}, information},
-    {{"INP", ActionFlow::Returns, ActionArgumentForm::Number}, add_points},
-    {{"DEC", ActionFlow::Returns, ActionArgumentForm::FlagName}, decrement_flag},
-    {{"SCR", ActionFlow::Returns, ActionArgumentForm::RoomName}, set_room_name},
-    {{"UUL", ActionFlow::Returns, ActionArgumentForm::Room}, move_player},
-    {{"UUS", ActionFlow::Returns, ActionArgumentForm::StatusWord}, player_status},
-    {{"UIS", ActionFlow::Returns, ActionArgumentForm::ItemAndStatus}, item_status},
-    {{"DII", ActionFlow::Returns, ActionArgumentForm::Item}, describe_item},
-    {{"STOP", ActionFlow::EndsGame, ActionArgumentForm::None}, die},
-    {{"UIL", ActionFlow::Returns, ActionArgumentForm::ItemAndLocation}, move_item},
-    {{"UTL", ActionFlow::Returns, ActionArgumentForm::PersonAndLocation}, move_person},
-    {{"INS", ActionFlow::Returns, ActionArgumentForm::None}, more_insanity},
-    {{"UTS", ActionFlow::Returns, ActionArgumentForm::PersonAndStatus}, person_status},
-    {{"PRI", ActionFlow::Returns, ActionArgumentForm::Text}, print_line},
-    {{"DIS", ActionFlow::Returns, ActionArgumentForm::FileName}, display_file},
+    {{"MOR", ActionFlow::GoesOn, ActionArgumentForm::None}, pause, Searches::Nothing},
+    {{"DIE", ActionFlow::EndsGame, ActionArgumentForm::None}, die, Searches::Nothing},
+    {{"DRI", ActionFlow::Returns, ActionArgumentForm::None}, list_presence, Searches::ItemsAndPersons},
+    {{"GOTO", ActionFlow::Returns, ActionArgumentForm::Label}, go_to, Searches::ScriptTables},
+    {{"DEL", ActionFlow::StopsTable, ActionArgumentForm::None}, delete_rest, Searches::Nothing},
+    {{"INIT", ActionFlow::Returns, ActionArgumentForm::None}, reset_fired_rules, Searches::Nothing},
+    {{"CID", ActionFlow::Returns, ActionArgumentForm::ItemAndText}, change_description, Searches::Items},
+    {{"SET", ActionFlow::Returns, ActionArgumentForm::FlagAndValue}, set_flag, Searches::Flags},
+    {{"INC", ActionFlow::Returns, ActionArgumentForm::FlagName}, increment_flag, Searches::Flags},
+    {{"INFO", ActionFlow::GoesOn, ActionArgumentForm::None}, information, Searches::Nothing},
+    {{"INP", ActionFlow::Returns, ActionArgumentForm::Number}, add_points, Searches::Nothing},
+    {{"DEC", ActionFlow::Returns, ActionArgumentForm::FlagName}, decrement_flag, Searches::Flags},
+    {{"SCR", ActionFlow::Returns, ActionArgumentForm::RoomName}, set_room_name, Searches::Nothing},
+    {{"UUL", ActionFlow::Returns, ActionArgumentForm::Room}, move_player, Searches::Nothing},
+    {{"UUS", ActionFlow::Returns, ActionArgumentForm::StatusWord}, player_status, Searches::Nothing},
+    {{"UIS", ActionFlow::Returns, ActionArgumentForm::ItemAndStatus}, item_status, Searches::Items},
+    {{"DII", ActionFlow::Returns, ActionArgumentForm::Item}, describe_item, Searches::Items},
+    {{"STOP", ActionFlow::EndsGame, ActionArgumentForm::None}, die, Searches::Nothing},
+    {{"UIL", ActionFlow::Returns, ActionArgumentForm::ItemAndLocation}, move_item, Searches::Items},
+    {{"UTL", ActionFlow::Returns, ActionArgumentForm::PersonAndLocation}, move_person, Searches::Persons},
+    {{"INS", ActionFlow::Returns, ActionArgumentForm::None}, more_insanity, Searches::Nothing},
+    {{"UTS", ActionFlow::Returns, ActionArgumentForm::PersonAndStatus}, person_status, Searches::Persons},
+    {{"PRI", ActionFlow::Returns, ActionArgumentForm::Text}, print_line, Searches::Nothing},
+    {{"DIS", ActionFlow::Returns, ActionArgumentForm::FileName}, display_file, Searches::Nothing},
 };
 // clang-format on
 static_assert(std::size(ACTION_CODES) == 24);
@@ -253,6 +257,7 @@ std::int16_t run_action(Engine& engine, std::string& text) {
     std::string_view code(action.info.code);
     std::size_t at = text.find(code);
     if (at == std::string::npos) continue;
+    if (!engine.budget.take(search_steps(engine, action.searches))) return 0;
     ActionArguments arguments(engine, text, at, code.size());
     switch (action.run(engine, arguments)) {
       case Flow::GoOn:

@@ -5,6 +5,7 @@
 
 #include "datafiles/line_fields.h"
 #include "engine.h"
+#include "script/search_steps.h"
 #include "text/ascii.h"
 #include "world/items.h"
 #include "world/persons.h"
@@ -125,42 +126,45 @@ Verdict phrase_not_in_line(const Args& a) {
 struct ConditionCode {
   ConditionCodeInfo info;
   Verdict (*test)(const Arguments&);
+  Searches searches;
 };
 
-// In the order the code word is searched for them.
+// In the order the code word is searched for them. Each takes its steps of
+// the command's budget before its test; a test the budget cannot pay for is
+// not made, and the scan stops.
 // clang-format off
 const ConditionCode CONDITION_CODES[] = {
-    {{"TIS", ConditionArgumentForm::ItemName}, item_can_be_taken},
-    {{"ALT", ConditionArgumentForm::None}, always},
-    {{"TFD", ConditionArgumentForm::None}, failure_quip},
-    {{"NOT", ConditionArgumentForm::None}, nothing_fired},
-    {{"UID", ConditionArgumentForm::None}, player_not_alive},
-    {{"TIL", ConditionArgumentForm::ItemAndLocation}, item_at},
-    {{"NIL", ConditionArgumentForm::ItemAndLocation}, item_not_at},
-    {{"TPL", ConditionArgumentForm::PersonAndLocation}, person_at},
-    {{"NPL", ConditionArgumentForm::PersonAndLocation}, person_not_at},
-    {{"TUL", ConditionArgumentForm::Room}, player_in},
-    {{"NUL", ConditionArgumentForm::Room}, player_not_in},
-    {{"TTS", ConditionArgumentForm::Person}, person_is_alive},
-    {{"NTS", ConditionArgumentForm::Person}, person_not_alive},
-    {{"TPS", ConditionArgumentForm::FlagAndNumber}, flag_is},
-    {{"NPS", ConditionArgumentForm::FlagAndNumber}, flag_is_not},
-    {{"ETD", ConditionArgumentForm::Number}, compare<&GameState::day, 0>},
-    {{"LTD", ConditionArgumentForm::Number}, compare<&GameState::day, 1>},
-    {{"GTD", ConditionArgumentForm::Number}, compare<&GameState::day, 2>},
-    {{"ETH", ConditionArgumentForm::Number}, compare<&GameState::hour, 0>},
-    {{"LTH", ConditionArgumentForm::Number}, compare<&GameState::hour, 1>},
-    {{"GTH", ConditionArgumentForm::Number}, compare<&GameState::hour, 2>},
-    {{"ETM", ConditionArgumentForm::Number}, compare<&GameState::minute, 0>},
-    {{"LTM", ConditionArgumentForm::Number}, compare<&GameState::minute, 1>},
-    {{"GTM", ConditionArgumentForm::Number}, compare<&GameState::minute, 2>},
-    {{"ETI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 0>},
-    {{"LTI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 1>},
-    {{"GTI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 2>},
-    {{"CPI", ConditionArgumentForm::Phrase}, phrase_in_line},
-    {{"OWL", ConditionArgumentForm::Phrase}, phrase_is_line},
-    {{"NCP", ConditionArgumentForm::Phrase}, phrase_not_in_line},
-    {{"EWL", ConditionArgumentForm::WeightOrItem}, enough_free_weight},
+    {{"TIS", ConditionArgumentForm::ItemName}, item_can_be_taken, Searches::Items},
+    {{"ALT", ConditionArgumentForm::None}, always, Searches::Nothing},
+    {{"TFD", ConditionArgumentForm::None}, failure_quip, Searches::Nothing},
+    {{"NOT", ConditionArgumentForm::None}, nothing_fired, Searches::Nothing},
+    {{"UID", ConditionArgumentForm::None}, player_not_alive, Searches::Nothing},
+    {{"TIL", ConditionArgumentForm::ItemAndLocation}, item_at, Searches::Items},
+    {{"NIL", ConditionArgumentForm::ItemAndLocation}, item_not_at, Searches::Items},
+    {{"TPL", ConditionArgumentForm::PersonAndLocation}, person_at, Searches::Persons},
+    {{"NPL", ConditionArgumentForm::PersonAndLocation}, person_not_at, Searches::Persons},
+    {{"TUL", ConditionArgumentForm::Room}, player_in, Searches::Nothing},
+    {{"NUL", ConditionArgumentForm::Room}, player_not_in, Searches::Nothing},
+    {{"TTS", ConditionArgumentForm::Person}, person_is_alive, Searches::Persons},
+    {{"NTS", ConditionArgumentForm::Person}, person_not_alive, Searches::Persons},
+    {{"TPS", ConditionArgumentForm::FlagAndNumber}, flag_is, Searches::Flags},
+    {{"NPS", ConditionArgumentForm::FlagAndNumber}, flag_is_not, Searches::Flags},
+    {{"ETD", ConditionArgumentForm::Number}, compare<&GameState::day, 0>, Searches::Nothing},
+    {{"LTD", ConditionArgumentForm::Number}, compare<&GameState::day, 1>, Searches::Nothing},
+    {{"GTD", ConditionArgumentForm::Number}, compare<&GameState::day, 2>, Searches::Nothing},
+    {{"ETH", ConditionArgumentForm::Number}, compare<&GameState::hour, 0>, Searches::Nothing},
+    {{"LTH", ConditionArgumentForm::Number}, compare<&GameState::hour, 1>, Searches::Nothing},
+    {{"GTH", ConditionArgumentForm::Number}, compare<&GameState::hour, 2>, Searches::Nothing},
+    {{"ETM", ConditionArgumentForm::Number}, compare<&GameState::minute, 0>, Searches::Nothing},
+    {{"LTM", ConditionArgumentForm::Number}, compare<&GameState::minute, 1>, Searches::Nothing},
+    {{"GTM", ConditionArgumentForm::Number}, compare<&GameState::minute, 2>, Searches::Nothing},
+    {{"ETI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 0>, Searches::Nothing},
+    {{"LTI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 1>, Searches::Nothing},
+    {{"GTI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 2>, Searches::Nothing},
+    {{"CPI", ConditionArgumentForm::Phrase}, phrase_in_line, Searches::Nothing},
+    {{"OWL", ConditionArgumentForm::Phrase}, phrase_is_line, Searches::Nothing},
+    {{"NCP", ConditionArgumentForm::Phrase}, phrase_not_in_line, Searches::Nothing},
+    {{"EWL", ConditionArgumentForm::WeightOrItem}, enough_free_weight, Searches::Items},
 };
 // clang-format on
 static_assert(std::size(CONDITION_CODES) == 31);
@@ -198,6 +202,7 @@ bool apply_condition_codes(Engine& engine, std::string_view token, std::string_v
   bool ends_line = false;
   for (const ConditionCode& code : CONDITION_CODES) {
     if (code_word.find(code.info.code) == std::string_view::npos) continue;
+    if (!engine.budget.take(search_steps(engine, code.searches))) break;
     switch (code.test(arguments)) {
       case Verdict::Holds:
         satisfied = static_cast<std::int16_t>(satisfied + 1);

@@ -20,12 +20,8 @@ void trim_trailing_spaces(std::string& text) {
   text.resize(end == std::string::npos ? 0 : end + 1);
 }
 
-// A GOTO whose label leads back into its own block loops for ever. This is
-// 250 passes over a full table: no script that ends takes anywhere near as
-// many lines in one evaluation.
-constexpr long MAX_LINES_TAKEN = 100000;
-
-struct EndlessLoop {};
+// The command's budget is spent (see CommandBudget): the scan stops.
+struct BudgetSpent {};
 
 enum class BlockEnd { Ended, Deleted };
 
@@ -35,7 +31,9 @@ struct Scan {
   const ScriptTable& table;
   std::string_view typed;
   const std::int16_t line_count = table.count;
-  long taken = 0;
+  // The condition line of the rule being run, or the line being passed
+  // over: where the author is told the scan stopped.
+  std::int16_t rule_at = 0;
 };
 
 // A GOTO may put the cursor anywhere; only a cursor inside the table reads.
@@ -46,10 +44,10 @@ bool cursor_in_table(const Scan& scan) {
 // True when the line just taken was the table's last.
 bool took_last_line(const Scan& scan) { return scan.engine.line_cursor == scan.line_count; }
 
-// The endless-loop stop: every line taken counts, by the scan and by the
-// action blocks alike.
-void count_line_taken(Scan& scan) {
-  if (++scan.taken > MAX_LINES_TAKEN) throw EndlessLoop{};
+// Every line taken and every condition tested is a step of the command's
+// budget; so are the steps its actions took, and the bytes they printed.
+void take_steps(Scan& scan, long steps) {
+  if (!scan.engine.budget.take(steps)) throw BudgetSpent{};
 }
 
 // The index of the line taken last.
@@ -65,7 +63,7 @@ void tell(const Scan& scan, Event event, const Args&... args) {
 
 // Uses up the line at the cursor, which must be inside the table.
 std::string take_line(Scan& scan) {
-  count_line_taken(scan);
+  take_steps(scan, 1);
   Engine& engine = scan.engine;
   std::string line = scan.table.lines[static_cast<std::size_t>(engine.line_cursor)];
   engine.line_cursor = static_cast<std::int16_t>(engine.line_cursor + 1);
@@ -79,6 +77,7 @@ bool condition_line_holds(Scan& scan, std::string copy) {
   std::int16_t condition_count = 0;
   std::int16_t satisfied = 0;
   while (copy.find('?') != std::string::npos) {
+    take_steps(scan, 1);
     condition_count = static_cast<std::int16_t>(condition_count + 1);
     copy.erase(0, copy.find('?') + 1);
     std::string token = copy.substr(0, copy.find('?'));
@@ -90,12 +89,14 @@ bool condition_line_holds(Scan& scan, std::string copy) {
            satisfied - before);
     }
   }
+  take_steps(scan, 0);  // a test the budget could not pay for fires no rule
   return satisfied == condition_count;
 }
 
 // The line at index fired: the watcher, if the engine has one, is told.
 void tell_observer(const Scan& scan, std::int16_t index) {
-  if (scan.engine.rule_observer != nullptr) scan.engine.rule_observer->line_fired(scan.table, index);
+  if (scan.engine.rule_observer != nullptr)
+    scan.engine.rule_observer->line_fired(scan.table, index);
 }
 
 // The table's last line is never run, whatever it holds.
@@ -138,7 +139,8 @@ void use_up_first_alternative(Scan& scan, const std::string& last) {
 // The rule is counted as fired before any of its actions run.
 BlockEnd fired_rule(Scan& scan) {
   scan.engine.fired_rules = static_cast<std::int16_t>(scan.engine.fired_rules + 1);
-  tell_observer(scan, static_cast<std::int16_t>(scan.engine.line_cursor - 1));  // the condition line
+  tell_observer(scan,
+                static_cast<std::int16_t>(scan.engine.line_cursor - 1));  // the condition line
   tell(scan, &RuleObserver::rule_fired, index_taken(scan));
   std::string last;
   if (run_action_block(scan, last) == BlockEnd::Deleted) return BlockEnd::Deleted;
@@ -163,6 +165,7 @@ BlockEnd failed_rule(Scan& scan) {
 void scan_rules(Scan& scan) {
   scan.engine.line_cursor = 0;
   while (cursor_in_table(scan)) {
+    scan.rule_at = scan.engine.line_cursor;
     std::string copy = upper_cased(take_line(scan));
     cut_line_end(copy);
     if (took_last_line(scan)) return;  // the last line is never a condition line
@@ -173,19 +176,48 @@ void scan_rules(Scan& scan) {
   }
 }
 
+// The file and line of the table's entry at index, as "27.DAT:12": a line
+// too long for one read fills several entries.
+std::string place_of(const Scan& scan, int which, std::int16_t index) {
+  const Engine& engine = scan.engine;
+  std::string file(data_file_spec(DataFileKind::GeneralScript).name);
+  if (which == ROOM_SCRIPT) {
+    file = engine.room_file_name.empty() ? room_file_name_for(engine.state.room)
+                                         : engine.room_file_name;
+  }
+  int line = 1;
+  for (std::int16_t i = 0; i < index && i < scan.line_count; ++i) {
+    const std::string& entry = scan.table.lines[static_cast<std::size_t>(i)];
+    if (!entry.empty() && entry.back() == '\n') ++line;
+  }
+  return file + ":" + std::to_string(line);
+}
+
 }  // namespace
 
 void evaluate_rules(Engine& engine, std::string_view typed, int which) {
   const ScriptTable& table = which == ROOM_SCRIPT ? engine.room_script : engine.general_script;
   Scan scan{engine, table, typed};
+  CommandBudget& budget = engine.budget;
+  // Once the budget is spent, no rule runs until the next command.
+  if (budget.stopped || budget.spent()) {
+    budget.stopped = true;
+    return;
+  }
   tell(scan, &RuleObserver::evaluation_began, typed);
   try {
     scan_rules(scan);
-  } catch (const EndlessLoop&) {
-    tell(scan, &RuleObserver::loop_stopped, engine.line_cursor, MAX_LINES_TAKEN);
-    engine.console.warn("kadrune: rule evaluation stopped after " +
-                        std::to_string(MAX_LINES_TAKEN) +
-                        " script lines: a GOTO loop never ends\n");
+  } catch (const BudgetSpent&) {
+  }
+  if (budget.spent()) {
+    budget.stopped = true;
+    tell(scan, &RuleObserver::loop_stopped, engine.line_cursor, budget.steps);
+    engine.warn(place_of(scan, which, scan.rule_at) +
+                ": the rules were stopped here: the command " +
+                (budget.printed > CommandBudget::OUTPUT_BYTES
+                     ? "printed more than " + std::to_string(CommandBudget::OUTPUT_BYTES) + " bytes"
+                     : "took more than " + std::to_string(CommandBudget::STEPS) + " steps") +
+                "\n");
   }
   tell(scan, &RuleObserver::evaluation_ended);
 }

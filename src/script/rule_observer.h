@@ -52,10 +52,10 @@ class RuleObserver {
   // the line at cursor, or ends when that is not inside the table.
   virtual void jumped(const ScriptTable& /*table*/, std::int16_t /*index*/,
                       std::int16_t /*cursor*/) {}
-  // The evaluation was stopped after lines_taken lines, with the cursor at
-  // cursor: a GOTO loop that never ends.
+  // The command's budget was spent after steps steps, with the cursor at
+  // cursor: most often a GOTO loop that never ends.
   virtual void loop_stopped(const ScriptTable& /*table*/, std::int16_t /*cursor*/,
-                            long /*lines_taken*/) {}
+                            long /*steps*/) {}
 };
 
 }  // namespace kadrune

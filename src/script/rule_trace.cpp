@@ -206,9 +206,9 @@ void RuleTrace::jumped(const ScriptTable& table, std::int16_t index, std::int16_
   }
 }
 
-void RuleTrace::loop_stopped(const ScriptTable& table, std::int16_t cursor, long lines_taken) {
-  put(at(table, cursor) + "stopped after " + std::to_string(lines_taken) +
-      " lines taken in one evaluation: a GOTO loop never ends");
+void RuleTrace::loop_stopped(const ScriptTable& table, std::int16_t cursor, long steps) {
+  put(at(table, cursor) + "stopped after " + std::to_string(steps) +
+      " steps: the command's budget is spent");
 }
 
 }  // namespace kadrune

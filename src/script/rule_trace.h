@@ -45,7 +45,7 @@ class RuleTrace : public RuleObserver {
   void line_used_up(const ScriptTable& table, std::int16_t index) override;
   void else_taken(const ScriptTable& table, std::int16_t index) override;
   void jumped(const ScriptTable& table, std::int16_t index, std::int16_t cursor) override;
-  void loop_stopped(const ScriptTable& table, std::int16_t cursor, long lines_taken) override;
+  void loop_stopped(const ScriptTable& table, std::int16_t cursor, long steps) override;
 
   // What the world holds that the token tests: "KEY is at 28". Several codes
   // in its code word are each told, in catalogue order, joined by "; ".

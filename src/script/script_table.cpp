@@ -11,8 +11,8 @@ namespace kadrune {
 
 namespace {
 
-// Fills a table from a script file. Lines beyond the table's 400 are read
-// but not kept, and the author is told once per load.
+// Fills a table from a script file. Reading stops at the first line beyond
+// the table's 400, and the author is told.
 void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name, DataFile& file) {
   const DataFileSpec& spec = data_file_spec(DataFileKind::RoomScript);
   table.count = 0;
@@ -23,7 +23,10 @@ void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
       report_data_fault(engine, name, line.number, long_line_message(spec));
       told_long = true;
     }
-    if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) return;
+    if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) {
+      file.set_eof();  // nothing after the table's last line is read
+      return;
+    }
     table.lines[table.count].assign(line.text);
     ++table.count;
   });
@@ -42,33 +45,46 @@ void load_general_script(Engine& engine) {
   fill_script_table(engine, engine.general_script, name, file);
 }
 
-void load_room_script(Engine& engine, std::string_view file_name) {
-  if (!engine.data.exists(file_name) &&
-      engine.reported_missing_rooms.insert(std::string(file_name)).second) {
-    engine.console.warn("kadrune: " + std::string(file_name) + ": no such room file in " +
-                        engine.data.describe() + "\n");
+namespace {
+
+// The room's file, opened; none when it is not there or cannot be opened
+// (a damaged or locked disk), and the author is told which.
+std::optional<DataFile> open_room_file(Engine& engine, std::string_view file_name) {
+  if (!engine.data.exists(file_name)) {
+    engine.warn("kadrune: " + std::string(file_name) + ": no such room file in " +
+                engine.data.describe() + "\n");
+    return std::nullopt;
   }
-  while (!engine.data.exists(file_name)) {
+  auto source = engine.data.open(file_name);
+  if (!source) {
+    engine.warn("kadrune: " + std::string(file_name) + ": the room file cannot be opened (" +
+                source.reason() + ")\n");
+    return std::nullopt;
+  }
+  return DataFile(std::move(*source));
+}
+
+}  // namespace
+
+void load_room_script(Engine& engine, std::string_view file_name) {
+  // A room file that is missing or cannot be opened brings the request for
+  // the alternate disk, until the file opens.
+  std::optional<DataFile> file = open_room_file(engine, file_name);
+  while (!file) {
     engine.print("Insert alternate disk into default drive and tap [Return].\n");
     engine.print(">");
     if (!engine.console.read_line(0)) engine.end_of_input();
+    file = open_room_file(engine, file_name);
   }
   engine.print_control(engine.colors.highlight);
   engine.print("[Wait]");
   engine.print_control(engine.colors.normal);
   engine.room_script.count = 0;
-  std::optional<DataFile> file = open_data_file(engine, file_name);
-  // A file that exists but cannot be opened reads as an empty room.
-  if (!file) {
-    engine.console.warn(std::string(file_name) +
-                        ": the room file cannot be opened; the room has no rules\n");
-  } else {
-    try {
-      fill_script_table(engine, engine.room_script, file_name, *file);
-    } catch (const std::bad_alloc&) {
-      engine.print("FATAL ERROR\n");
-      throw GameOver{1};
-    }
+  try {
+    fill_script_table(engine, engine.room_script, file_name, *file);
+  } catch (const std::bad_alloc&) {
+    engine.print("FATAL ERROR\n");
+    throw GameOver{1};
   }
   engine.print_control("\b \b\b \b\b \b\b \b\b \b\b \b");
 }

@@ -69,10 +69,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  struct stat info;
-  if (::stat(line.data_folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    std::cerr << "kadrune: the data folder " << line.data_folder << " cannot be found\n";
-    return 1;
+  for (const auto& [what, folder] :
+       {std::pair{"data", std::optional(line.data_folder)}, std::pair{"save", line.save_folder}}) {
+    struct stat info;
+    if (folder && (::stat(folder->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+      std::cerr << "kadrune: the " << what << " folder " << *folder << " cannot be found\n";
+      return 1;
+    }
   }
 
   EngineOptions options;
@@ -110,7 +113,8 @@ int main(int argc, char** argv) {
   std::optional<TranscriptConsole> transcript;
   if (transcript_file) transcript.emplace(terminal, std::move(*transcript_file));
   Console& console = transcript ? static_cast<Console&>(*transcript) : terminal;
-  DiskSaveFiles saves;  // saved games go to the current folder
+  // Saved games go to the current folder, or each into the save folder.
+  DiskSaveFiles saves(line.save_folder.value_or("."), line.save_folder.has_value());
   Engine engine(console, data, saves, options);
   std::optional<RuleTrace> trace;
   if (trace_file) engine.rule_observer = &trace.emplace(engine, *trace_file);

@@ -53,21 +53,24 @@ std::string ask_save_name(Engine& engine, const char* verb) {
   return name;
 }
 
-// Whether a file that stands under a member's name is that member of an
-// earlier saved game, and so may be replaced.
-bool is_earlier_member(Engine& engine, const std::string& path, SaveSetFile file) {
+// Whether the file that stands under a member's name has that member's
+// form: an image of its exact size, or counts exactly as a save writes them.
+bool has_member_form(Engine& engine, const std::string& path, SaveSetFile file) {
   Outcome<std::string> old = engine.saves.read(path);
   if (!old) return false;
-  return file == COUNTS_FILE ? parse_save_counts(*old).has_value()
-                             : old->size() == SAVE_SET[file].image_size;
+  return file == COUNTS_FILE ? is_save_counts_file(*old) : old->size() == SAVE_SET[file].image_size;
 }
 
 // Why a save under these names would destroy or hide a file that is not
-// part of an earlier saved game. A room file stands in the way when the save
-// is named like a room, for instance, and so does 27.dat for a file 27.DAT:
-// the data folder matches names without regard to case, and the new file
-// would be read in place of the room.
+// part of an earlier saved game. Files that stand under the names are an
+// earlier saved game only all together: all five there, each of its
+// member's form; a lone file of the right size (a note of 48 bytes named
+// like the state file) is no saved game. A room file stands in the way
+// when the save is named like a room, for instance, and so does 27.dat for
+// a file 27.DAT: the data folder matches names without regard to case, and
+// the new file would be read in place of the room.
 Status way_is_clear(Engine& engine, const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<std::size_t> there;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i].first;
     if (std::optional<std::string> twin = engine.saves.case_twin(path)) {
@@ -75,7 +78,11 @@ Status way_is_clear(Engine& engine, const std::vector<std::pair<std::string, std
                      ", which is not part of this saved game. Choose another name, or remove " +
                      *twin};
     }
-    if (engine.saves.exists(path) && !is_earlier_member(engine, path, SaveSetFile(i))) {
+    if (engine.saves.exists(path)) there.push_back(i);
+  }
+  for (std::size_t i : there) {
+    const std::string& path = files[i].first;
+    if (there.size() != files.size() || !has_member_form(engine, path, SaveSetFile(i))) {
       return Failure{path +
                      " is not part of a saved game and would be lost. Choose another name, or "
                      "remove " +
@@ -169,6 +176,10 @@ std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& en
 void save_game(Engine& engine) {
   std::string name = ask_save_name(engine, "SAVE");
   engine.print("\nSaving...\n");
+  if (Status named = engine.saves.check_name(name); !named) {
+    engine.print("Not saved: " + named.reason() + ".\n");
+    return;
+  }
   auto files = save_set_files(engine, name);
   if (Status clear = way_is_clear(engine, files); !clear) {
     engine.print("Not saved: " + clear.reason() + ".\n");
@@ -185,6 +196,10 @@ void save_game(Engine& engine) {
 void restore_game(Engine& engine) {
   std::string name = ask_save_name(engine, "RESTORE");
   engine.print("\nRestoring...\n");
+  if (Status named = engine.saves.check_name(name); !named) {
+    engine.print("Not restored: " + named.reason() + ". The game goes on as it was.\n");
+    return;
+  }
   Outcome<SavedGame> saved = read_saved_game(engine, name);
   Status fits = saved ? check_counts(saved->counts, member_name(name, COUNTS_FILE)) : Done{};
   if (!saved || !fits) {

@@ -7,8 +7,8 @@ namespace kadrune {
 namespace {
 
 constexpr std::string_view SYNOPSIS =
-    "kadrune [--data DIR] [--trace FILE] [--transcript FILE] [--help] [--version] [--] "
-    "[PASSPHRASE]";
+    "kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE] [--help] "
+    "[--version] [--] [PASSPHRASE]";
 
 // A word that is read as an option: it begins with '-' and is not "-" alone.
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
@@ -49,6 +49,9 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
     } else if (std::optional<std::string> folder = value_of("--data", arguments, i)) {
       if (folder->empty()) return refuse("--data needs a folder");
       line.data_folder = *folder;
+    } else if (std::optional<std::string> folder = value_of("--save-dir", arguments, i)) {
+      if (folder->empty()) return refuse("--save-dir needs a folder");
+      line.save_folder = *folder;
     } else if (std::optional<std::string> file = value_of("--trace", arguments, i)) {
       if (file->empty()) return refuse("--trace needs a file");
       line.trace_file = *file;
@@ -75,6 +78,8 @@ std::string usage_text() {
          "current folder). Saved games are kept relative to the current folder.\n"
          "\n"
          "  --data DIR         read the game's data files from DIR (also --data=DIR)\n"
+         "  --save-dir DIR     keep every saved game in DIR, under a plain file name\n"
+         "                     (also --save-dir=DIR)\n"
          "  --trace FILE       write to FILE which rules were tested and fired, and why\n"
          "                     not (also --trace=FILE)\n"
          "  --transcript FILE  append everything the game shows, and each typed line,\n"

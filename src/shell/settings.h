@@ -16,6 +16,9 @@ struct CommandLine {
   std::string data_folder = ".";
   // The file a transcript of the game is appended to, if any.
   std::optional<std::string> transcript_file;
+  // Where every saved game is kept, each under a plain file name; none: names
+  // are relative to the current folder and may hold folders.
+  std::optional<std::string> save_folder;
   std::optional<std::string> pass_phrase;
   // Where the trace of the rules goes; none when not asked for.
   std::optional<std::string> trace_file;
@@ -23,17 +26,17 @@ struct CommandLine {
   bool show_version = false;
 };
 
-// kadrune [--data DIR] [--trace FILE] [--transcript FILE] [--help] [--version]
-//         [--] [PASSPHRASE]
+// kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE]
+//         [--help] [--version] [--] [PASSPHRASE]
 //
-// -h is --help and -V is --version; --data, --trace and --transcript take
-// the next word as their value whatever it looks like, or the value joined
-// by '=' (--data=DIR); an empty value is refused; a later one wins. Any
-// other word that begins with '-', except "-" alone, is refused. "--" ends
-// the options: every word after it is an operand. The one operand is the
-// pass phrase; a second is refused. Options and the operand may come in any
-// order. A command line that cannot be used is a failure whose reason (one
-// line, no line end) names the first fault found.
+// -h is --help and -V is --version; --data, --save-dir, --trace and
+// --transcript take the next word as their value whatever it looks like, or
+// the value joined by '=' (--data=DIR); an empty value is refused; a later
+// one wins. Any other word that begins with '-', except "-" alone, is
+// refused. "--" ends the options: every word after it is an operand. The one
+// operand is the pass phrase; a second is refused. Options and the operand
+// may come in any order. A command line that cannot be used is a failure
+// whose reason (one line, no line end) names the first fault found.
 Outcome<CommandLine> parse_command_line(const std::vector<std::string>& arguments);
 
 // The line to print on standard error for a command line that cannot be

@@ -74,6 +74,8 @@ void obtain_line(Engine& engine, const std::string& time_text) {
     std::optional<std::string> line = engine.read_command();
     if (!line) engine.end_of_input();
     engine.input_line = std::move(*line);
+    // The commands of one typed line share a budget.
+    engine.start_command();
   } else {
     engine.input_line = engine.pending_input;
   }
@@ -107,6 +109,7 @@ void start_up(Engine& engine) {
   engine.pending_input.clear();
 
   load_room_total(engine);
+  engine.start_command();
   run_init_script(engine, data_file_spec(DataFileKind::InitScript).name);
   load_puzzle_flags(engine);
   load_items(engine);
@@ -128,6 +131,7 @@ void start_up(Engine& engine) {
   s.points = 0;
   s.room = FIRST_ROOM;
 
+  engine.start_command();
   enter_current_room(engine);
   evaluate_rules(engine, "LOOK", ROOM_SCRIPT);
   engine.mark_visited(FIRST_ROOM);
@@ -151,6 +155,9 @@ void play_turn(Engine& engine) {
     evaluate_rules(engine, engine.input_line, GENERAL_SCRIPT);
     handle_room_change(engine, old_room);
   }
+  // Rules the budget stopped end their typed line: what follows its comma
+  // is dropped.
+  if (engine.budget.stopped) engine.pending_input.clear();
 
   engine.state.moves = static_cast<std::int16_t>(engine.state.moves + 1);
   engine.input_line.clear();
@@ -163,7 +170,7 @@ int run_game(Engine& engine) {
   } catch (const GameOver& over) {
     return over.exit_code;
   } catch (const StartupError& error) {
-    engine.console.warn(std::string("kadrune: ") + error.what() + "\n");
+    engine.warn(std::string("kadrune: ") + error.what() + "\n");
     return 1;
   }
 }

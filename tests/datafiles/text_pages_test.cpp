@@ -84,6 +84,9 @@ TEST(TextPages, AFileThatCannotBeOpenedTypesNothing) {
   type_text_file(w.engine, "missing.txt");
   type_text_file(w.engine, "../outside.txt");
   type_text_file(w.engine, "locked.txt");
+  // The author is told once a game, however often the page is asked for.
+  type_text_file(w.engine, "missing.txt");
+  type_text_file(w.engine, "locked.txt");
   EXPECT_EQ(w.console.output(), "");
   EXPECT_EQ(w.console.warnings(),
             "missing.txt: the text file named by DIS cannot be opened\n"

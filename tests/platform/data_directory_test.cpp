@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/failing_disk.h"
 #include "support/files.h"
 
@@ -63,6 +66,55 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
     EXPECT_EQ(opened.reason(), reason);
   }
   std::filesystem::remove(folder.path().parent_path() / "kadrune-outside.txt");
+}
+
+// A data folder that counts its scans.
+class CountingDataDirectory : public DiskDataDirectory {
+ public:
+  using DiskDataDirectory::DiskDataDirectory;
+  int scans = 0;
+
+ protected:
+  std::vector<std::string> list_folder() override {
+    ++scans;
+    return DiskDataDirectory::list_folder();
+  }
+};
+
+TEST(DiskDataDirectory, TheListingIsReadOnceAndAgainWhenTheFolderChanged) {
+  TempFolder folder;
+  for (int i = 0; i < 50; ++i) write_file(folder.path() / ("F" + std::to_string(i)), "");
+  write_file(folder.path() / "Item.DAT", "items");
+  // A listing read in the clock tick of the folder's last change is read
+  // again on a miss, since a change in the same tick would go unseen.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  CountingDataDirectory data(folder.path());
+  // Looked for in any case, found or missing: one scan for them all.
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_TRUE(data.exists("ITEM.DAT"));
+    EXPECT_FALSE(data.exists("nofile"));
+  }
+  EXPECT_EQ(data.scans, 1);
+  // A file put in, in another case, is found: the folder has changed.
+  write_file(folder.path() / "later.txt", "later");
+  EXPECT_EQ(drain(**data.open("LATER.TXT")), "later");
+  EXPECT_GE(data.scans, 2);
+  // A file taken away is gone at once.
+  std::filesystem::remove(folder.path() / "Item.DAT");
+  EXPECT_FALSE(data.exists("item.dat"));
+}
+
+TEST(DiskDataDirectory, AFileAddedInTheTickOfTheListingIsFound) {
+  // Both changes of the folder may carry the same time stamp.
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    TempFolder folder;
+    write_file(folder.path() / "Item.DAT", "items");
+    DiskDataDirectory data(folder.path());
+    EXPECT_FALSE(data.exists("LATE.TXT"));
+    write_file(folder.path() / "Late.txt", "late");
+    EXPECT_TRUE(data.exists("LATE.TXT"));
+  }
 }
 
 TEST(DiskDataDirectory, MissingFolderHasNoFiles) {

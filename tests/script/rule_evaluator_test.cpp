@@ -209,25 +209,31 @@ TEST_F(RuleScan, GotoAcrossTables) {
 
 TEST_F(RuleScan, EndlessGotoLoopIsStopped) {
   // The general label's index is the GOTO line itself in the room table.
+  w.engine.room_file_name = "27.DAT";
   set_script(w.engine.general_script, {"a", "loop:", "END"});
   EXPECT_EQ(run({"?ALT", "*GOTO loop", "loop:", ".", "?ALT", "*PRI \"never\"", ".", "END"}, ""),
             "");
   EXPECT_EQ(w.console.warnings(),
-            "kadrune: rule evaluation stopped after 100000 script lines: a GOTO loop never ends\n");
+            "27.DAT:1: the rules were stopped here: the command took more than 100000 steps\n");
+  // The rest of the command's rules do nothing; the next command's do.
+  EXPECT_EQ(run({"?ALT", "*PRI \"later\"", ".", "END"}, ""), "");
+  w.engine.start_command();
+  EXPECT_EQ(run({"?ALT", "*PRI \"later\"", ".", "END"}, ""), "later\n");
 }
 
-TEST_F(RuleScan, EndlessLoopStopsAtItsHundredThousandthLine) {
-  // Every line taken counts, by the scan and by the block alike. Each round
-  // takes the label, the condition line, PRI and GOTO: PRI is the 3rd, 7th,
-  // ..., 99999th line taken, so it runs 25000 times and the rule fires as
-  // often; the 100001st line is not taken.
+TEST_F(RuleScan, EndlessLoopStopsWhenItsStepsRunOut) {
+  // Each round takes fourteen steps: the label line; the condition line, its
+  // condition and ALT; the PRI line and PRI; the GOTO line and GOTO with its
+  // search of the six lines. PRI's 7143rd run is step 99994; the 7143rd GOTO
+  // cannot be paid for, and the line after it is not taken.
+  w.engine.room_file_name = "27.DAT";
   const std::string printed = run({"top:", "?ALT", "*PRI \"x\"", "*GOTO top", ".", "END"}, "");
   std::string expected;
-  for (int i = 0; i < 25000; ++i) expected += "x\n";
+  for (int i = 0; i < 7143; ++i) expected += "x\n";
   EXPECT_EQ(printed, expected);
-  EXPECT_EQ(w.engine.fired_rules, 25000);
+  EXPECT_EQ(w.engine.fired_rules, 7143);
   EXPECT_EQ(w.console.warnings(),
-            "kadrune: rule evaluation stopped after 100000 script lines: a GOTO loop never ends\n");
+            "27.DAT:2: the rules were stopped here: the command took more than 100000 steps\n");
 }
 
 }  // namespace

@@ -153,16 +153,22 @@ TEST_F(TracedScan, TellsWhereAnEndlessLoopWasStopped) {
   set_script(w.engine.room_script, {"a", "loop:", "END"});
   set_script(w.engine.general_script, {"?ALT", "*GOTO loop", ".", "END"});
   evaluate_rules(w.engine, "", GENERAL_SCRIPT);
+  // Each round takes the GOTO line (a step) and searches both tables for
+  // the label (one step and one for each of their seven lines): the
+  // command's budget of 100,000 steps is spent in round 11,111.
   std::string expected =
       "== GP.DAT: general rules for \"\" at Monday, 12:00 Am\n"
       "GP.DAT:1: rule tested: ?ALT\n"
       "GP.DAT:1: fired\n";
-  for (int taken = 2; taken <= 100000; ++taken) {
+  for (int round = 1; round < 11111; ++round) {
     expected += "GP.DAT:2: action: *GOTO loop\nGP.DAT:2: goto: on at GP.DAT:2\n";
   }
-  expected +=
-      "GP.DAT:2: stopped after 100000 lines taken in one evaluation: a GOTO loop never ends\n";
-  EXPECT_EQ(trace.text(), expected);
+  expected += "GP.DAT:2: action: *GOTO loop\n";
+  const std::string stop = "GP.DAT:3: stopped after ";
+  const std::string& text = trace.text();
+  ASSERT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_EQ(text.substr(expected.size()), stop + std::to_string(w.engine.budget.steps) +
+                                              " steps: the command's budget is spent\n");
   EXPECT_EQ(trace.flushed(), trace.text().size());
 }
 

@@ -62,6 +62,28 @@ TEST(ScriptTable, ShorterRoomAfterLongerOneAndTheCapacity) {
   EXPECT_EQ(l.engine.room_script.lines[20], "line 20\n");  // left as it was, never read
 }
 
+TEST(ScriptTable, ReadingStopsAtTheCapacity) {
+  // 401 lines fill the first block the disk gives; reading on would meet
+  // the disk error behind it. The items file stops at its 71st line too.
+  std::string lines, items;
+  for (int i = 0; i < 401; ++i) lines += "line\n";
+  for (int i = 0; i < 71; ++i) items += "ITEM \"An item.\" OK 1 27\n";
+  for (std::string* text : {&lines, &items}) *text += std::string(8000, 'x') + "\n";
+  FixtureWorld world(PlainFiles{{"1.DAT", lines}, {"Item.DAT", items}});
+  for (const char* file : {"1.DAT", "Item.DAT"}) {
+    SCOPED_TRACE(file);
+    EngineInWorld l(world, "", {.failing_read = file});
+    if (std::string(file) == "1.DAT") {
+      load_room_script(l.engine, file);
+      EXPECT_EQ(l.console.warnings(),
+                "1.DAT:401: more than 400 script lines; the rest is ignored\n");
+    } else {
+      load_items(l.engine);
+      EXPECT_EQ(l.console.warnings(), "Item.DAT:71: more than 70 items; the rest are ignored\n");
+    }
+  }
+}
+
 TEST(ScriptTable, GeneralScriptHasNoMarker) {
   FixtureWorld world(PlainFiles{{"GP.DAT", "?ALT\n*INIT\n.\n"}});
   EngineInWorld l(world);
@@ -71,13 +93,24 @@ TEST(ScriptTable, GeneralScriptHasNoMarker) {
   EXPECT_EQ(l.console.output(), "");
 }
 
-TEST(ScriptTable, ARoomFileThatCannotBeOpenedIsReported) {
+TEST(ScriptTable, ARoomFileThatCannotBeOpenedBringsTheAlternateDiskRequest) {
+  // Every open of 3.DAT fails, as on a damaged disk. At the second request
+  // the player puts in the other disk: the file is there as 3.dat.
   FixtureWorld world(PlainFiles{{"3.DAT", "?ALT\n.\n"}});
-  EngineInWorld l(world, "", {.failing_open = "3.DAT", .error = EACCES});
+  EngineInWorld l(world, "\n\n\n", {.failing_open = "3.DAT", .error = EIO});
+  l.console.on_read([&](int reads) {
+    if (reads == 1) std::filesystem::rename(world.folder() / "3.DAT", world.folder() / "3.dat");
+  });
   load_room_script(l.engine, "3.DAT");
-  EXPECT_EQ(l.engine.room_script.count, 0);
-  EXPECT_EQ(l.console.output(), WAIT_MARK);
-  EXPECT_EQ(l.console.warnings(), "3.DAT: the room file cannot be opened; the room has no rules\n");
+  const std::string& request = DISK_ASK;
+  EXPECT_EQ(l.engine.room_script.count, 2);
+  EXPECT_EQ(l.console.output(), request + request + WAIT_MARK);
+  EXPECT_EQ(l.console.warnings(),
+            "kadrune: 3.DAT: the room file cannot be opened (Input/output error)\n");
+  // Until it opens, the request comes back after every Return.
+  EngineInWorld locked(world, "\n\n", {.failing_open = "3.dat", .error = EACCES});
+  EXPECT_THROW(load_room_script(locked.engine, "3.DAT"), GameOver);
+  EXPECT_EQ(locked.console.output(), request + request + request + "\n");
 }
 
 TEST(RoomTotal, FirstLineOfTotalDat) {

@@ -13,6 +13,7 @@
 #include "support/failing_disk.h"
 #include "support/fixture_world.h"
 #include "support/screen_text.h"
+#include "text/ascii.h"
 
 namespace kadrune::testing {
 namespace {
@@ -231,6 +232,83 @@ TEST_F(SaveSets, ASaveNeverOverwritesAFileThatIsNotASavedGame) {
   EXPECT_EQ(file("AGAIN.USR"), complement(snapshot(w.engine).state));
 }
 
+TEST_F(SaveSets, OnlyAWholeEarlierSetIsReplaced) {
+  save("good");
+  std::map<std::string, std::string> good;
+  for (const char* ext : {".USR", ".ITM", ".TCH", ".PZL", ".DAT"})
+    good[ext] = file("GOOD" + std::string(ext));
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;  // by extension: what stands there
+    const char* refused;                       // the file named, or none: saved
+  };
+  const std::string note48(48, 'n');
+  const Case cases[] = {
+      {"a lone note of a state file's size", {{".USR", note48}}, ".USR"},
+      {"a lone text that starts with four numbers",
+       {{".DAT", "2\n3\n1\n30\nand a note\n"}},
+       ".DAT"},
+      {"a lone counts file", {{".DAT", good[".DAT"]}}, ".DAT"},
+      {"a set without its counts",
+       {{".USR", good[".USR"]},
+        {".ITM", good[".ITM"]},
+        {".TCH", good[".TCH"]},
+        {".PZL", good[".PZL"]}},
+       ".USR"},
+      {"a set whose counts go on",
+       {{".USR", good[".USR"]},
+        {".ITM", good[".ITM"]},
+        {".TCH", good[".TCH"]},
+        {".PZL", good[".PZL"]},
+        {".DAT", "2\n3\n1\n30\n4\n"}},
+       ".DAT"},
+      {"counts in another form",
+       {{".USR", good[".USR"]},
+        {".ITM", good[".ITM"]},
+        {".TCH", good[".TCH"]},
+        {".PZL", good[".PZL"]},
+        {".DAT", " 2 3 1 30\n"}},
+       ".DAT"},
+      {"a table of the wrong size",
+       {{".USR", good[".USR"]},
+        {".ITM", good[".ITM"] + "x"},
+        {".TCH", good[".TCH"]},
+        {".PZL", good[".PZL"]},
+        {".DAT", good[".DAT"]}},
+       ".ITM"},
+      {"a set the engine wrote", good, nullptr},
+      {"a set with DOS line ends",
+       {{".USR", good[".USR"]},
+        {".ITM", good[".ITM"]},
+        {".TCH", good[".TCH"]},
+        {".PZL", good[".PZL"]},
+        {".DAT", "2\r\n3\r\n1\r\n-32768\r\n"}},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* ext : {".USR", ".ITM", ".TCH", ".PZL", ".DAT"})
+      world.remove(std::string("NOTE48") + ext);
+    for (const auto& [ext, bytes] : c.files) world.put_raw("NOTE48" + ext, bytes);
+    w.engine.default_save_name = "NOTE48";
+    const std::string printed = save("");
+    if (c.refused) {
+      const std::string path = "NOTE48" + std::string(c.refused);
+      EXPECT_EQ(printed, SAVE_ASK + "(Default is NOTE48)>\nSaving...\nNot saved: " + path +
+                             " is not part of a saved game and would be lost. Choose another "
+                             "name, or remove " +
+                             path + ".\n");
+      for (const auto& [ext, bytes] : c.files) EXPECT_EQ(file("NOTE48" + ext), bytes) << ext;
+      EXPECT_EQ(std::filesystem::exists(world.folder() / "NOTE48.ITM"), c.files.count(".ITM") != 0);
+    } else {
+      EXPECT_EQ(printed, SAVE_ASK + "(Default is NOTE48)>\nSaving...\n");
+      for (const char* ext : {".USR", ".ITM", ".TCH", ".PZL", ".DAT"}) {
+        EXPECT_EQ(file("NOTE48" + std::string(ext)), good[ext]) << ext;
+      }
+    }
+  }
+}
+
 TEST_F(SaveSets, AMissingFolderIsAFailedSaveAndAFailedRestore) {
   const Snapshot before = snapshot(w.engine);
   EXPECT_EQ(save("nofolder/game"),
@@ -253,6 +331,41 @@ TEST_F(SaveSets, WriteProtectedFolderKeepsTheEarlierSet) {
                 "Not saved: cannot write GAME.USR (Permission denied). Any earlier saved game of "
                 "that name is unchanged.\n");
   EXPECT_EQ(file("GAME.USR"), old_state);
+}
+
+TEST(ConfinedSaves, ANameWithAFolderIsRefused) {
+  FixtureWorld world("every_code");
+  TempFolder saves;
+  ScriptedConsole console;
+  DiskDataDirectory data(world.folder());
+  DiskSaveFiles confined(saves.path(), true);
+  Engine engine(console, data, confined);
+  start_up(engine);
+  std::size_t seen = 0;
+  take_output(console, seen);
+  const Snapshot before = snapshot(engine);
+  for (const char* answer : {"a/b", "/tmp/x", "a\\b", "sub/"}) {
+    SCOPED_TRACE(answer);
+    std::string name(answer);
+    upper_case_ascii(name);
+    const std::string refused =
+        name + " is not a plain file name (one without / or \\) in the save folder";
+    console.add_input(std::string(answer) + "\n" + answer + "\n");
+    const std::string shown = engine.default_save_name;
+    save_game(engine);
+    EXPECT_EQ(take_output(console, seen),
+              SAVE_ASK + "(Default is " + shown + ")>\nSaving...\nNot saved: " + refused + ".\n");
+    restore_game(engine);
+    EXPECT_EQ(take_output(console, seen), RESTORE_ASK + "(Default is " + name +
+                                              ")>\nRestoring...\nNot restored: " + refused +
+                                              ". The game goes on as it was.\n");
+    EXPECT_EQ(snapshot(engine), before);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(saves.path()));
+  // A plain name is saved inside the save folder.
+  console.add_input("game\n");
+  save_game(engine);
+  EXPECT_EQ(read_file(saves.path() / "GAME.DAT"), "2\n3\n1\n30\n");
 }
 
 TEST(SaveTranscript, SaveThenRestoreBringsBackMovesClockAndRoom) {
@@ -354,23 +467,42 @@ TEST_F(SaveSets, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
   EXPECT_EQ(names_in(world.folder()), names);  // no file left behind
 }
 
+const char* const EXTENSIONS[] = {".USR", ".ITM", ".TCH", ".PZL", ".DAT"};
+
+// The member of a set whose file the nth read of the disk reads, as the set
+// is read in order in reads of 8192 bytes, each file to the read that finds
+// its end: two reads for each but the item table, which takes three.
+std::string member_of_read(int nth) {
+  const int reads[] = {2, 3, 2, 2, 2};
+  for (int i = 0; i < 5; ++i) {
+    if (nth <= reads[i]) return std::string("GAME") + EXTENSIONS[i];
+    nth -= reads[i];
+  }
+  return "";
+}
+
 TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
-  FixtureWorld world("every_code");
+  // Two copies of a world with a set GAME saved at start-up: in one the game
+  // saves again and plays on, in the other the disk fails at one step of the
+  // save after another.
+  FixtureWorld world("every_code"), good_world("every_code");
+  for (FixtureWorld* w : {&world, &good_world}) {
+    EngineInWorld first(*w, "game\n");
+    start_up(first.engine);
+    save_game(first.engine);
+  }
   auto set_on_disk = [&] {
     std::string all;
-    for (const char* ext : {".USR", ".ITM", ".TCH", ".PZL", ".DAT"}) {
-      all += read_file(world.folder() / (std::string("GAME") + ext)) + "|";
-    }
+    for (const char* ext : EXTENSIONS)
+      all += read_file(world.folder() / ("GAME" + std::string(ext))) + "|";
     return all;
   };
-  {
-    EngineInWorld w(world, "game\n");
-    start_up(w.engine);
-    save_game(w.engine);
-  }
   const std::string earlier = set_on_disk();
   const std::set<std::string> files_before = names_in(world.folder());
-  const std::string unchanged = ". Any earlier saved game of that name is unchanged.\n";
+  const std::string input = "look\nsave\ngame\nlook\ninfo\n";
+  const std::string saved = play(good_world, input).output;
+  ASSERT_NE(saved.find("Saving...\n"), std::string::npos);
+  const std::string unchanged = ". Any earlier saved game of that name is unchanged";
   struct Case {
     FailingSaveFiles::Step step;
     int nth;
@@ -379,27 +511,80 @@ TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
   };
   std::vector<Case> cases;
   for (int n = 1; n <= 5; ++n) {
-    const char* ext[] = {".USR", ".ITM", ".TCH", ".PZL", ".DAT"};
-    std::string file = std::string("GAME") + ext[n - 1];
+    std::string file = std::string("GAME") + EXTENSIONS[n - 1];
+    // The earlier set is read first, to tell it is one: a file that cannot
+    // be read is not replaced.
+    cases.push_back({FailingSaveFiles::OPEN, n, EIO,
+                     file +
+                         " is not part of a saved game and would be lost. Choose another "
+                         "name, or remove " +
+                         file});
     cases.push_back({FailingSaveFiles::CREATE, n, ENOSPC,
-                     "cannot write " + file + " (No space left on device)"});
+                     "cannot write " + file + " (No space left on device)" + unchanged});
     cases.push_back({FailingSaveFiles::WRITE, n, ENOSPC,
-                     "cannot write " + file + " (No space left on device)"});
+                     "cannot write " + file + " (No space left on device)" + unchanged});
     // The first five renames move the old files aside, the next five put
     // the new ones in place.
     cases.push_back({FailingSaveFiles::RENAME, n, EPERM,
-                     "cannot replace " + file + " (Operation not permitted)"});
+                     "cannot replace " + file + " (Operation not permitted)" + unchanged});
     cases.push_back({FailingSaveFiles::RENAME, n + 5, EPERM,
-                     "cannot put " + file + " in place (Operation not permitted)"});
+                     "cannot put " + file + " in place (Operation not permitted)" + unchanged});
+  }
+  for (int n = 1; n <= 11; ++n) {
+    std::string file = member_of_read(n);
+    cases.push_back({FailingSaveFiles::READ, n, EIO,
+                     file +
+                         " is not part of a saved game and would be lost. Choose another "
+                         "name, or remove " +
+                         file});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message + " at call " + std::to_string(c.nth));
+    ScriptedConsole console(input);
+    DiskDataDirectory data(world.folder());
     FailingSaveFiles disk(world.folder(), c.step, c.nth, c.error);
-    EXPECT_EQ(save_game_to(world, disk, 99),
-              saving("KADRUNE") + "Not saved: " + c.message + unchanged);
+    Engine engine(console, data, disk);
+    EXPECT_EQ(run_game(engine), 0);
+    // The game plays on as the game whose save went well.
+    std::string expected = saved;
+    expected.insert(expected.find("Saving...\n") + 10, "Not saved: " + c.message + ".\n");
+    EXPECT_EQ(console.output(), expected);
     EXPECT_EQ(set_on_disk(), earlier);
     // Nothing is left behind beside the set.
     EXPECT_EQ(names_in(world.folder()), files_before);
+  }
+}
+
+TEST(RestoreFailure, EveryStepOfTheReaderFailingChangesNothing) {
+  FixtureWorld world("every_code");
+  {
+    EngineInWorld first(world, "game\n");
+    start_up(first.engine);
+    save_game(first.engine);
+  }
+  for (FailingSaveFiles::Step step : {FailingSaveFiles::OPEN, FailingSaveFiles::READ}) {
+    for (int n = 1; n <= (step == FailingSaveFiles::OPEN ? 5 : 11); ++n) {
+      const std::string file = step == FailingSaveFiles::OPEN
+                                   ? std::string("GAME") + EXTENSIONS[n - 1]
+                                   : member_of_read(n);
+      SCOPED_TRACE(file + (step == FailingSaveFiles::OPEN ? " opened" : " read") + " at call " +
+                   std::to_string(n));
+      ScriptedConsole console("game\n");
+      DiskDataDirectory data(world.folder());
+      FailingSaveFiles disk(world.folder(), step, n, EIO);
+      Engine engine(console, data, disk);
+      start_up(engine);
+      set_item_location(engine.items, "LAMP", USER_LOCATION);
+      engine.state.moves = 12;
+      const Snapshot playing = snapshot(engine);
+      std::size_t seen = 0;
+      take_output(console, seen);
+      restore_game(engine);
+      EXPECT_EQ(take_output(console, seen),
+                RESTORE_ASK + "(Default is KADRUNE)>\nRestoring...\nNot restored: cannot read " +
+                    file + " (Input/output error). The game goes on as it was.\n");
+      EXPECT_EQ(snapshot(engine), playing);
+    }
   }
 }
 

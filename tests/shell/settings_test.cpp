@@ -52,6 +52,22 @@ TEST(CommandLine, OptionsAndPassPhrase) {
   }
 }
 
+TEST(CommandLine, SaveFolder) {
+  const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
+      {{}, std::nullopt},
+      {{"--save-dir", "s"}, "s"},
+      {{"--save-dir=s", "--data", "w"}, "s"},
+      {{"--save-dir", "s", "--save-dir=t"}, "t"},
+      {{"--save-dir", "--data"}, "--data"},  // the next word, whatever it looks like
+      {{"--", "--save-dir"}, std::nullopt},
+  };
+  for (const auto& [arguments, folder] : cases) {
+    Outcome<CommandLine> parsed = parse_command_line(arguments);
+    ASSERT_TRUE(parsed.ok()) << parsed.reason();
+    EXPECT_EQ(parsed->save_folder, folder) << (arguments.empty() ? "" : arguments[0]);
+  }
+}
+
 TEST(CommandLine, TranscriptFile) {
   const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
       {{}, std::nullopt},
@@ -124,6 +140,10 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--transcript="}, "--transcript needs a file name"},
       {{"--transcripts=x"}, "unknown option '--transcripts=x'"},
       {{"--datax"}, "unknown option '--datax'"},
+      {{"--save-dir"}, "--save-dir needs a folder"},
+      {{"--save-dir="}, "--save-dir needs a folder"},
+      {{"--save-dirs"}, "unknown option '--save-dirs'"},
+      {{"--database"}, "unknown option '--database'"},
       {{"one", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"one", "--", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"--", "one", "-"}, "extra argument '-' (one pass phrase at most)"},

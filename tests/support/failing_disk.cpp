@@ -33,6 +33,14 @@ bool FailingSaveFiles::fails(Step step) {
   return true;
 }
 
+int FailingSaveFiles::open_file(const char* path) {
+  return fails(OPEN) ? -1 : DiskSaveFiles::open_file(path);
+}
+
+ssize_t FailingSaveFiles::read_bytes(int fd, char* buffer, std::size_t length) {
+  return fails(READ) ? -1 : DiskSaveFiles::read_bytes(fd, buffer, length);
+}
+
 int FailingSaveFiles::create_file(const char* path) {
   return fails(CREATE) ? -1 : DiskSaveFiles::create_file(path);
 }

@@ -33,16 +33,19 @@ class FailingDataDirectory : public DiskDataDirectory {
   bool first_read_done_ = false;
 };
 
-// Saved-game files on disk whose Nth create, write or rename fails (and,
-// with then_every, every one after it too).
+// Saved-game files on disk whose Nth open or read (of a file read), or
+// create, write or rename (of a set written) fails, and with then_every
+// every one after it too.
 class FailingSaveFiles : public DiskSaveFiles {
  public:
-  enum Step { CREATE, WRITE, RENAME };
+  enum Step { OPEN, READ, CREATE, WRITE, RENAME };
   FailingSaveFiles(const std::filesystem::path& folder, Step step, int nth, int error,
                    bool then_every = false)
       : DiskSaveFiles(folder), step_(step), nth_(nth), error_(error), then_every_(then_every) {}
 
  protected:
+  int open_file(const char* path) override;
+  ssize_t read_bytes(int fd, char* buffer, std::size_t length) override;
   int create_file(const char* path) override;
   ssize_t write_bytes(int fd, const char* bytes, std::size_t length) override;
   int rename_file(const char* from, const char* to) override;

@@ -44,6 +44,27 @@ TEST(Program, SampleWorldShowsItsOpeningAndTheFirstPrompt) {
   EXPECT_EQ(run.exit_code, 0);
 }
 
+TEST(Program, ASaveFolderKeepsEverySaveInside) {
+  FixtureWorld world("spine");
+  TempFolder saves, elsewhere;
+  const std::string ask = "\nInsert save diskette and enter SAVE FileName\n";
+  ProgramRun run = kadrune(
+      {.arguments = {"--save-dir", saves.path().string(), "--data", world.folder().string()},
+       .input = "save\ngame\nsave\n../game\nsave\nsub/game\n",
+       .folder = elsewhere.path()});
+  EXPECT_EQ(run.out, "[Wait]" + ERASE_WAIT + "\n - Monday,  5:26 Am\n>" + ask +
+                         "(Default is KADRUNE)>\nSaving...\n\n - Monday,  5:28 Am\n>" + ask +
+                         "(Default is GAME)>\nSaving...\n\n - Monday,  5:30 Am\n>" + ask +
+                         "(Default is )>\nSaving...\nNot saved: SUB/GAME is not a plain file name "
+                         "(one without / or \\) in the save folder.\n\n - Monday,  5:32 Am\n>\n");
+  EXPECT_EQ(run.exit_code, 0);
+  // "../game" is cut at its first full stop: the empty name's set.
+  for (const char* name : {"GAME.USR", "GAME.DAT", ".USR", ".DAT"}) {
+    EXPECT_TRUE(std::filesystem::exists(saves.path() / name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
 TEST(Program, MissingDataFilesAreNamed) {
   FixtureWorld world("spine");
   world.remove("Item.DAT");
@@ -67,6 +88,9 @@ TEST(Program, RefusesWhatItCannotUse) {
       {{.arguments = {"--data", "/nonexistent/kadrune"}},
        1,
        "kadrune: the data folder /nonexistent/kadrune cannot be found\n"},
+      {{.arguments = {"--data", data, "--save-dir", data + "/Item.DAT"}},
+       1,
+       "kadrune: the save folder " + data + "/Item.DAT cannot be found\n"},
       {{.arguments = {"--data", data}, .settings = {{"KADRUNE_SCRAMBLE_KEY", "TOOSHORT"}}},
        1,
        "kadrune: KADRUNE_SCRAMBLE_KEY must be exactly 24 ASCII letters\n"},
@@ -146,12 +170,14 @@ TEST(Program, HelpAndVersion) {
     ProgramRun help = kadrune({.arguments = {option}});
     EXPECT_EQ(help.exit_code, 0) << option;
     EXPECT_EQ(help.out,
-              "Usage: kadrune [--data DIR] [--trace FILE] [--transcript FILE] [--help] [--version] "
-              "[--] [PASSPHRASE]\n"
+              "Usage: kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE] "
+              "[--help] [--version] [--] [PASSPHRASE]\n"
               "Plays the text adventure whose data files are in DIR (default: the\n"
               "current folder). Saved games are kept relative to the current folder.\n"
               "\n"
               "  --data DIR         read the game's data files from DIR (also --data=DIR)\n"
+              "  --save-dir DIR     keep every saved game in DIR, under a plain file name\n"
+              "                     (also --save-dir=DIR)\n"
               "  --trace FILE       write to FILE which rules were tested and fired, and why\n"
               "                     not (also --trace=FILE)\n"
               "  --transcript FILE  append everything the game shows, and each typed line,\n"
@@ -183,8 +209,8 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
   FixtureWorld world("spine");
   const std::string data = world.folder().string();
   const std::string usage =
-      "; usage: kadrune [--data DIR] [--trace FILE] [--transcript FILE] [--help] [--version] [--] "
-      "[PASSPHRASE]\n";
+      "; usage: kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE] "
+      "[--help] [--version] [--] [PASSPHRASE]\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-v"}, "unknown option '-v'"},
       {{"--bogus", "--data", data}, "unknown option '--bogus'"},
@@ -196,6 +222,7 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
       {{"--data="}, "--data needs a folder"},
       {{"--data", data, "--trace"}, "--trace needs a file"},
       {{"--data", data, "--transcript"}, "--transcript needs a file name"},
+      {{"--save-dir"}, "--save-dir needs a folder"},
       {{"--data", data, "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
       {{"--data", data, "--", "one", "two"}, "extra argument 'two' (one pass phrase at most)"},
   };
