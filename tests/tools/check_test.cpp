@@ -72,6 +72,8 @@ struct Case {
   std::vector<std::string> report;
 };
 
+// Long messages are written over several lines of adjacent literals.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 const Case CASES[] = {
     {"TableOverCapacity",
      {{"Trash.DAT", numbered_lines("W", 46)}},
@@ -328,6 +330,7 @@ const Case CASES[] = {
      {"28.DAT:2: error: DIS names the text file \"letter.txt\", which is not in the world folder: "
       "nothing is shown"}},
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 class CheckWorld : public ::testing::TestWithParam<Case> {};
 

@@ -364,7 +364,8 @@ void Checker::load_world() {
   }
   std::sort(room_files.begin(), room_files.end());
   const DataFileSpec& room_spec = data_file_spec(DataFileKind::RoomScript);
-  for (const auto& [room, name] : room_files) {
+  for (const auto& [room, file_name] : room_files) {
+    const std::string& name = file_name;
     auto script = std::make_unique<ScriptFile>();
     script->name = name;
     script->room = room;
@@ -1148,8 +1149,6 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
       break;
     case ActionArgumentForm::ItemAndStatus:
     case ActionArgumentForm::Item:
-      if (!init) name_item(at, upper_cased(word1), code, nothing);
-      break;
     case ActionArgumentForm::ItemAndLocation:
       if (!init) name_item(at, upper_cased(word1), code, nothing);
       break;
