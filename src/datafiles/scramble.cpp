@@ -21,6 +21,13 @@ ScrambleKey::ScrambleKey() {
   for (std::size_t i = 0; i < SCRAMBLE_KEY_LENGTH; ++i) {
     bytes_[i] = static_cast<unsigned char>(DEFAULT_KEY[i]);
   }
+  fill_stream();
+}
+
+void ScrambleKey::fill_stream() {
+  for (std::size_t j = 0; j < STREAM_LENGTH; ++j) {
+    stream_[j] = static_cast<unsigned char>(~bytes_[j % SCRAMBLE_KEY_LENGTH]);
+  }
 }
 
 std::optional<ScrambleKey> ScrambleKey::parse(std::string_view text) {
@@ -30,16 +37,53 @@ std::optional<ScrambleKey> ScrambleKey::parse(std::string_view text) {
     if (!is_ascii_letter(text[i])) return std::nullopt;
     key.bytes_[i] = static_cast<unsigned char>(text[i]);
   }
+  key.fill_stream();
   return key;
 }
 
-void descramble_line(char* line, const ScrambleKey& key) {
+namespace {
+
+// The general case, byte by byte: the bytes 10, 13 and 26 stay and take no
+// key position, and the first byte that comes out as 0 ends the line.
+void descramble_bytewise(unsigned char* line, const ScrambleKey& key) {
   std::size_t position = 0;
-  for (std::size_t j = 0; j < std::strlen(line); ++j) {
-    auto b = static_cast<unsigned char>(line[j]);
+  for (std::size_t j = 0; line[j] != 0; ++j) {
+    unsigned char b = line[j];
     if (is_unscrambled_byte(b)) continue;
-    line[j] = static_cast<char>(transform(b, key.at(position)));
-    position = (position + 1) % SCRAMBLE_KEY_LENGTH;
+    line[j] = transform(b, key.at(position));
+    if (line[j] == 0) return;
+    if (++position == SCRAMBLE_KEY_LENGTH) position = 0;
+  }
+}
+
+}  // namespace
+
+void descramble_line(char* text, const ScrambleKey& key) {
+  auto* line = reinterpret_cast<unsigned char*>(text);
+  std::size_t length = std::strlen(text);
+  // A line as the reader gives it: the bytes 10, 13 and 26 can only stand
+  // at its end, as the line feed that ends it. Such a line is one XOR with
+  // the key stream, key position j at byte j.
+  std::size_t scrambled = length > 0 && line[length - 1] == '\n' ? length - 1 : length;
+  if (scrambled > ScrambleKey::STREAM_LENGTH) {
+    descramble_bytewise(line, key);
+    return;
+  }
+  bool plain_bytes_inside = false;
+  for (std::size_t j = 0; j < scrambled; ++j) plain_bytes_inside |= is_unscrambled_byte(line[j]);
+  if (plain_bytes_inside) {
+    descramble_bytewise(line, key);
+    return;
+  }
+  const unsigned char* stream = key.complemented_stream();
+  for (std::size_t j = 0; j < scrambled; ++j)
+    line[j] = static_cast<unsigned char>(line[j] ^ stream[j]);
+  // A byte that came out as 0 ends the line: what follows it is put back.
+  if (void* zero = std::memchr(line, 0, scrambled)) {
+    std::size_t end = static_cast<std::size_t>(static_cast<unsigned char*>(zero) - line);
+    for (std::size_t j = end + 1; j < scrambled; ++j) {
+      line[j] = static_cast<unsigned char>(line[j] ^ stream[j]);
+    }
   }
 }
 
