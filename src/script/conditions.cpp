@@ -1,5 +1,6 @@
 #include "script/conditions.h"
 
+#include <bit>
 #include <string>
 
 #include "datafiles/line_fields.h"
@@ -128,7 +129,7 @@ struct ConditionCode {
 
 // In the order the code word is searched for them.
 // clang-format off
-const ConditionCode CONDITION_CODES[] = {
+constexpr ConditionCode CONDITION_CODES[] = {
     {"TIS", item_can_be_taken},
     {"ALT", always},
     {"TFD", failure_quip},
@@ -164,6 +165,48 @@ const ConditionCode CONDITION_CODES[] = {
 // clang-format on
 static_assert(std::size(CONDITION_CODES) == 31);
 
+// Every code is three letters: packed into one number, a code word is
+// searched for all of them in one pass over its three-letter windows.
+constexpr std::uint32_t pack3(const char* text) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(text[2]));
+}
+
+struct PackedCodes {
+  std::uint32_t codes[std::size(CONDITION_CODES)];
+};
+
+constexpr PackedCodes pack_codes() {
+  PackedCodes packed{};
+  for (std::size_t c = 0; c < std::size(CONDITION_CODES); ++c) {
+    packed.codes[c] = pack3(CONDITION_CODES[c].code);
+  }
+  return packed;
+}
+
+constexpr bool every_code_has_three_letters() {
+  for (const ConditionCode& code : CONDITION_CODES) {
+    if (std::char_traits<char>::length(code.code) != 3) return false;
+  }
+  return true;
+}
+static_assert(every_code_has_three_letters());
+
+constexpr PackedCodes PACKED_CODES = pack_codes();
+
+// The codes found inside the code word, one bit each, in catalogue order.
+std::uint32_t codes_found_in(std::string_view code_word) {
+  std::uint32_t found = 0;
+  for (std::size_t i = 0; i + 3 <= code_word.size(); ++i) {
+    std::uint32_t window = pack3(code_word.data() + i);
+    for (std::size_t c = 0; c < std::size(PACKED_CODES.codes); ++c) {
+      if (PACKED_CODES.codes[c] == window) found |= std::uint32_t{1} << c;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 int compare_with(std::int16_t number, std::int16_t current) {
@@ -186,8 +229,8 @@ bool apply_condition_codes(Engine& engine, std::string_view token, std::string_v
       engine, space == std::string_view::npos ? std::string_view() : token.substr(space + 1),
       typed};
   bool ends_line = false;
-  for (const ConditionCode& code : CONDITION_CODES) {
-    if (code_word.find(code.code) == std::string_view::npos) continue;
+  for (std::uint32_t found = codes_found_in(code_word); found != 0; found &= found - 1) {
+    const ConditionCode& code = CONDITION_CODES[std::countr_zero(found)];
     switch (code.test(arguments)) {
       case Verdict::Holds:
         satisfied = static_cast<std::int16_t>(satisfied + 1);
