@@ -102,6 +102,17 @@ std::filesystem::path DiskDataDirectory::find(std::string_view name) {
 
 bool DiskDataDirectory::exists(std::string_view name) { return !find(name).empty(); }
 
+std::optional<FileStamp> DiskDataDirectory::stamp(std::string_view name) {
+  std::filesystem::path path = find(name);
+  struct stat info;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::int64_t>(info.st_size),
+                   static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                   static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
 int DiskDataDirectory::open_file(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
 
 ssize_t DiskDataDirectory::read_bytes(int fd, char* buffer, std::size_t length) {

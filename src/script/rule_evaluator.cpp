@@ -15,9 +15,9 @@ namespace kadrune {
 
 namespace {
 
-void trim_trailing_spaces(std::string& text) {
+std::string_view trim_trailing_spaces(std::string_view text) {
   std::size_t end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 // A GOTO whose label leads back into its own block loops for ever. This is
@@ -52,11 +52,12 @@ void count_line_taken(Scan& scan) {
   if (++scan.taken > MAX_LINES_TAKEN) throw EndlessLoop{};
 }
 
-// Uses up the line at the cursor, which must be inside the table.
-std::string take_line(Scan& scan) {
+// Uses up the line at the cursor, which must be inside the table. Lines
+// are read where they are stored; evaluation never changes them.
+const ScriptLine& take_line(Scan& scan) {
   count_line_taken(scan);
   Engine& engine = scan.engine;
-  std::string line = scan.table.lines[static_cast<std::size_t>(engine.line_cursor)];
+  const ScriptLine& line = scan.table.lines[static_cast<std::size_t>(engine.line_cursor)];
   engine.line_cursor = static_cast<std::int16_t>(engine.line_cursor + 1);
   return line;
 }
@@ -64,48 +65,46 @@ std::string take_line(Scan& scan) {
 // Tests the condition tokens of an upper-cased line, each the text after a
 // '?' up to the next one. The rule fires only when exactly as many
 // conditions held as there were tokens.
-bool condition_line_holds(Scan& scan, std::string copy) {
+bool condition_line_holds(Scan& scan, std::string_view copy) {
   std::int16_t condition_count = 0;
   std::int16_t satisfied = 0;
-  while (copy.find('?') != std::string::npos) {
+  for (std::size_t mark = copy.find('?'); mark != std::string_view::npos; mark = copy.find('?')) {
     condition_count = static_cast<std::int16_t>(condition_count + 1);
-    copy.erase(0, copy.find('?') + 1);
-    std::string token = copy.substr(0, copy.find('?'));
-    trim_trailing_spaces(token);
-    if (apply_condition_codes(scan.engine, token, scan.typed, satisfied)) copy.clear();
+    copy.remove_prefix(mark + 1);
+    std::string_view token = trim_trailing_spaces(copy.substr(0, copy.find('?')));
+    if (apply_condition_codes(scan.engine, token, scan.typed, satisfied)) copy = {};
   }
   return satisfied == condition_count;
 }
 
 // The table's last line is never run, whatever it holds.
-bool runs_as_action(const Scan& scan, const std::string& line) {
-  return !took_last_line(scan) && !line.empty() && line[0] == '*';
+bool runs_as_action(const Scan& scan, const ScriptLine& line) {
+  return !took_last_line(scan) && line.is_action();
 }
 
 // Runs action lines, as stored, from the cursor on. A GOTO moves the cursor
 // and the block goes on from there. The block ends by using up the first
 // line that does not run, which is then `last`, or when the cursor leaves
 // the table.
-BlockEnd run_action_block(Scan& scan, std::string& last) {
+BlockEnd run_action_block(Scan& scan, const ScriptLine*& last) {
   while (cursor_in_table(scan)) {
-    last = take_line(scan);
-    if (!runs_as_action(scan, last)) break;
-    std::string text = last.substr(1);
-    if (run_action(scan.engine, text) == 1) return BlockEnd::Deleted;
+    last = &take_line(scan);
+    if (!runs_as_action(scan, *last)) break;
+    if (run_action(scan.engine, last->text().substr(1)) == 1) return BlockEnd::Deleted;
   }
   return BlockEnd::Ended;
 }
 
 // A fired rule's block that ends on a line holding ELSE (as stored, so in
 // capitals) uses up exactly one more line: the first alternative action.
-void use_up_first_alternative(Scan& scan, const std::string& last) {
-  if (last.find("ELSE") != std::string::npos && cursor_in_table(scan)) take_line(scan);
+void use_up_first_alternative(Scan& scan, const ScriptLine* last) {
+  if (last && last->holds_else() && cursor_in_table(scan)) take_line(scan);
 }
 
 // The rule is counted as fired before any of its actions run.
 BlockEnd fired_rule(Scan& scan) {
   scan.engine.fired_rules = static_cast<std::int16_t>(scan.engine.fired_rules + 1);
-  std::string last;
+  const ScriptLine* last = nullptr;
   if (run_action_block(scan, last) == BlockEnd::Deleted) return BlockEnd::Deleted;
   use_up_first_alternative(scan, last);
   return BlockEnd::Ended;
@@ -114,20 +113,20 @@ BlockEnd fired_rule(Scan& scan) {
 // A failed rule uses up exactly one line; when it holds ELSE in any case,
 // the alternative actions after it run.
 BlockEnd failed_rule(Scan& scan) {
-  std::string next = cursor_in_table(scan) ? take_line(scan) : std::string();
-  if (upper_cased(next).find("ELSE") == std::string::npos) return BlockEnd::Ended;
-  std::string last;  // nothing follows the alternative actions
+  if (!cursor_in_table(scan) || !take_line(scan).holds_else_in_any_case()) return BlockEnd::Ended;
+  const ScriptLine* last = nullptr;  // nothing follows the alternative actions
   return run_action_block(scan, last);
 }
 
 void scan_rules(Scan& scan) {
   scan.engine.line_cursor = 0;
   while (cursor_in_table(scan)) {
-    std::string copy = upper_cased(take_line(scan));
-    cut_line_end(copy);
+    // The line's upper-case copy, cut at its line end, was made when the
+    // line was stored.
+    const ScriptLine& line = take_line(scan);
     if (took_last_line(scan)) return;  // the last line is never a condition line
-    if (copy.find('?') == std::string::npos) continue;
-    bool fired = condition_line_holds(scan, std::move(copy));
+    if (!line.is_condition()) continue;
+    bool fired = condition_line_holds(scan, line.condition_text());
     if ((fired ? fired_rule(scan) : failed_rule(scan)) == BlockEnd::Deleted) return;
   }
 }

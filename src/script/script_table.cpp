@@ -1,6 +1,8 @@
 #include "script/script_table.h"
 
+#include <cstring>
 #include <new>
+#include <ostream>
 
 #include "datafiles/data_loading.h"
 #include "engine.h"
@@ -11,26 +13,99 @@ namespace kadrune {
 
 namespace {
 
+char upper_case_letter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Fills a table from a script file. Lines beyond the table's 400 are read
-// but not kept, and the author is told once per load.
-void fill_script_table(Engine& engine, ScriptTable& table, std::string_view name, DataFile& file) {
+// but not kept, and the author is told once per load. True when the load
+// told the author nothing: the file was read whole and fitted.
+bool fill_script_table(Engine& engine, ScriptTable& table, std::string_view name, DataFile& file) {
   const DataFileSpec& spec = data_file_spec(DataFileKind::RoomScript);
   table.count = 0;
+  table.lines.set_source(std::nullopt);
   TableLimit limit(name, spec);
   bool told_long = false;
+  bool full = false;
   for_each_data_line(file, spec.read_size, engine.options.key, [&](const DataLine& line) {
     if (line.is_piece && !told_long) {
       report_data_fault(engine, name, line.number, long_line_message(spec));
       told_long = true;
     }
-    if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) return;
-    table.lines[table.count].assign(line.text);
+    if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) {
+      full = true;
+      return;
+    }
+    table.lines.stored(static_cast<std::size_t>(table.count)) = line.text;
     ++table.count;
   });
   report_read_failure(engine, name, file);
+  return !told_long && !full && !file.read_failed();
+}
+
+// The table still holds the lines of this file, which has not changed since.
+bool holds_unchanged(const ScriptTable& table, std::string_view name,
+                     const std::optional<FileStamp>& stamp) {
+  const std::optional<ScriptSource>& source = table.lines.source();
+  return stamp && source && source->name == name && source->stamp == *stamp;
+}
+
+// Reads the room file into the table. Only a file read whole, that fitted
+// and told the author nothing, is kept as the table's source: any other is
+// read again next time, and tells again what it told.
+void read_room_file(Engine& engine, ScriptTable& table, std::string_view file_name,
+                    const std::optional<FileStamp>& stamp) {
+  table.lines.set_source(std::nullopt);
+  std::optional<DataFile> file = open_data_file(engine, file_name);
+  // A file that exists but cannot be opened reads as an empty room.
+  if (!file) {
+    engine.console.warn(std::string(file_name) +
+                        ": the room file cannot be opened; the room has no rules\n");
+    return;
+  }
+  try {
+    if (fill_script_table(engine, table, file_name, *file) && stamp) {
+      table.lines.set_source(ScriptSource{std::string(file_name), *stamp, table.count});
+    }
+  } catch (const std::bad_alloc&) {
+    engine.print("FATAL ERROR\n");
+    throw GameOver{1};
+  }
 }
 
 }  // namespace
+
+ScriptLine& ScriptLine::operator=(std::string_view text) {
+  length_ = static_cast<std::uint8_t>(std::min(text.size(), MAX_SCRIPT_LINE_LENGTH));
+  if (length_ > 0) std::memcpy(text_.data(), text.data(), length_);
+  else_ = 0;
+  // Rule evaluation reads a condition line in capitals and without its
+  // line end: cut at the first carriage return, then at the first line feed.
+  std::string_view scanned = this->text();
+  scanned = scanned.substr(0, scanned.find('\r'));
+  scanned = scanned.substr(0, scanned.find('\n'));
+  condition_ = scanned.find('?') != std::string_view::npos;
+  upper_length_ = condition_ ? static_cast<std::uint8_t>(scanned.size()) : 0;
+  for (std::size_t i = 0; i < upper_length_; ++i) upper_[i] = upper_case_letter(scanned[i]);
+  return *this;
+}
+
+std::uint8_t ScriptLine::else_bits() const {
+  if (else_ & ELSE_KNOWN) return else_;
+  std::array<char, MAX_SCRIPT_LINE_LENGTH> upper;
+  for (std::size_t i = 0; i < length_; ++i) upper[i] = upper_case_letter(text_[i]);
+  std::uint8_t bits = ELSE_KNOWN;
+  if (text().find("ELSE") != std::string_view::npos) bits |= ELSE_AS_STORED;
+  if (std::string_view(upper.data(), length_).find("ELSE") != std::string_view::npos) {
+    bits |= ELSE_ANY_CASE;
+  }
+  else_ = bits;
+  return else_;
+}
+
+bool operator==(const ScriptLine& line, std::string_view text) { return line.text() == text; }
+
+std::ostream& operator<<(std::ostream& out, const ScriptLine& line) { return out << line.text(); }
 
 std::string room_file_name_for(std::int16_t room) { return std::to_string(room) + ".DAT"; }
 
@@ -56,19 +131,13 @@ void load_room_script(Engine& engine, std::string_view file_name) {
   engine.print(engine.colors.highlight);
   engine.print("[Wait]");
   engine.print(engine.colors.normal);
-  engine.room_script.count = 0;
-  std::optional<DataFile> file = open_data_file(engine, file_name);
-  // A file that exists but cannot be opened reads as an empty room.
-  if (!file) {
-    engine.console.warn(std::string(file_name) +
-                        ": the room file cannot be opened; the room has no rules\n");
+  ScriptTable& table = engine.room_script;
+  table.count = 0;
+  std::optional<FileStamp> stamp = engine.data.stamp(file_name);
+  if (holds_unchanged(table, file_name, stamp)) {
+    table.count = table.lines.source()->count;
   } else {
-    try {
-      fill_script_table(engine, engine.room_script, file_name, *file);
-    } catch (const std::bad_alloc&) {
-      engine.print("FATAL ERROR\n");
-      throw GameOver{1};
-    }
+    read_room_file(engine, table, file_name, stamp);
   }
   engine.print("\b \b\b \b\b \b\b \b\b \b\b \b");
 }
