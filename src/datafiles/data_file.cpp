@@ -1,9 +1,19 @@
 #include "datafiles/data_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace kadrune {
+
+DataFile::DataFile(std::unique_ptr<ByteSource> source)
+    : source_(std::move(source)), chunk_(std::make_unique<char[]>(CHUNK_SIZE)) {}
+
+bool DataFile::fill() {
+  filled_ = source_ ? source_->read(chunk_.get(), CHUNK_SIZE) : 0;
+  position_ = 0;
+  return filled_ > 0;
+}
 
 int DataFile::raw() {
   if (peeked_ != -2) {
@@ -12,9 +22,13 @@ int DataFile::raw() {
     return b;
   }
   if (ended_) return -1;
-  int b = source_ ? source_->next() : -1;
+  if (position_ == filled_ && !fill()) {
+    ended_ = true;
+    return -1;
+  }
+  int b = static_cast<unsigned char>(chunk_[position_++]);
   // Byte 26 ends the data: it and everything after it are never delivered.
-  if (b < 0 || b == 26) {
+  if (b == 26) {
     ended_ = true;
     return -1;
   }
@@ -31,26 +45,40 @@ int DataFile::get() {
   return b;
 }
 
+std::size_t DataFile::take_plain(char* out, std::size_t size) {
+  if (peeked_ != -2 || ended_) return 0;
+  if (position_ == filled_ && !fill()) return 0;
+  const char* from = chunk_.get() + position_;
+  std::size_t n = std::min(size, filled_ - position_);
+  for (char stop : {'\n', '\r', '\x1A'}) {
+    if (const void* at = std::memchr(from, stop, n)) {
+      n = static_cast<std::size_t>(static_cast<const char*>(at) - from);
+    }
+  }
+  std::memcpy(out, from, n);
+  position_ += n;
+  return n;
+}
+
 std::size_t read_text_line(DataFile& file, std::span<char> buffer) {
   if (buffer.empty()) return 0;
   std::size_t limit = buffer.size() - 1;
   std::size_t length = 0;
-  // Collect into a scratch copy first: a read that finds nothing must leave
-  // the caller's buffer as it was.
-  std::vector<char> bytes;
-  bytes.reserve(limit);
+  // Bytes go straight into the buffer: a read that finds nothing writes
+  // nothing, so it leaves the caller's buffer as it was.
   while (length < limit) {
+    std::size_t plain = file.take_plain(buffer.data() + length, limit - length);
+    length += plain;
+    if (plain > 0) continue;
     int b = file.get();
     if (b < 0) {
       file.set_eof();
       break;
     }
-    bytes.push_back(static_cast<char>(b));
-    ++length;
+    buffer[length++] = static_cast<char>(b);
     if (b == 10) break;
   }
   if (length == 0) return 0;
-  std::memcpy(buffer.data(), bytes.data(), length);
   buffer[length] = '\0';
   return length;
 }

@@ -19,17 +19,27 @@ namespace kadrune {
 // ordinary byte, and the byte 26 ends the data.
 class DataFile {
  public:
-  explicit DataFile(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+  explicit DataFile(std::unique_ptr<ByteSource> source);
   // The next byte after the text-mode rules, or -1 at the end of the data.
   int get();
+  // Copies the next bytes, up to size, while none of them is one that a
+  // text-mode rule or the line reader must look at (10, 13, 26). Gives the
+  // number copied; 0 when the next byte is such a byte or the data ends.
+  std::size_t take_plain(char* out, std::size_t size);
   bool eof() const { return eof_; }
   // Whether a disk error cut the data short.
   bool read_failed() const { return source_ && source_->failed(); }
   void set_eof() { eof_ = true; }
 
  private:
+  static constexpr std::size_t CHUNK_SIZE = 4096;
   int raw();
+  bool fill();
   std::unique_ptr<ByteSource> source_;
+  // Bytes taken from the source and not yet delivered.
+  std::unique_ptr<char[]> chunk_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
   int peeked_ = -2;  // -2: nothing peeked
   bool ended_ = false;
   bool eof_ = false;

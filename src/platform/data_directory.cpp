@@ -26,24 +26,34 @@ class FileByteSource : public ByteSource {
 
   bool failed() const override { return failed_; }
   int next() override {
-    if (position_ == filled_) {
-      if (finished_) return -1;
-      ssize_t n;
-      do {
-        n = read_bytes_(fd_, buffer_, sizeof buffer_);
-      } while (n < 0 && errno == EINTR);
-      if (n <= 0) {
-        finished_ = true;
-        failed_ = n < 0;
-        return -1;
-      }
-      filled_ = static_cast<std::size_t>(n);
-      position_ = 0;
-    }
+    if (position_ == filled_ && !refill()) return -1;
     return static_cast<unsigned char>(buffer_[position_++]);
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (position_ == filled_ && !refill()) return 0;
+    std::size_t n = std::min(size, filled_ - position_);
+    std::memcpy(buffer, buffer_ + position_, n);
+    position_ += n;
+    return n;
   }
 
  private:
+  bool refill() {
+    if (finished_) return false;
+    ssize_t n;
+    do {
+      n = read_bytes_(fd_, buffer_, sizeof buffer_);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      finished_ = true;
+      failed_ = n < 0;
+      return false;
+    }
+    filled_ = static_cast<std::size_t>(n);
+    position_ = 0;
+    return true;
+  }
+
   int fd_;
   ReadBytes read_bytes_;
   char buffer_[4096] = {};
