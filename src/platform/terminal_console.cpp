@@ -151,6 +151,10 @@ void TerminalConsole::warn(std::string_view message) {
 int TerminalConsole::next_input_byte() {
   if (input_position_ == input_filled_) {
     if (input_ended_) return -1;
+    // The program is about to wait for the player: everything written so
+    // far must be on the screen first. Lines typed ahead, already read in,
+    // are taken without a flush each.
+    flush();
     ssize_t n;
     do {
       n = ::read(STDIN_FILENO, input_buffer_, sizeof input_buffer_);
@@ -166,16 +170,15 @@ int TerminalConsole::next_input_byte() {
 }
 
 std::optional<std::string> TerminalConsole::read_line(std::size_t max_length) {
-  flush();
   return lines_.read_line(max_length);
 }
 
 std::optional<unsigned char> TerminalConsole::read_key() {
-  flush();
   // Keys typed ahead of a line read are already in the buffer.
   if (!input_is_terminal_ || input_position_ < input_filled_) {
     return lines_.read_byte();
   }
+  flush();
   return read_raw_key();
 }
 

@@ -12,7 +12,9 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  // Output is buffered and flushed before every read and at the end.
+  // Output is buffered, and flushed before the program waits for input (a
+  // read of standard input, a key in raw mode), before a warning and at the
+  // end; a long stretch of output also goes out in blocks on its way.
   void write(std::string_view bytes) override;
   std::optional<std::string> read_line(std::size_t max_length) override;
   // On a terminal the key is read in raw mode, without echo and without
