@@ -173,35 +173,47 @@ constexpr std::uint32_t pack3(const char* text) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(text[2]));
 }
 
-struct PackedCodes {
-  std::uint32_t codes[std::size(CONDITION_CODES)];
-};
-
-constexpr PackedCodes pack_codes() {
-  PackedCodes packed{};
-  for (std::size_t c = 0; c < std::size(CONDITION_CODES); ++c) {
-    packed.codes[c] = pack3(CONDITION_CODES[c].code);
-  }
-  return packed;
-}
-
-constexpr bool every_code_has_three_letters() {
+constexpr bool every_code_has_three_capitals() {
   for (const ConditionCode& code : CONDITION_CODES) {
     if (std::char_traits<char>::length(code.code) != 3) return false;
+    for (int i = 0; i < 3; ++i) {
+      if (code.code[i] < 'A' || code.code[i] > 'Z') return false;
+    }
   }
   return true;
 }
-static_assert(every_code_has_three_letters());
+static_assert(every_code_has_three_capitals());
 
-constexpr PackedCodes PACKED_CODES = pack_codes();
+// The codes by their first letter, each list in catalogue order.
+struct CodesByLetter {
+  std::uint8_t count[26];
+  std::uint8_t index[26][std::size(CONDITION_CODES)];
+  std::uint32_t packed[std::size(CONDITION_CODES)];
+};
+
+constexpr CodesByLetter sort_codes_by_letter() {
+  CodesByLetter by{};
+  for (std::size_t c = 0; c < std::size(CONDITION_CODES); ++c) {
+    auto letter = static_cast<std::size_t>(CONDITION_CODES[c].code[0] - 'A');
+    by.index[letter][by.count[letter]++] = static_cast<std::uint8_t>(c);
+    by.packed[c] = pack3(CONDITION_CODES[c].code);
+  }
+  return by;
+}
+
+constexpr CodesByLetter CODES_BY_LETTER = sort_codes_by_letter();
 
 // The codes found inside the code word, one bit each, in catalogue order.
 std::uint32_t codes_found_in(std::string_view code_word) {
   std::uint32_t found = 0;
   for (std::size_t i = 0; i + 3 <= code_word.size(); ++i) {
+    char first = code_word[i];
+    if (first < 'A' || first > 'Z') continue;
+    auto letter = static_cast<std::size_t>(first - 'A');
     std::uint32_t window = pack3(code_word.data() + i);
-    for (std::size_t c = 0; c < std::size(PACKED_CODES.codes); ++c) {
-      if (PACKED_CODES.codes[c] == window) found |= std::uint32_t{1} << c;
+    for (std::size_t k = 0; k < CODES_BY_LETTER.count[letter]; ++k) {
+      std::uint8_t c = CODES_BY_LETTER.index[letter][k];
+      if (CODES_BY_LETTER.packed[c] == window) found |= std::uint32_t{1} << c;
     }
   }
   return found;
