@@ -118,15 +118,16 @@ void load_general_script(Engine& engine) {
 }
 
 void load_room_script(Engine& engine, std::string_view file_name) {
-  if (!engine.data.exists(file_name) &&
-      engine.reported_missing_rooms.insert(std::string(file_name)).second) {
+  bool there = engine.data.exists(file_name);
+  if (!there && engine.reported_missing_rooms.insert(std::string(file_name)).second) {
     engine.console.warn("kadrune: " + std::string(file_name) + ": no such room file in " +
                         engine.data.describe() + "\n");
   }
-  while (!engine.data.exists(file_name)) {
+  while (!there) {
     engine.print("Insert alternate disk into default drive and tap [Return].\n");
     engine.print(">");
     if (!engine.console.read_line(0)) engine.end_of_input();
+    there = engine.data.exists(file_name);
   }
   engine.print(engine.colors.highlight);
   engine.print("[Wait]");
