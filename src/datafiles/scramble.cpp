@@ -1,5 +1,6 @@
 #include "datafiles/scramble.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kadrune {
@@ -69,9 +70,11 @@ void descramble_line(char* text, const ScrambleKey& key) {
     descramble_bytewise(line, key);
     return;
   }
-  bool plain_bytes_inside = false;
-  for (std::size_t j = 0; j < scrambled; ++j) plain_bytes_inside |= is_unscrambled_byte(line[j]);
-  if (plain_bytes_inside) {
+  // Any byte up to 26 sends the line the byte-by-byte way; stored 7-bit
+  // text never has one. The smallest byte is found without a branch.
+  unsigned char smallest = 0xFF;
+  for (std::size_t j = 0; j < scrambled; ++j) smallest = std::min(smallest, line[j]);
+  if (smallest <= 26) {
     descramble_bytewise(line, key);
     return;
   }
