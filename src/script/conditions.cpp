@@ -35,6 +35,7 @@ struct Arguments {
   Engine& engine;
   std::string_view rest;
   std::string_view typed;
+  std::string_view found_phrase;
 
   std::string_view name() const { return rest.substr(0, rest.find(' ')); }
   // The whole text after the space that ends the name.
@@ -55,7 +56,7 @@ struct Arguments {
     if (text == "ROOM") return engine.state.room;
     return parse_leading_int(text);
   }
-  std::string_view phrase() const { return between_quotes(rest); }
+  std::string_view phrase() const { return found_phrase; }
 };
 
 Verdict holds_or_ends(bool holds) { return holds ? Verdict::Holds : Verdict::EndsLine; }
@@ -233,16 +234,30 @@ void print_failure_quip(Engine& engine) {
   engine.print("\n");
 }
 
+std::uint32_t condition_codes_in(std::string_view code_word) { return codes_found_in(code_word); }
+
 bool apply_condition_codes(Engine& engine, std::string_view token, std::string_view typed,
                            std::int16_t& satisfied) {
-  std::size_t space = token.find(' ');
-  std::string_view code_word = token.substr(0, space);
-  Arguments arguments{
-      engine, space == std::string_view::npos ? std::string_view() : token.substr(space + 1),
-      typed};
+  std::string_view code_word = token.substr(0, token.find(' '));
+  std::string_view arguments =
+      code_word.size() < token.size() ? token.substr(code_word.size() + 1) : std::string_view();
+  FoundCodes found{token, code_word.size(), codes_found_in(code_word), condition_phrase(arguments)};
+  return apply_found_condition_codes(engine, found, typed, satisfied);
+}
+
+std::string_view condition_phrase(std::string_view arguments) { return between_quotes(arguments); }
+
+bool apply_found_condition_codes(Engine& engine, const FoundCodes& found, std::string_view typed,
+                                 std::int16_t& satisfied) {
+  std::string_view token = found.token;
+  Arguments arguments{engine,
+                      found.code_word_length < token.size()
+                          ? token.substr(found.code_word_length + 1)
+                          : std::string_view(),
+                      typed, found.phrase};
   bool ends_line = false;
-  for (std::uint32_t found = codes_found_in(code_word); found != 0; found &= found - 1) {
-    const ConditionCode& code = CONDITION_CODES[std::countr_zero(found)];
+  for (std::uint32_t codes = found.codes; codes != 0; codes &= codes - 1) {
+    const ConditionCode& code = CONDITION_CODES[std::countr_zero(codes)];
     switch (code.test(arguments)) {
       case Verdict::Holds:
         satisfied = static_cast<std::int16_t>(satisfied + 1);

@@ -15,11 +15,6 @@ namespace kadrune {
 
 namespace {
 
-std::string_view trim_trailing_spaces(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
 // A GOTO whose label leads back into its own block loops for ever. This is
 // 250 passes over a full table: no script that ends takes anywhere near as
 // many lines in one evaluation.
@@ -62,17 +57,29 @@ const ScriptLine& take_line(Scan& scan) {
   return line;
 }
 
-// Tests the condition tokens of an upper-cased line, each the text after a
-// '?' up to the next one. The rule fires only when exactly as many
-// conditions held as there were tokens.
-bool condition_line_holds(Scan& scan, std::string_view copy) {
+// Tests the condition tokens of a condition line's upper-case copy, each the
+// text after a '?' up to the next one. The rule fires only when exactly as
+// many conditions held as there were tokens; a test that fails and ends the
+// line leaves the tokens after it untested and uncounted.
+bool condition_line_holds(Scan& scan, const ScriptLine& line) {
   std::int16_t condition_count = 0;
   std::int16_t satisfied = 0;
-  for (std::size_t mark = copy.find('?'); mark != std::string_view::npos; mark = copy.find('?')) {
-    condition_count = static_cast<std::int16_t>(condition_count + 1);
-    copy.remove_prefix(mark + 1);
-    std::string_view token = trim_trailing_spaces(copy.substr(0, copy.find('?')));
-    if (apply_condition_codes(scan.engine, token, scan.typed, satisfied)) copy = {};
+  if (auto tokens = line.condition_tokens()) {
+    // Cut out and searched for codes when the line was stored.
+    for (const ConditionToken& token : *tokens) {
+      condition_count = static_cast<std::int16_t>(condition_count + 1);
+      FoundCodes found{line.token_text(token), token.code_word_length, token.codes,
+                       line.token_phrase(token)};
+      if (apply_found_condition_codes(scan.engine, found, scan.typed, satisfied)) {
+        break;
+      }
+    }
+  } else {
+    std::string_view copy = line.condition_text();
+    while (std::optional<std::string_view> token = next_condition_token(copy)) {
+      condition_count = static_cast<std::int16_t>(condition_count + 1);
+      if (apply_condition_codes(scan.engine, *token, scan.typed, satisfied)) break;
+    }
   }
   return satisfied == condition_count;
 }
@@ -126,7 +133,7 @@ void scan_rules(Scan& scan) {
     const ScriptLine& line = take_line(scan);
     if (took_last_line(scan)) return;  // the last line is never a condition line
     if (!line.is_condition()) continue;
-    bool fired = condition_line_holds(scan, line.condition_text());
+    bool fired = condition_line_holds(scan, line);
     if ((fired ? fired_rule(scan) : failed_rule(scan)) == BlockEnd::Deleted) return;
   }
 }

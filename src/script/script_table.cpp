@@ -7,6 +7,7 @@
 #include "datafiles/data_loading.h"
 #include "engine.h"
 #include "script/actions.h"
+#include "script/conditions.h"
 #include "script/rule_evaluator.h"
 
 namespace kadrune {
@@ -87,7 +88,44 @@ ScriptLine& ScriptLine::operator=(std::string_view text) {
   condition_ = scanned.find('?') != std::string_view::npos;
   upper_length_ = condition_ ? static_cast<std::uint8_t>(scanned.size()) : 0;
   for (std::size_t i = 0; i < upper_length_; ++i) upper_[i] = upper_case_letter(scanned[i]);
+  find_condition_tokens();
   return *this;
+}
+
+void ScriptLine::find_condition_tokens() {
+  token_count_ = 0;
+  std::string_view copy = condition_text();
+  while (std::optional<std::string_view> token = next_condition_token(copy)) {
+    if (token_count_ == MAX_KEPT_TOKENS) {
+      token_count_ = MAX_KEPT_TOKENS + 1;
+      return;
+    }
+    std::size_t code_word_length = std::min(token->find(' '), token->size());
+    std::string_view arguments = code_word_length < token->size()
+                                     ? token->substr(code_word_length + 1)
+                                     : token->substr(token->size());
+    std::string_view phrase = condition_phrase(arguments);
+    if (phrase.empty()) phrase = arguments.substr(0, 0);  // an offset inside the line all the same
+    auto offset = [&](std::string_view part) {
+      return static_cast<std::uint8_t>(part.data() - upper_.data());
+    };
+    tokens_[token_count_++] =
+        ConditionToken{offset(*token),
+                       static_cast<std::uint8_t>(token->size()),
+                       static_cast<std::uint8_t>(code_word_length),
+                       offset(phrase),
+                       static_cast<std::uint8_t>(phrase.size()),
+                       condition_codes_in(token->substr(0, code_word_length))};
+  }
+}
+
+std::optional<std::string_view> next_condition_token(std::string_view& copy) {
+  std::size_t mark = copy.find('?');
+  if (mark == std::string_view::npos) return std::nullopt;
+  copy.remove_prefix(mark + 1);
+  std::string_view token = copy.substr(0, copy.find('?'));
+  std::size_t end = token.find_last_not_of(' ');
+  return token.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 std::uint8_t ScriptLine::else_bits() const {

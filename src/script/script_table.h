@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,24 @@ struct Engine;
 // A stored line holds what one read of a script file gives.
 inline constexpr std::size_t MAX_SCRIPT_LINE_LENGTH =
     data_file_spec(DataFileKind::RoomScript).read_size - 1;
+
+// Cuts the next condition token out of the upper-case copy of a condition
+// line: the text after the copy's first '?' up to the next '?' or the end,
+// its trailing spaces removed. The copy keeps what follows that first '?'.
+// None when the copy holds no '?'.
+std::optional<std::string_view> next_condition_token(std::string_view& copy);
+
+// A condition token of a stored line, found when the line was stored: where
+// it lies in the upper-case copy, how long its code word is, and the
+// condition codes found in that code word (condition_codes_in).
+struct ConditionToken {
+  std::uint8_t at = 0;
+  std::uint8_t length = 0;
+  std::uint8_t code_word_length = 0;
+  std::uint8_t phrase_at = 0;  // condition_phrase of its arguments
+  std::uint8_t phrase_length = 0;
+  std::uint32_t codes = 0;
+};
 
 // One stored script line: its bytes exactly as read and descrambled, line
 // feed included, and what rule evaluation asks of it, worked out once when
@@ -42,6 +61,19 @@ class ScriptLine {
   bool is_condition() const { return condition_; }
   // That upper-case copy; empty for a line that is no condition line.
   std::string_view condition_text() const { return {upper_.data(), upper_length_}; }
+  // The condition tokens of a condition line, in line order; none for a
+  // line with more tokens than are kept with it (they are then cut out of
+  // condition_text as the line is evaluated).
+  std::optional<std::span<const ConditionToken>> condition_tokens() const {
+    if (token_count_ > MAX_KEPT_TOKENS) return std::nullopt;
+    return std::span<const ConditionToken>(tokens_.data(), token_count_);
+  }
+  std::string_view token_text(const ConditionToken& token) const {
+    return {upper_.data() + token.at, token.length};
+  }
+  std::string_view token_phrase(const ConditionToken& token) const {
+    return {upper_.data() + token.phrase_at, token.phrase_length};
+  }
   // The line as stored holds ELSE.
   bool holds_else() const { return else_bits() & ELSE_AS_STORED; }
   // The line holds ELSE in any case.
@@ -53,12 +85,17 @@ class ScriptLine {
   // when first asked, and kept with the line.
   std::uint8_t else_bits() const;
 
+  static constexpr std::size_t MAX_KEPT_TOKENS = 8;
+  void find_condition_tokens();
+
   std::array<char, MAX_SCRIPT_LINE_LENGTH> text_{};
   std::array<char, MAX_SCRIPT_LINE_LENGTH> upper_{};
   std::uint8_t length_ = 0;
   std::uint8_t upper_length_ = 0;
   bool condition_ = false;
   mutable std::uint8_t else_ = 0;
+  std::uint8_t token_count_ = 0;  // above MAX_KEPT_TOKENS: too many to keep
+  std::array<ConditionToken, MAX_KEPT_TOKENS> tokens_{};
 };
 
 bool operator==(const ScriptLine& line, std::string_view text);
