@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace kadrune {
 
 DataFile::DataFile(std::unique_ptr<ByteSource> source)
@@ -50,14 +52,32 @@ std::size_t DataFile::take_plain(char* out, std::size_t size) {
   if (position_ == filled_ && !fill()) return 0;
   const char* from = chunk_.get() + position_;
   std::size_t n = std::min(size, filled_ - position_);
-  for (char stop : {'\n', '\r', '\x1A'}) {
-    if (const void* at = std::memchr(from, stop, n)) {
-      n = static_cast<std::size_t>(static_cast<const char*>(at) - from);
-    }
+  if (const void* at = std::memchr(from, '\n', n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(at) - from);
+  }
+  // Carriage returns and the byte 26 are rare: looked for one by one only
+  // when a byte that low is there at all.
+  if (has_byte_below(from, n, 27)) {
+    n = static_cast<std::size_t>(
+        std::find_if(from, from + n, [](char c) { return c == '\r' || c == '\x1A'; }) - from);
   }
   std::memcpy(out, from, n);
   position_ += n;
   return n;
+}
+
+std::size_t DataFile::take_whole_line(char* out, std::size_t size) {
+  if (peeked_ != -2 || ended_ || position_ == filled_) return 0;
+  const char* from = chunk_.get() + position_;
+  std::size_t n = std::min(size, filled_ - position_);
+  const void* feed = std::memchr(from, '\n', n);
+  if (!feed) return 0;
+  std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1;
+  if (has_byte_below(from, length - 1, 27)) return 0;
+  std::memcpy(out, from, length);
+  out[length] = '\0';
+  position_ += length;
+  return length;
 }
 
 std::size_t read_text_line(DataFile& file, std::span<char> buffer) {
@@ -100,6 +120,15 @@ void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
   std::vector<char> buffer(n, '\0');
   int number = 1;
   while (!file.eof()) {
+    // Most lines are whole in the bytes read so far and need no text-mode
+    // rule: they are taken at once, and descrambled knowing where the line
+    // feed is. Every other line goes the byte-by-byte way below.
+    if (std::size_t whole = file.take_whole_line(buffer.data(), n - 1)) {
+      descramble_checked_line(buffer.data(), whole - 1, key);
+      use(DataLine{buffer.data(), number, false});
+      ++number;
+      continue;
+    }
     std::size_t length = read_text_line(file, buffer);
     // The line feed is never scrambled, so it can be looked for before the
     // descrambler possibly cuts the line short.

@@ -26,6 +26,12 @@ class DataFile {
   // text-mode rule or the line reader must look at (10, 13, 26). Gives the
   // number copied; 0 when the next byte is such a byte or the data ends.
   std::size_t take_plain(char* out, std::size_t size);
+  // Copies the next line, line feed included, when it is all in the bytes
+  // read from the source so far, holds at most size bytes, and no byte
+  // before its line feed is one up to 26 (no carriage return, byte 26 or
+  // NUL): a line that the line reader would give just so. NUL-terminates
+  // it, and gives its length; 0, with nothing taken, for any other line.
+  std::size_t take_whole_line(char* out, std::size_t size);
   bool eof() const { return eof_; }
   // Whether a disk error cut the data short.
   bool read_failed() const { return source_ && source_->failed(); }

@@ -1,7 +1,9 @@
 #include "datafiles/scramble.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "text/ascii.h"
 
 namespace kadrune {
 
@@ -64,30 +66,43 @@ void descramble_line(char* text, const ScrambleKey& key) {
   std::size_t length = std::strlen(text);
   // A line as the reader gives it: the bytes 10, 13 and 26 can only stand
   // at its end, as the line feed that ends it. Such a line is one XOR with
-  // the key stream, key position j at byte j.
+  // the key stream, key position j at byte j. Any byte up to 26 sends the
+  // line the byte-by-byte way; stored 7-bit text never has one.
   std::size_t scrambled = length > 0 && line[length - 1] == '\n' ? length - 1 : length;
-  if (scrambled > ScrambleKey::STREAM_LENGTH) {
+  if (scrambled > ScrambleKey::STREAM_LENGTH || has_byte_below(text, scrambled, 27)) {
     descramble_bytewise(line, key);
     return;
   }
-  // Any byte up to 26 sends the line the byte-by-byte way; stored 7-bit
-  // text never has one. The smallest byte is found without a branch.
-  unsigned char smallest = 0xFF;
-  for (std::size_t j = 0; j < scrambled; ++j) smallest = std::min(smallest, line[j]);
-  if (smallest <= 26) {
-    descramble_bytewise(line, key);
-    return;
-  }
+  descramble_checked_line(text, scrambled, key);
+}
+
+std::size_t descramble_checked_line(char* text, std::size_t scrambled, const ScrambleKey& key) {
+  auto* line = reinterpret_cast<unsigned char*>(text);
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
   const unsigned char* stream = key.complemented_stream();
-  for (std::size_t j = 0; j < scrambled; ++j)
-    line[j] = static_cast<unsigned char>(line[j] ^ stream[j]);
-  // A byte that came out as 0 ends the line: what follows it is put back.
-  if (void* zero = std::memchr(line, 0, scrambled)) {
-    std::size_t end = static_cast<std::size_t>(static_cast<unsigned char*>(zero) - line);
-    for (std::size_t j = end + 1; j < scrambled; ++j) {
-      line[j] = static_cast<unsigned char>(line[j] ^ stream[j]);
-    }
+  std::uint64_t zero = 0;
+  std::size_t j = 0;
+  for (; j + 8 <= scrambled; j += 8) {
+    std::uint64_t word, mask;
+    std::memcpy(&word, line + j, 8);
+    std::memcpy(&mask, stream + j, 8);
+    word ^= mask;
+    zero |= (word - ONES) & ~word & HIGH_BITS;
+    std::memcpy(line + j, &word, 8);
   }
+  for (; j < scrambled; ++j) {
+    line[j] = static_cast<unsigned char>(line[j] ^ stream[j]);
+    zero |= line[j] == 0 ? 1u : 0u;
+  }
+  if (zero == 0) return scrambled + std::strlen(text + scrambled);
+  // A byte that came out as 0 ends the line: what follows it is put back.
+  auto end =
+      static_cast<std::size_t>(static_cast<unsigned char*>(std::memchr(line, 0, scrambled)) - line);
+  for (std::size_t k = end + 1; k < scrambled; ++k) {
+    line[k] = static_cast<unsigned char>(line[k] ^ stream[k]);
+  }
+  return end;
 }
 
 std::string scramble_text(std::string_view bytes, const ScrambleKey& key) {

@@ -46,6 +46,12 @@ constexpr bool is_unscrambled_byte(unsigned char b) { return b == 10 || b == 13 
 // they were.
 void descramble_line(char* line, const ScrambleKey& key);
 
+// Descrambles the first `scrambled` bytes of a NUL-terminated line in place,
+// as descramble_line does, for a line whose reader made sure that none of
+// them is a byte up to 26: what follows them (its line feed) is left.
+// Returns the length of the line that results.
+std::size_t descramble_checked_line(char* line, std::size_t scrambled, const ScrambleKey& key);
+
 // Applies the transformation to a whole file image: every byte but 10, 13
 // and 26 is transformed, and the key position restarts after every line feed.
 // Used by the preparation tool and by tests to write data files.

@@ -9,6 +9,7 @@
 #include "script/actions.h"
 #include "script/conditions.h"
 #include "script/rule_evaluator.h"
+#include "text/ascii.h"
 
 namespace kadrune {
 
@@ -82,12 +83,21 @@ ScriptLine& ScriptLine::operator=(std::string_view text) {
   else_ = 0;
   // Rule evaluation reads a condition line in capitals and without its
   // line end: cut at the first carriage return, then at the first line feed.
+  // A line as read holds neither before its last byte, and that is looked
+  // for first.
   std::string_view scanned = this->text();
-  scanned = scanned.substr(0, scanned.find('\r'));
-  scanned = scanned.substr(0, scanned.find('\n'));
+  std::size_t body =
+      !scanned.empty() && scanned.back() == '\n' ? scanned.size() - 1 : scanned.size();
+  if (has_byte_below(scanned.data(), body, 14)) {
+    scanned = scanned.substr(0, scanned.find('\r'));
+    scanned = scanned.substr(0, scanned.find('\n'));
+  } else {
+    scanned = scanned.substr(0, body);
+  }
   condition_ = scanned.find('?') != std::string_view::npos;
-  upper_length_ = condition_ ? static_cast<std::uint8_t>(scanned.size()) : 0;
-  for (std::size_t i = 0; i < upper_length_; ++i) upper_[i] = upper_case_letter(scanned[i]);
+  std::size_t n = condition_ ? scanned.size() : 0;
+  upper_length_ = static_cast<std::uint8_t>(n);
+  for (std::size_t i = 0; i < n; ++i) upper_[i] = upper_case_letter(scanned[i]);
   find_condition_tokens();
   return *this;
 }
