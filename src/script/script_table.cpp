@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <ostream>
 
 #include "datafiles/data_loading.h"
 #include "engine.h"
@@ -119,13 +118,12 @@ void ScriptLine::find_condition_tokens() {
     auto offset = [&](std::string_view part) {
       return static_cast<std::uint8_t>(part.data() - upper_.data());
     };
-    tokens_[token_count_++] =
-        ConditionToken{offset(*token),
-                       static_cast<std::uint8_t>(token->size()),
-                       static_cast<std::uint8_t>(code_word_length),
-                       offset(phrase),
-                       static_cast<std::uint8_t>(phrase.size()),
-                       condition_codes_in(token->substr(0, code_word_length))};
+    tokens_[token_count_++] = ConditionToken{condition_codes_in(token->substr(0, code_word_length)),
+                                             offset(*token),
+                                             static_cast<std::uint8_t>(token->size()),
+                                             static_cast<std::uint8_t>(code_word_length),
+                                             offset(phrase),
+                                             static_cast<std::uint8_t>(phrase.size())};
   }
 }
 
@@ -152,8 +150,6 @@ std::uint8_t ScriptLine::else_bits() const {
 }
 
 bool operator==(const ScriptLine& line, std::string_view text) { return line.text() == text; }
-
-std::ostream& operator<<(std::ostream& out, const ScriptLine& line) { return out << line.text(); }
 
 std::string room_file_name_for(std::int16_t room) { return std::to_string(room) + ".DAT"; }
 

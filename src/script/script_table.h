@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,12 +31,12 @@ std::optional<std::string_view> next_condition_token(std::string_view& copy);
 // it lies in the upper-case copy, how long its code word is, and the
 // condition codes found in that code word (condition_codes_in).
 struct ConditionToken {
+  std::uint32_t codes = 0;
   std::uint8_t at = 0;
   std::uint8_t length = 0;
   std::uint8_t code_word_length = 0;
   std::uint8_t phrase_at = 0;  // condition_phrase of its arguments
   std::uint8_t phrase_length = 0;
-  std::uint32_t codes = 0;
 };
 
 // One stored script line: its bytes exactly as read and descrambled, line
@@ -85,7 +84,7 @@ class ScriptLine {
   // when first asked, and kept with the line.
   std::uint8_t else_bits() const;
 
-  static constexpr std::size_t MAX_KEPT_TOKENS = 8;
+  static constexpr std::size_t MAX_KEPT_TOKENS = 4;
   void find_condition_tokens();
 
   std::array<char, MAX_SCRIPT_LINE_LENGTH> text_{};
@@ -99,7 +98,6 @@ class ScriptLine {
 };
 
 bool operator==(const ScriptLine& line, std::string_view text);
-std::ostream& operator<<(std::ostream& out, const ScriptLine& line);
 
 // The file whose lines a table holds, as the data folder told it when they
 // were read: a load of the same file, unchanged, need not read it again.
