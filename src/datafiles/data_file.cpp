@@ -9,7 +9,7 @@
 namespace kadrune {
 
 DataFile::DataFile(std::unique_ptr<ByteSource> source)
-    : source_(std::move(source)), chunk_(std::make_unique<char[]>(CHUNK_SIZE)) {}
+    : source_(std::move(source)), chunk_(std::make_unique_for_overwrite<char[]>(CHUNK_SIZE)) {}
 
 bool DataFile::fill() {
   filled_ = source_ ? source_->read(chunk_.get(), CHUNK_SIZE) : 0;

@@ -38,7 +38,8 @@ class DataFile {
   void set_eof() { eof_ = true; }
 
  private:
-  static constexpr std::size_t CHUNK_SIZE = 4096;
+  // Large enough for a whole room file in one read.
+  static constexpr std::size_t CHUNK_SIZE = 64 * 1024;
   int raw();
   bool fill();
   std::unique_ptr<ByteSource> source_;

@@ -34,8 +34,8 @@ struct FileStamp {
 class DataDirectory {
  public:
   virtual ~DataDirectory() = default;
-  // The stamp of the regular file of that name; none when there is none,
-  // or when this folder cannot tell.
+  // The stamp of the regular file of that name; none when there is none
+  // (a stamp means the file exists), or when this folder cannot tell.
   virtual std::optional<FileStamp> stamp(std::string_view) { return std::nullopt; }
   // Existence test only: true when a regular file of that name is there.
   virtual bool exists(std::string_view name) = 0;

@@ -162,7 +162,9 @@ void load_general_script(Engine& engine) {
 }
 
 void load_room_script(Engine& engine, std::string_view file_name) {
-  bool there = engine.data.exists(file_name);
+  // A stamp, when the folder gives one, says the file is there.
+  std::optional<FileStamp> stamp = engine.data.stamp(file_name);
+  bool there = stamp || engine.data.exists(file_name);
   if (!there && engine.reported_missing_rooms.insert(std::string(file_name)).second) {
     engine.console.warn("kadrune: " + std::string(file_name) + ": no such room file in " +
                         engine.data.describe() + "\n");
@@ -173,12 +175,12 @@ void load_room_script(Engine& engine, std::string_view file_name) {
     if (!engine.console.read_line(0)) engine.end_of_input();
     there = engine.data.exists(file_name);
   }
+  if (!stamp) stamp = engine.data.stamp(file_name);
   engine.print(engine.colors.highlight);
   engine.print("[Wait]");
   engine.print(engine.colors.normal);
   ScriptTable& table = engine.room_script;
   table.count = 0;
-  std::optional<FileStamp> stamp = engine.data.stamp(file_name);
   if (holds_unchanged(table, file_name, stamp)) {
     table.count = table.lines.source()->count;
   } else {
