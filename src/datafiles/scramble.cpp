@@ -78,23 +78,12 @@ void descramble_line(char* text, const ScrambleKey& key) {
 
 std::size_t descramble_checked_line(char* text, std::size_t scrambled, const ScrambleKey& key) {
   auto* line = reinterpret_cast<unsigned char*>(text);
-  constexpr std::uint64_t ONES = 0x0101010101010101u;
-  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
   const unsigned char* stream = key.complemented_stream();
-  std::uint64_t zero = 0;
-  std::size_t j = 0;
-  for (; j + 8 <= scrambled; j += 8) {
-    std::uint64_t word, mask;
-    std::memcpy(&word, line + j, 8);
-    std::memcpy(&mask, stream + j, 8);
-    word ^= mask;
-    zero |= (word - ONES) & ~word & HIGH_BITS;
-    std::memcpy(line + j, &word, 8);
-  }
-  for (; j < scrambled; ++j) {
+  // Plain loops over whole lines, which the compiler turns into vector code.
+  unsigned char zero = 0;
+  for (std::size_t j = 0; j < scrambled; ++j)
     line[j] = static_cast<unsigned char>(line[j] ^ stream[j]);
-    zero |= line[j] == 0 ? 1u : 0u;
-  }
+  for (std::size_t j = 0; j < scrambled; ++j) zero |= line[j] == 0 ? 1 : 0;
   if (zero == 0) return scrambled + std::strlen(text + scrambled);
   // A byte that came out as 0 ends the line: what follows it is put back.
   auto end =
