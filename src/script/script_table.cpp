@@ -138,12 +138,22 @@ std::optional<std::string_view> next_condition_token(std::string_view& copy) {
 
 std::uint8_t ScriptLine::else_bits() const {
   if (else_ & ELSE_KNOWN) return else_;
-  std::array<char, MAX_SCRIPT_LINE_LENGTH> upper;
-  for (std::size_t i = 0; i < length_; ++i) upper[i] = upper_case_letter(text_[i]);
+  // One pass over the line, stepping by what its fourth byte allows (the
+  // Horspool search): with the case bit set, E, L and S of either case are
+  // e, l and s, and no other byte is.
+  constexpr auto fold = [](char c) { return static_cast<char>(c | 0x20); };
   std::uint8_t bits = ELSE_KNOWN;
-  if (text().find("ELSE") != std::string_view::npos) bits |= ELSE_AS_STORED;
-  if (std::string_view(upper.data(), length_).find("ELSE") != std::string_view::npos) {
-    bits |= ELSE_ANY_CASE;
+  for (std::size_t i = 0; i + 4 <= length_;) {
+    char last = fold(text_[i + 3]);
+    if (last == 'e' && fold(text_[i]) == 'e' && fold(text_[i + 1]) == 'l' &&
+        fold(text_[i + 2]) == 's') {
+      bits |= ELSE_ANY_CASE;
+      if (std::string_view(text_.data() + i, 4) == "ELSE") {
+        bits |= ELSE_AS_STORED;
+        break;
+      }
+    }
+    i += last == 'e' ? 3 : last == 'l' ? 2 : last == 's' ? 1 : 4;
   }
   else_ = bits;
   return else_;
