@@ -7,7 +7,7 @@ a walkthrough for it.
 The world (the Fen Marches, a grid of 20 by 10 rooms) fills every table:
 200 room files of 400 lines, a GP.DAT of 400 lines, every script line 87
 characters long, 70 items, 50 persons with 15 stops each, 100 puzzle flags,
-100 synonyms and 45 noise words. The walkthrough tours the grid room by room
+100 synonyms, 45 noise words and the four display strings. The walkthrough tours the grid room by room
 and, in every room, looks, takes and drops what lies there, waits, and makes
 the room's own rules fire. Scramble the folder with `kadrune-pack --dir`.
 Everything is generated from a fixed seed: two runs write the same bytes.
@@ -304,6 +304,9 @@ def main():
         write(f"{room}.DAT", room_script(room, items_at.get(room, []), rng))
     write("GP.DAT", general_script(rng))
     write("Total.DAT", [str(ROOMS)])
+    # The four display strings: the header line, prompts and markers, typed
+    # text, ordinary text, as terminal colour sequences.
+    write("Color.DAT", ["\x1b[1;36m", "\x1b[1;33m", "\x1b[0;32m", "\x1b[0m"])
     write("Init.DAT", ["*UUS ALIVE", '*SCR "The Tarred Landing"',
                        '*PRI "The Fen Marches - a generated world for measuring the engine."'])
     write("Item.DAT", item_lines)
