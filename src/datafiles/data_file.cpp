@@ -124,8 +124,8 @@ void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
     // rule: they are taken at once, and descrambled knowing where the line
     // feed is. Every other line goes the byte-by-byte way below.
     if (std::size_t whole = file.take_whole_line(buffer.data(), n - 1)) {
-      descramble_checked_line(buffer.data(), whole - 1, key);
-      use(DataLine{buffer.data(), number, false});
+      std::size_t length = descramble_checked_line(buffer.data(), whole - 1, key);
+      use(DataLine{buffer.data(), number, false, length, n});
       ++number;
       continue;
     }
@@ -135,7 +135,7 @@ void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
     bool ends_line = length > 0 && buffer[length - 1] == '\n';
     descramble_line(buffer.data(), key);
     if (file.eof()) break;
-    use(DataLine{buffer.data(), number, !ends_line});
+    use(DataLine{buffer.data(), number, !ends_line, std::strlen(buffer.data()), n});
     if (ends_line) ++number;
   }
 }

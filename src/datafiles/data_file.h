@@ -64,10 +64,12 @@ void cut_line_end(std::string& text);
 
 // One line as the data-line loop hands it to a loader.
 struct DataLine {
-  char* text;     // descrambled, NUL-terminated, line feed kept
-  int number;     // the 1-based line of the file this piece starts on
-  bool is_piece;  // no line feed ended it: the line was longer than the read
-                  // size allows and the rest follows as further pieces
+  char* text;            // descrambled, NUL-terminated, line feed kept
+  int number;            // the 1-based line of the file this piece starts on
+  bool is_piece;         // no line feed ended it: the line was longer than the read
+                         // size allows and the rest follows as further pieces
+  std::size_t length;    // of the text, up to its NUL
+  std::size_t capacity;  // bytes of the buffer at text: the read size
 };
 
 // The data-line loop: reads lines of read size n and descrambles each; the

@@ -84,7 +84,12 @@ std::size_t descramble_checked_line(char* text, std::size_t scrambled, const Scr
   for (std::size_t j = 0; j < scrambled; ++j)
     line[j] = static_cast<unsigned char>(line[j] ^ stream[j]);
   for (std::size_t j = 0; j < scrambled; ++j) zero |= line[j] == 0 ? 1 : 0;
-  if (zero == 0) return scrambled + std::strlen(text + scrambled);
+  if (zero == 0) {
+    // What follows is, as a rule, the line feed alone.
+    if (text[scrambled] == '\0') return scrambled;
+    if (text[scrambled + 1] == '\0') return scrambled + 1;
+    return scrambled + std::strlen(text + scrambled);
+  }
   // A byte that came out as 0 ends the line: what follows it is put back.
   auto end =
       static_cast<std::size_t>(static_cast<unsigned char*>(std::memchr(line, 0, scrambled)) - line);

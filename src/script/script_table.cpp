@@ -37,7 +37,12 @@ bool fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
       full = true;
       return;
     }
-    table.lines.stored(static_cast<std::size_t>(table.count)) = line.text;
+    ScriptLine& stored = table.lines.stored(static_cast<std::size_t>(table.count));
+    if (line.capacity >= MAX_SCRIPT_LINE_LENGTH) {
+      stored.store_from_buffer(line.text, line.length);
+    } else {
+      stored = std::string_view(line.text, line.length);
+    }
     ++table.count;
   });
   report_read_failure(engine, name, file);
@@ -79,6 +84,19 @@ void read_room_file(Engine& engine, ScriptTable& table, std::string_view file_na
 ScriptLine& ScriptLine::operator=(std::string_view text) {
   length_ = static_cast<std::uint8_t>(std::min(text.size(), MAX_SCRIPT_LINE_LENGTH));
   if (length_ > 0) std::memcpy(text_.data(), text.data(), length_);
+  analyse();
+  return *this;
+}
+
+void ScriptLine::store_from_buffer(const char* buffer, std::size_t length) {
+  // A copy of fixed size is a few vector moves; the bytes past the length
+  // are never read.
+  std::memcpy(text_.data(), buffer, MAX_SCRIPT_LINE_LENGTH);
+  length_ = static_cast<std::uint8_t>(std::min(length, MAX_SCRIPT_LINE_LENGTH));
+  analyse();
+}
+
+void ScriptLine::analyse() {
   else_ = 0;
   // Rule evaluation reads a condition line in capitals and without its
   // line end: cut at the first carriage return, then at the first line feed.
@@ -98,7 +116,6 @@ ScriptLine& ScriptLine::operator=(std::string_view text) {
   upper_length_ = static_cast<std::uint8_t>(n);
   for (std::size_t i = 0; i < n; ++i) upper_[i] = upper_case_letter(scanned[i]);
   find_condition_tokens();
-  return *this;
 }
 
 void ScriptLine::find_condition_tokens() {

@@ -48,6 +48,9 @@ class ScriptLine {
   // Stores the text; a line holds at most MAX_SCRIPT_LINE_LENGTH bytes, and
   // a longer text is cut there.
   ScriptLine& operator=(std::string_view text);
+  // The same for a text that lies in a buffer of at least
+  // MAX_SCRIPT_LINE_LENGTH bytes, as the loader's does: copied whole.
+  void store_from_buffer(const char* buffer, std::size_t length);
 
   std::string_view text() const { return {text_.data(), length_}; }
   operator std::string_view() const { return text(); }
@@ -85,6 +88,8 @@ class ScriptLine {
   std::uint8_t else_bits() const;
 
   static constexpr std::size_t MAX_KEPT_TOKENS = 4;
+  // Works out what the scan asks of the text now stored.
+  void analyse();
   void find_condition_tokens();
 
   std::array<char, MAX_SCRIPT_LINE_LENGTH> text_{};
