@@ -79,11 +79,13 @@ void descramble_line(char* text, const ScrambleKey& key) {
 std::size_t descramble_checked_line(char* text, std::size_t scrambled, const ScrambleKey& key) {
   auto* line = reinterpret_cast<unsigned char*>(text);
   const unsigned char* stream = key.complemented_stream();
-  // Plain loops over whole lines, which the compiler turns into vector code.
+  // One plain loop over the line, which the compiler turns into vector code.
   unsigned char zero = 0;
-  for (std::size_t j = 0; j < scrambled; ++j)
-    line[j] = static_cast<unsigned char>(line[j] ^ stream[j]);
-  for (std::size_t j = 0; j < scrambled; ++j) zero |= line[j] == 0 ? 1 : 0;
+  for (std::size_t j = 0; j < scrambled; ++j) {
+    auto plain = static_cast<unsigned char>(line[j] ^ stream[j]);
+    line[j] = plain;
+    zero |= plain == 0 ? 1 : 0;
+  }
   if (zero == 0) {
     // What follows is, as a rule, the line feed alone.
     if (text[scrambled] == '\0') return scrambled;
