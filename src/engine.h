@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -118,9 +119,9 @@ struct Engine {
   std::string quoted_text;
   std::string room_file_name;
 
-  // One entry for every room number a 16-bit room can hold, so that a room
+  // One bit for every room number a 16-bit room can hold, so that a room
   // outside the usual 0..199 is remembered like any other.
-  std::array<std::uint8_t, 65536> visited_rooms{};
+  std::bitset<65536> visited_rooms;
   std::int16_t handled = 0;
   bool debug_enabled = false;
   bool jive_mode = false;
@@ -182,10 +183,8 @@ struct Engine {
     if (line) line->resize(std::min(line->find('\0'), line->size()));
     return line;
   }
-  bool visited(std::int16_t room) const {
-    return visited_rooms[static_cast<std::uint16_t>(room)] != 0;
-  }
-  void mark_visited(std::int16_t room) { visited_rooms[static_cast<std::uint16_t>(room)] = 1; }
+  bool visited(std::int16_t room) const { return visited_rooms[static_cast<std::uint16_t>(room)]; }
+  void mark_visited(std::int16_t room) { visited_rooms.set(static_cast<std::uint16_t>(room)); }
 };
 
 }  // namespace kadrune

@@ -1,9 +1,21 @@
 #include "datafiles/data_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace kadrune {
+
+DataFile::DataFile(std::unique_ptr<ByteSource> source)
+    : source_(std::move(source)), chunk_(std::make_unique_for_overwrite<char[]>(CHUNK_SIZE)) {}
+
+bool DataFile::fill() {
+  filled_ = source_ ? source_->read(chunk_.get(), CHUNK_SIZE) : 0;
+  position_ = 0;
+  return filled_ > 0;
+}
 
 int DataFile::raw() {
   if (peeked_ != -2) {
@@ -12,9 +24,13 @@ int DataFile::raw() {
     return b;
   }
   if (ended_) return -1;
-  int b = source_ ? source_->next() : -1;
+  if (position_ == filled_ && !fill()) {
+    ended_ = true;
+    return -1;
+  }
+  int b = static_cast<unsigned char>(chunk_[position_++]);
   // Byte 26 ends the data: it and everything after it are never delivered.
-  if (b < 0 || b == 26) {
+  if (b == 26) {
     ended_ = true;
     return -1;
   }
@@ -31,26 +47,58 @@ int DataFile::get() {
   return b;
 }
 
+std::size_t DataFile::take_plain(char* out, std::size_t size) {
+  if (peeked_ != -2 || ended_) return 0;
+  if (position_ == filled_ && !fill()) return 0;
+  const char* from = chunk_.get() + position_;
+  std::size_t n = std::min(size, filled_ - position_);
+  if (const void* at = std::memchr(from, '\n', n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(at) - from);
+  }
+  // Carriage returns and the byte 26 are rare: looked for one by one only
+  // when a byte that low is there at all.
+  if (has_byte_below(from, n, 27)) {
+    n = static_cast<std::size_t>(
+        std::find_if(from, from + n, [](char c) { return c == '\r' || c == '\x1A'; }) - from);
+  }
+  std::memcpy(out, from, n);
+  position_ += n;
+  return n;
+}
+
+std::size_t DataFile::take_whole_line(char* out, std::size_t size) {
+  if (peeked_ != -2 || ended_ || position_ == filled_) return 0;
+  const char* from = chunk_.get() + position_;
+  std::size_t n = std::min(size, filled_ - position_);
+  const void* feed = std::memchr(from, '\n', n);
+  if (!feed) return 0;
+  std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1;
+  if (has_byte_below(from, length - 1, 27)) return 0;
+  std::memcpy(out, from, length);
+  out[length] = '\0';
+  position_ += length;
+  return length;
+}
+
 std::size_t read_text_line(DataFile& file, std::span<char> buffer) {
   if (buffer.empty()) return 0;
   std::size_t limit = buffer.size() - 1;
   std::size_t length = 0;
-  // Collect into a scratch copy first: a read that finds nothing must leave
-  // the caller's buffer as it was.
-  std::vector<char> bytes;
-  bytes.reserve(limit);
+  // Bytes go straight into the buffer: a read that finds nothing writes
+  // nothing, so it leaves the caller's buffer as it was.
   while (length < limit) {
+    std::size_t plain = file.take_plain(buffer.data() + length, limit - length);
+    length += plain;
+    if (plain > 0) continue;
     int b = file.get();
     if (b < 0) {
       file.set_eof();
       break;
     }
-    bytes.push_back(static_cast<char>(b));
-    ++length;
+    buffer[length++] = static_cast<char>(b);
     if (b == 10) break;
   }
   if (length == 0) return 0;
-  std::memcpy(buffer.data(), bytes.data(), length);
   buffer[length] = '\0';
   return length;
 }
@@ -72,13 +120,22 @@ void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
   std::vector<char> buffer(n, '\0');
   int number = 1;
   while (!file.eof()) {
+    // Most lines are whole in the bytes read so far and need no text-mode
+    // rule: they are taken at once, and descrambled knowing where the line
+    // feed is. Every other line goes the byte-by-byte way below.
+    if (std::size_t whole = file.take_whole_line(buffer.data(), n - 1)) {
+      std::size_t length = descramble_checked_line(buffer.data(), whole - 1, key);
+      use(DataLine{buffer.data(), number, false, length, n});
+      ++number;
+      continue;
+    }
     std::size_t length = read_text_line(file, buffer);
     // The line feed is never scrambled, so it can be looked for before the
     // descrambler possibly cuts the line short.
     bool ends_line = length > 0 && buffer[length - 1] == '\n';
     descramble_line(buffer.data(), key);
     if (file.eof()) break;
-    use(DataLine{buffer.data(), number, !ends_line});
+    use(DataLine{buffer.data(), number, !ends_line, std::strlen(buffer.data()), n});
     if (ends_line) ++number;
   }
 }

@@ -19,17 +19,34 @@ namespace kadrune {
 // ordinary byte, and the byte 26 ends the data.
 class DataFile {
  public:
-  explicit DataFile(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+  explicit DataFile(std::unique_ptr<ByteSource> source);
   // The next byte after the text-mode rules, or -1 at the end of the data.
   int get();
+  // Copies the next bytes, up to size, while none of them is one that a
+  // text-mode rule or the line reader must look at (10, 13, 26). Gives the
+  // number copied; 0 when the next byte is such a byte or the data ends.
+  std::size_t take_plain(char* out, std::size_t size);
+  // Copies the next line, line feed included, when it is all in the bytes
+  // read from the source so far, holds at most size bytes, and no byte
+  // before its line feed is one up to 26 (no carriage return, byte 26 or
+  // NUL): a line that the line reader would give just so. NUL-terminates
+  // it, and gives its length; 0, with nothing taken, for any other line.
+  std::size_t take_whole_line(char* out, std::size_t size);
   bool eof() const { return eof_; }
   // Whether a disk error cut the data short.
   bool read_failed() const { return source_ && source_->failed(); }
   void set_eof() { eof_ = true; }
 
  private:
+  // Large enough for a whole room file in one read.
+  static constexpr std::size_t CHUNK_SIZE = 64 * 1024;
   int raw();
+  bool fill();
   std::unique_ptr<ByteSource> source_;
+  // Bytes taken from the source and not yet delivered.
+  std::unique_ptr<char[]> chunk_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
   int peeked_ = -2;  // -2: nothing peeked
   bool ended_ = false;
   bool eof_ = false;
@@ -47,10 +64,12 @@ void cut_line_end(std::string& text);
 
 // One line as the data-line loop hands it to a loader.
 struct DataLine {
-  char* text;     // descrambled, NUL-terminated, line feed kept
-  int number;     // the 1-based line of the file this piece starts on
-  bool is_piece;  // no line feed ended it: the line was longer than the read
-                  // size allows and the rest follows as further pieces
+  char* text;            // descrambled, NUL-terminated, line feed kept
+  int number;            // the 1-based line of the file this piece starts on
+  bool is_piece;         // no line feed ended it: the line was longer than the read
+                         // size allows and the rest follows as further pieces
+  std::size_t length;    // of the text, up to its NUL
+  std::size_t capacity;  // bytes of the buffer at text: the read size
 };
 
 // The data-line loop: reads lines of read size n and descrambles each; the

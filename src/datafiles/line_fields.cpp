@@ -1,5 +1,6 @@
 #include "datafiles/line_fields.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kadrune {
@@ -25,7 +26,8 @@ std::int16_t parse_leading_int(std::string_view text) {
 }
 
 std::string_view bare_line(std::string_view line) {
-  return line.substr(0, line.find_first_of("\r\n"));
+  auto end = std::find_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; });
+  return line.substr(0, static_cast<std::size_t>(end - line.begin()));
 }
 
 std::string_view key_field(std::string_view line, const FaultReport& fault) {
@@ -52,9 +54,9 @@ std::string_view quoted_field(std::string_view line, std::string_view what,
 }
 
 std::optional<std::int16_t> first_number(std::string_view line) {
-  std::size_t digit = line.find_first_of("0123456789");
-  if (digit == std::string_view::npos) return std::nullopt;
-  return parse_leading_int(line.substr(digit));
+  auto digit = std::find_if(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digit == line.end()) return std::nullopt;
+  return parse_leading_int(line.substr(static_cast<std::size_t>(digit - line.begin())));
 }
 
 }  // namespace kadrune

@@ -1,6 +1,9 @@
 #include "datafiles/scramble.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "text/ascii.h"
 
 namespace kadrune {
 
@@ -21,6 +24,13 @@ ScrambleKey::ScrambleKey() {
   for (std::size_t i = 0; i < SCRAMBLE_KEY_LENGTH; ++i) {
     bytes_[i] = static_cast<unsigned char>(DEFAULT_KEY[i]);
   }
+  fill_stream();
+}
+
+void ScrambleKey::fill_stream() {
+  for (std::size_t j = 0; j < STREAM_LENGTH; ++j) {
+    stream_[j] = static_cast<unsigned char>(~bytes_[j % SCRAMBLE_KEY_LENGTH]);
+  }
 }
 
 std::optional<ScrambleKey> ScrambleKey::parse(std::string_view text) {
@@ -30,17 +40,65 @@ std::optional<ScrambleKey> ScrambleKey::parse(std::string_view text) {
     if (!is_ascii_letter(text[i])) return std::nullopt;
     key.bytes_[i] = static_cast<unsigned char>(text[i]);
   }
+  key.fill_stream();
   return key;
 }
 
-void descramble_line(char* line, const ScrambleKey& key) {
+namespace {
+
+// The general case, byte by byte: the bytes 10, 13 and 26 stay and take no
+// key position, and the first byte that comes out as 0 ends the line.
+void descramble_bytewise(unsigned char* line, const ScrambleKey& key) {
   std::size_t position = 0;
-  for (std::size_t j = 0; j < std::strlen(line); ++j) {
-    auto b = static_cast<unsigned char>(line[j]);
+  for (std::size_t j = 0; line[j] != 0; ++j) {
+    unsigned char b = line[j];
     if (is_unscrambled_byte(b)) continue;
-    line[j] = static_cast<char>(transform(b, key.at(position)));
-    position = (position + 1) % SCRAMBLE_KEY_LENGTH;
+    line[j] = transform(b, key.at(position));
+    if (line[j] == 0) return;
+    if (++position == SCRAMBLE_KEY_LENGTH) position = 0;
   }
+}
+
+}  // namespace
+
+void descramble_line(char* text, const ScrambleKey& key) {
+  auto* line = reinterpret_cast<unsigned char*>(text);
+  std::size_t length = std::strlen(text);
+  // A line as the reader gives it: the bytes 10, 13 and 26 can only stand
+  // at its end, as the line feed that ends it. Such a line is one XOR with
+  // the key stream, key position j at byte j. Any byte up to 26 sends the
+  // line the byte-by-byte way; stored 7-bit text never has one.
+  std::size_t scrambled = length > 0 && line[length - 1] == '\n' ? length - 1 : length;
+  if (scrambled > ScrambleKey::STREAM_LENGTH || has_byte_below(text, scrambled, 27)) {
+    descramble_bytewise(line, key);
+    return;
+  }
+  descramble_checked_line(text, scrambled, key);
+}
+
+std::size_t descramble_checked_line(char* text, std::size_t scrambled, const ScrambleKey& key) {
+  auto* line = reinterpret_cast<unsigned char*>(text);
+  const unsigned char* stream = key.complemented_stream();
+  // One plain loop over the line, which the compiler turns into vector code.
+  unsigned char zero = 0;
+  for (std::size_t j = 0; j < scrambled; ++j) {
+    auto plain = static_cast<unsigned char>(line[j] ^ stream[j]);
+    line[j] = plain;
+    zero |= plain == 0 ? 1 : 0;
+  }
+  if (zero == 0) {
+    // What follows is, as a rule, the line feed alone.
+    if (text[scrambled] == '\0') return scrambled;
+    if (text[scrambled + 1] == '\0') return scrambled + 1;
+    return scrambled + std::strlen(text + scrambled);
+  }
+  // A byte that came out as 0 ends the line: what follows it is put back.
+  auto end =
+      static_cast<std::size_t>(static_cast<unsigned char*>(std::memchr(line, 0, scrambled)) - line);
+  for (std::size_t k = end + 1; k < scrambled; ++k) {
+    line[k] = static_cast<unsigned char>(line[k] ^ stream[k]);
+  }
+  return end;
 }
 
 std::string scramble_text(std::string_view bytes, const ScrambleKey& key) {

@@ -20,6 +20,11 @@ class ScrambleKey {
   // The key the sample world and every fixture are prepared with.
   ScrambleKey();
   unsigned char at(std::size_t position) const { return bytes_[position]; }
+  // The complemented key repeated: byte j is NOT(key[j mod 24]), for every
+  // j a line of any data file can reach. A line without the bytes 10, 13
+  // and 26 descrambles as one XOR with this stream.
+  const unsigned char* complemented_stream() const { return stream_.data(); }
+  static constexpr std::size_t STREAM_LENGTH = 10 * SCRAMBLE_KEY_LENGTH;
   std::string_view text() const {
     return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
   }
@@ -28,16 +33,24 @@ class ScrambleKey {
   static std::optional<ScrambleKey> parse(std::string_view text);
 
  private:
+  void fill_stream();
   std::array<unsigned char, SCRAMBLE_KEY_LENGTH> bytes_;
+  std::array<unsigned char, STREAM_LENGTH> stream_;
 };
 
 // True for the bytes that pass through the format unchanged.
 constexpr bool is_unscrambled_byte(unsigned char b) { return b == 10 || b == 13 || b == 26; }
 
 // Descrambles a NUL-terminated line in place, key position starting at 0.
-// The length is measured again at every step, so a byte that comes out as 0
-// ends the line and the bytes behind it stay as they were.
+// A byte that comes out as 0 ends the line, and the bytes behind it stay as
+// they were.
 void descramble_line(char* line, const ScrambleKey& key);
+
+// Descrambles the first `scrambled` bytes of a NUL-terminated line in place,
+// as descramble_line does, for a line whose reader made sure that none of
+// them is a byte up to 26: what follows them (its line feed) is left.
+// Returns the length of the line that results.
+std::size_t descramble_checked_line(char* line, std::size_t scrambled, const ScrambleKey& key);
 
 // Applies the transformation to a whole file image: every byte but 10, 13
 // and 26 is transformed, and the key position restarts after every line feed.

@@ -2,6 +2,7 @@
 // a file is opened. A failing read ends the stream, like the end of the file.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@ class ByteSource {
   virtual int next() = 0;
   // Whether the data ended because a read failed.
   virtual bool failed() const { return false; }
+  // Up to size next bytes into buffer; the number given, 0 at the end of
+  // the data. The same bytes as that many calls of next().
+  virtual std::size_t read(char* buffer, std::size_t size) {
+    std::size_t n = 0;
+    for (int b; n < size && (b = next()) >= 0; ++n) buffer[n] = static_cast<char>(b);
+    return n;
+  }
 };
 
 // Serves bytes held in memory; used by tests and by tools that read stdin.

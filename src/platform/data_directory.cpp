@@ -26,24 +26,40 @@ class FileByteSource : public ByteSource {
 
   bool failed() const override { return failed_; }
   int next() override {
-    if (position_ == filled_) {
-      if (finished_) return -1;
-      ssize_t n;
-      do {
-        n = read_bytes_(fd_, buffer_, sizeof buffer_);
-      } while (n < 0 && errno == EINTR);
-      if (n <= 0) {
-        finished_ = true;
-        failed_ = n < 0;
-        return -1;
-      }
-      filled_ = static_cast<std::size_t>(n);
-      position_ = 0;
-    }
+    if (position_ == filled_ && !refill()) return -1;
     return static_cast<unsigned char>(buffer_[position_++]);
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    // A read of a block or more goes straight into the caller's buffer: a
+    // whole room file in one system call.
+    if (position_ == filled_ && size >= sizeof buffer_) return read_into(buffer, size);
+    if (position_ == filled_ && !refill()) return 0;
+    std::size_t n = std::min(size, filled_ - position_);
+    std::memcpy(buffer, buffer_ + position_, n);
+    position_ += n;
+    return n;
   }
 
  private:
+  bool refill() {
+    filled_ = read_into(buffer_, sizeof buffer_);
+    position_ = 0;
+    return filled_ > 0;
+  }
+  std::size_t read_into(char* buffer, std::size_t size) {
+    if (finished_) return 0;
+    ssize_t n;
+    do {
+      n = read_bytes_(fd_, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      finished_ = true;
+      failed_ = n < 0;
+      return 0;
+    }
+    return static_cast<std::size_t>(n);
+  }
+
   int fd_;
   ReadBytes read_bytes_;
   char buffer_[4096] = {};
@@ -166,6 +182,23 @@ bool DiskDataDirectory::listing_is_current() const {
 }
 
 bool DiskDataDirectory::exists(std::string_view name) { return !find(name).empty(); }
+
+std::optional<FileStamp> DiskDataDirectory::stamp(std::string_view name) {
+  if (!is_single_name(name)) return std::nullopt;
+  // The exact name first, as find() looks: one stat, when it is there.
+  struct stat info;
+  std::filesystem::path path = folder_ / std::string(name);
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    path = find(name);
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return std::nullopt;
+    }
+  }
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::int64_t>(info.st_size),
+                   static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                   static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
 
 int DiskDataDirectory::open_file(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
 

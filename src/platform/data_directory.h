@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -26,9 +27,23 @@
 
 namespace kadrune {
 
+// What one stat tells of a file: which file it is, its size and when it was
+// last changed. A file with the same stamp holds the same bytes as before.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 class DataDirectory {
  public:
   virtual ~DataDirectory() = default;
+  // The stamp of the regular file of that name; none when there is none
+  // (a stamp means the file exists), or when this folder cannot tell.
+  virtual std::optional<FileStamp> stamp(std::string_view) { return std::nullopt; }
   // Existence test only: true when a regular file of that name is there.
   virtual bool exists(std::string_view name) = 0;
   // Opens the file for reading; a failure when it cannot be opened.
@@ -41,6 +56,7 @@ class DiskDataDirectory : public DataDirectory {
  public:
   explicit DiskDataDirectory(std::filesystem::path folder);
   bool exists(std::string_view name) override;
+  std::optional<FileStamp> stamp(std::string_view name) override;
   Outcome<std::unique_ptr<ByteSource>> open(std::string_view name) override;
   std::string describe() const override { return folder_.string(); }
   const std::filesystem::path& folder() const { return folder_; }

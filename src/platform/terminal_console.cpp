@@ -148,6 +148,10 @@ void TerminalConsole::warn(std::string_view message) {
 int TerminalConsole::next_input_byte() {
   if (input_position_ == input_filled_) {
     if (input_ended_) return -1;
+    // The program is about to wait for the player: everything written so
+    // far must be on the screen first. Lines typed ahead, already read in,
+    // are taken without a flush each.
+    flush();
     ssize_t n;
     do {
       n = ::read(STDIN_FILENO, input_buffer_, sizeof input_buffer_);
@@ -190,7 +194,7 @@ std::optional<std::string> TerminalConsole::read_typed_line(std::size_t max_leng
     if (line->size() > max_length) line->resize(max_length);
     return line;
   }
-  flush();
+  // What was written goes out when the read has to wait for the player.
   std::optional<std::string> line = lines_.read_line(max_length);
   start_output_line();
   return line;
@@ -230,11 +234,11 @@ LineEditor* TerminalConsole::editor() {
 }
 
 std::optional<unsigned char> TerminalConsole::read_key() {
-  flush();
   // Keys typed ahead of a line read are already in the buffer.
   if (!input_is_terminal_ || input_position_ < input_filled_) {
     return lines_.read_byte();
   }
+  flush();
   return read_raw_key();
 }
 

@@ -16,7 +16,9 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  // Output is buffered and flushed before every read and at the end.
+  // Output is buffered, and flushed before the program waits for input (a
+  // read of standard input, a key in raw mode), before a warning and at the
+  // end; a long stretch of output also goes out in blocks on its way.
   void write(std::string_view bytes) override;
   void write_control(std::string_view bytes) override;
   // When standard input and output are a terminal and the build has line

@@ -104,7 +104,9 @@ void go_to_label(Engine& engine, std::string_view label) {
   std::int16_t found = -1;
   for (const ScriptTable* table : {&engine.room_script, &engine.general_script}) {
     for (std::int16_t i = 0; i < table->count; ++i) {
-      if (table->lines[static_cast<std::size_t>(i)].find(mark) != std::string::npos) found = i;
+      if (table->lines[static_cast<std::size_t>(i)].text().find(mark) != std::string_view::npos) {
+        found = i;
+      }
     }
   }
   if (found >= 0) engine.line_cursor = found;
@@ -252,11 +254,17 @@ std::span<const ActionCodeInfo> action_catalogue() {
 
 std::int16_t run_action(Engine& engine, std::string& text) {
   cut_line_end(text);
+  return run_action(engine, std::string_view(text));
+}
+
+std::int16_t run_action(Engine& engine, std::string_view text) {
+  text = text.substr(0, text.find('\r'));
+  text = text.substr(0, text.find('\n'));
   // Every search is case-sensitive over the whole line, quoted texts too.
   for (const ActionCode& action : ACTION_CODES) {
     std::string_view code(action.info.code);
     std::size_t at = text.find(code);
-    if (at == std::string::npos) continue;
+    if (at == std::string_view::npos) continue;
     if (!engine.budget.take(search_steps(engine, action.searches))) return 0;
     ActionArguments arguments(engine, text, at, code.size());
     switch (action.run(engine, arguments)) {

@@ -48,5 +48,8 @@ std::span<const ActionCodeInfo> action_catalogue();
 // DEL, which stops the table being evaluated, else 0. Actions that end the
 // game throw GameOver.
 std::int16_t run_action(Engine& engine, std::string& text);
+// The same for an action line that is read where it lies: the line end is
+// left out of the line it reads.
+std::int16_t run_action(Engine& engine, std::string_view text);
 
 }  // namespace kadrune

@@ -1,6 +1,7 @@
 #include "script/conditions.h"
 
 #include <array>
+#include <bit>
 #include <string>
 
 #include "datafiles/line_fields.h"
@@ -36,6 +37,7 @@ struct Arguments {
   Engine& engine;
   std::string_view rest;
   std::string_view typed;
+  std::string_view found_phrase;
 
   std::string_view name() const { return rest.substr(0, rest.find(' ')); }
   // The whole text after the space that ends the name.
@@ -56,7 +58,7 @@ struct Arguments {
     if (text == "ROOM") return engine.state.room;
     return parse_leading_int(text);
   }
-  std::string_view phrase() const { return between_quotes(rest); }
+  std::string_view phrase() const { return found_phrase; }
 };
 
 Verdict holds_or_ends(bool holds) { return holds ? Verdict::Holds : Verdict::EndsLine; }
@@ -133,7 +135,7 @@ struct ConditionCode {
 // the command's budget before its test; a test the budget cannot pay for is
 // not made, and the scan stops.
 // clang-format off
-const ConditionCode CONDITION_CODES[] = {
+constexpr ConditionCode CONDITION_CODES[] = {
     {{"TIS", ConditionArgumentForm::ItemName}, item_can_be_taken, Searches::Items},
     {{"ALT", ConditionArgumentForm::None}, always, Searches::Nothing},
     {{"TFD", ConditionArgumentForm::None}, failure_quip, Searches::Nothing},
@@ -169,6 +171,60 @@ const ConditionCode CONDITION_CODES[] = {
 // clang-format on
 static_assert(std::size(CONDITION_CODES) == 31);
 
+// Every code is three letters: packed into one number, a code word is
+// searched for all of them in one pass over its three-letter windows.
+constexpr std::uint32_t pack3(const char* text) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(text[2]));
+}
+
+constexpr bool every_code_has_three_capitals() {
+  for (const ConditionCode& code : CONDITION_CODES) {
+    if (code.info.code.size() != 3) return false;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (code.info.code[i] < 'A' || code.info.code[i] > 'Z') return false;
+    }
+  }
+  return true;
+}
+static_assert(every_code_has_three_capitals());
+
+// The codes by their first letter, each list in catalogue order.
+struct CodesByLetter {
+  std::uint8_t count[26];
+  std::uint8_t index[26][std::size(CONDITION_CODES)];
+  std::uint32_t packed[std::size(CONDITION_CODES)];
+};
+
+constexpr CodesByLetter sort_codes_by_letter() {
+  CodesByLetter by{};
+  for (std::size_t c = 0; c < std::size(CONDITION_CODES); ++c) {
+    auto letter = static_cast<std::size_t>(CONDITION_CODES[c].info.code[0] - 'A');
+    by.index[letter][by.count[letter]++] = static_cast<std::uint8_t>(c);
+    by.packed[c] = pack3(CONDITION_CODES[c].info.code.data());
+  }
+  return by;
+}
+
+constexpr CodesByLetter CODES_BY_LETTER = sort_codes_by_letter();
+
+// The codes found inside the code word, one bit each, in catalogue order.
+std::uint32_t codes_found_in(std::string_view code_word) {
+  std::uint32_t found = 0;
+  for (std::size_t i = 0; i + 3 <= code_word.size(); ++i) {
+    char first = code_word[i];
+    if (first < 'A' || first > 'Z') continue;
+    auto letter = static_cast<std::size_t>(first - 'A');
+    std::uint32_t window = pack3(code_word.data() + i);
+    for (std::size_t k = 0; k < CODES_BY_LETTER.count[letter]; ++k) {
+      std::uint8_t c = CODES_BY_LETTER.index[letter][k];
+      if (CODES_BY_LETTER.packed[c] == window) found |= std::uint32_t{1} << c;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 std::span<const ConditionCodeInfo> condition_catalogue() {
@@ -192,16 +248,34 @@ void print_failure_quip(Engine& engine) {
   engine.print("\n");
 }
 
+std::uint32_t condition_codes_in(std::string_view code_word) { return codes_found_in(code_word); }
+
 bool apply_condition_codes(Engine& engine, std::string_view token, std::string_view typed,
                            std::int16_t& satisfied) {
-  std::size_t space = token.find(' ');
-  std::string_view code_word = token.substr(0, space);
-  Arguments arguments{
-      engine, space == std::string_view::npos ? std::string_view() : token.substr(space + 1),
-      typed};
+  return apply_found_condition_codes(engine, find_condition_codes(token), typed, satisfied);
+}
+
+FoundCodes find_condition_codes(std::string_view token) {
+  std::string_view code_word = token.substr(0, token.find(' '));
+  std::string_view arguments =
+      code_word.size() < token.size() ? token.substr(code_word.size() + 1) : std::string_view();
+  return FoundCodes{token, code_word.size(), codes_found_in(code_word),
+                    condition_phrase(arguments)};
+}
+
+std::string_view condition_phrase(std::string_view arguments) { return between_quotes(arguments); }
+
+bool apply_found_condition_codes(Engine& engine, const FoundCodes& found, std::string_view typed,
+                                 std::int16_t& satisfied) {
+  std::string_view token = found.token;
+  Arguments arguments{engine,
+                      found.code_word_length < token.size()
+                          ? token.substr(found.code_word_length + 1)
+                          : std::string_view(),
+                      typed, found.phrase};
   bool ends_line = false;
-  for (const ConditionCode& code : CONDITION_CODES) {
-    if (code_word.find(code.info.code) == std::string_view::npos) continue;
+  for (std::uint32_t codes = found.codes; codes != 0; codes &= codes - 1) {
+    const ConditionCode& code = CONDITION_CODES[std::countr_zero(codes)];
     if (!engine.budget.take(search_steps(engine, code.searches))) break;
     switch (code.test(arguments)) {
       case Verdict::Holds:

@@ -2,6 +2,7 @@
 // word is searched for, and the tests behind them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -38,6 +39,31 @@ std::span<const ConditionCodeInfo> condition_catalogue();
 // failed ends the condition line.
 bool apply_condition_codes(Engine& engine, std::string_view token, std::string_view typed,
                            std::int16_t& satisfied);
+
+// The codes found inside a code word: one bit for each code of the
+// catalogue, bit n for its nth code.
+std::uint32_t condition_codes_in(std::string_view code_word);
+
+// A token whose codes were found already: its code word is its first
+// code_word_length characters, and phrase is the text between the first
+// two double quotes of its arguments (condition_phrase).
+struct FoundCodes {
+  std::string_view token;
+  std::size_t code_word_length;
+  std::uint32_t codes;
+  std::string_view phrase;
+};
+
+// The phrase of a token's arguments that CPI, OWL and NCP compare with the
+// typed line.
+std::string_view condition_phrase(std::string_view arguments);
+
+// The codes of a token, found.
+FoundCodes find_condition_codes(std::string_view token);
+
+// As apply_condition_codes, for a token whose codes were found already.
+bool apply_found_condition_codes(Engine& engine, const FoundCodes& found, std::string_view typed,
+                                 std::int16_t& satisfied);
 
 // Prints failure_quips[moves modulo 11] and a line end.
 void print_failure_quip(Engine& engine);

@@ -15,11 +15,6 @@ namespace kadrune {
 
 namespace {
 
-void trim_trailing_spaces(std::string& text) {
-  std::size_t end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
-}
-
 // The command's budget is spent (see CommandBudget): the scan stops.
 struct BudgetSpent {};
 
@@ -61,32 +56,47 @@ void tell(const Scan& scan, Event event, const Args&... args) {
   if (RuleObserver* observer = scan.engine.rule_observer) (observer->*event)(scan.table, args...);
 }
 
-// Uses up the line at the cursor, which must be inside the table.
-std::string take_line(Scan& scan) {
+// Uses up the line at the cursor, which must be inside the table. Lines
+// are read where they are stored; evaluation never changes them.
+const ScriptLine& take_line(Scan& scan) {
   take_steps(scan, 1);
   Engine& engine = scan.engine;
-  std::string line = scan.table.lines[static_cast<std::size_t>(engine.line_cursor)];
+  const ScriptLine& line = scan.table.lines[static_cast<std::size_t>(engine.line_cursor)];
   engine.line_cursor = static_cast<std::int16_t>(engine.line_cursor + 1);
   return line;
 }
 
-// Tests the condition tokens of an upper-cased line, each the text after a
-// '?' up to the next one. The rule fires only when exactly as many
-// conditions held as there were tokens.
-bool condition_line_holds(Scan& scan, std::string copy) {
+// Tests the condition tokens of a condition line's upper-case copy, each the
+// text after a '?' up to the next one. The rule fires only when exactly as
+// many conditions held as there were tokens; a test that fails and ends the
+// line leaves the tokens after it untested and uncounted.
+bool condition_line_holds(Scan& scan, const ScriptLine& line) {
   std::int16_t condition_count = 0;
   std::int16_t satisfied = 0;
-  while (copy.find('?') != std::string::npos) {
+  // One condition token: a step of the budget, counted, tested; the watcher
+  // is told when it did not hold exactly once. True when it ends the line.
+  auto test_token = [&](const FoundCodes& found) {
     take_steps(scan, 1);
     condition_count = static_cast<std::int16_t>(condition_count + 1);
-    copy.erase(0, copy.find('?') + 1);
-    std::string token = copy.substr(0, copy.find('?'));
-    trim_trailing_spaces(token);
     const std::int16_t before = satisfied;
-    if (apply_condition_codes(scan.engine, token, scan.typed, satisfied)) copy.clear();
+    bool ends_line = apply_found_condition_codes(scan.engine, found, scan.typed, satisfied);
     if (satisfied - before != 1) {
-      tell(scan, &RuleObserver::token_failed, index_taken(scan), std::string_view(token),
-           satisfied - before);
+      tell(scan, &RuleObserver::token_failed, index_taken(scan), found.token, satisfied - before);
+    }
+    return ends_line;
+  };
+  if (auto tokens = line.condition_tokens()) {
+    // Cut out and searched for codes when the line was stored.
+    for (const ConditionToken& token : *tokens) {
+      if (test_token(FoundCodes{line.token_text(token), token.code_word_length, token.codes,
+                                line.token_phrase(token)})) {
+        break;
+      }
+    }
+  } else {
+    std::string_view copy = line.condition_text();
+    while (std::optional<std::string_view> token = next_condition_token(copy)) {
+      if (test_token(find_condition_codes(*token))) break;
     }
   }
   take_steps(scan, 0);  // a test the budget could not pay for fires no rule
@@ -100,26 +110,25 @@ void tell_observer(const Scan& scan, std::int16_t index) {
 }
 
 // The table's last line is never run, whatever it holds.
-bool runs_as_action(const Scan& scan, const std::string& line) {
-  return !took_last_line(scan) && !line.empty() && line[0] == '*';
+bool runs_as_action(const Scan& scan, const ScriptLine& line) {
+  return !took_last_line(scan) && line.is_action();
 }
 
 // Runs action lines, as stored, from the cursor on. A GOTO moves the cursor
 // and the block goes on from there. The block ends by using up the first
 // line that does not run, which is then `last`, or when the cursor leaves
 // the table.
-BlockEnd run_action_block(Scan& scan, std::string& last) {
+BlockEnd run_action_block(Scan& scan, const ScriptLine*& last) {
   while (cursor_in_table(scan)) {
-    last = take_line(scan);
-    if (!runs_as_action(scan, last)) {
+    last = &take_line(scan);
+    if (!runs_as_action(scan, *last)) {
       tell(scan, &RuleObserver::line_used_up, index_taken(scan));
       break;
     }
-    std::string text = last.substr(1);
-    tell_observer(scan, static_cast<std::int16_t>(scan.engine.line_cursor - 1));
     const std::int16_t index = index_taken(scan);
+    tell_observer(scan, index);
     tell(scan, &RuleObserver::action_run, index);
-    if (run_action(scan.engine, text) == 1) return BlockEnd::Deleted;
+    if (run_action(scan.engine, last->text().substr(1)) == 1) return BlockEnd::Deleted;
     if (scan.engine.line_cursor != index + 1) {
       tell(scan, &RuleObserver::jumped, index, scan.engine.line_cursor);
     }
@@ -129,8 +138,8 @@ BlockEnd run_action_block(Scan& scan, std::string& last) {
 
 // A fired rule's block that ends on a line holding ELSE (as stored, so in
 // capitals) uses up exactly one more line: the first alternative action.
-void use_up_first_alternative(Scan& scan, const std::string& last) {
-  if (last.find("ELSE") != std::string::npos && cursor_in_table(scan)) {
+void use_up_first_alternative(Scan& scan, const ScriptLine* last) {
+  if (last && last->holds_else() && cursor_in_table(scan)) {
     take_line(scan);
     tell(scan, &RuleObserver::line_used_up, index_taken(scan));
   }
@@ -142,7 +151,7 @@ BlockEnd fired_rule(Scan& scan) {
   tell_observer(scan,
                 static_cast<std::int16_t>(scan.engine.line_cursor - 1));  // the condition line
   tell(scan, &RuleObserver::rule_fired, index_taken(scan));
-  std::string last;
+  const ScriptLine* last = nullptr;
   if (run_action_block(scan, last) == BlockEnd::Deleted) return BlockEnd::Deleted;
   use_up_first_alternative(scan, last);
   return BlockEnd::Ended;
@@ -152,13 +161,12 @@ BlockEnd fired_rule(Scan& scan) {
 // the alternative actions after it run.
 BlockEnd failed_rule(Scan& scan) {
   const std::int16_t after_condition = scan.engine.line_cursor;
-  std::string next = cursor_in_table(scan) ? take_line(scan) : std::string();
-  if (scan.engine.line_cursor != after_condition) {
-    tell(scan, &RuleObserver::line_used_up, after_condition);
-  }
-  if (upper_cased(next).find("ELSE") == std::string::npos) return BlockEnd::Ended;
+  if (!cursor_in_table(scan)) return BlockEnd::Ended;
+  bool holds_else = take_line(scan).holds_else_in_any_case();
+  tell(scan, &RuleObserver::line_used_up, after_condition);
+  if (!holds_else) return BlockEnd::Ended;
   tell(scan, &RuleObserver::else_taken, after_condition);
-  std::string last;  // nothing follows the alternative actions
+  const ScriptLine* last = nullptr;  // nothing follows the alternative actions
   return run_action_block(scan, last);
 }
 
@@ -166,12 +174,13 @@ void scan_rules(Scan& scan) {
   scan.engine.line_cursor = 0;
   while (cursor_in_table(scan)) {
     scan.rule_at = scan.engine.line_cursor;
-    std::string copy = upper_cased(take_line(scan));
-    cut_line_end(copy);
+    // The line's upper-case copy, cut at its line end, was made when the
+    // line was stored.
+    const ScriptLine& line = take_line(scan);
     if (took_last_line(scan)) return;  // the last line is never a condition line
-    if (copy.find('?') == std::string::npos) continue;
+    if (!line.is_condition()) continue;
     tell(scan, &RuleObserver::rule_tested, index_taken(scan));
-    bool fired = condition_line_holds(scan, std::move(copy));
+    bool fired = condition_line_holds(scan, line);
     if ((fired ? fired_rule(scan) : failed_rule(scan)) == BlockEnd::Deleted) return;
   }
 }
@@ -187,7 +196,7 @@ std::string place_of(const Scan& scan, int which, std::int16_t index) {
   }
   int line = 1;
   for (std::int16_t i = 0; i < index && i < scan.line_count; ++i) {
-    const std::string& entry = scan.table.lines[static_cast<std::size_t>(i)];
+    std::string_view entry = scan.table.lines[static_cast<std::size_t>(i)];
     if (!entry.empty() && entry.back() == '\n') ++line;
   }
   return file + ":" + std::to_string(line);

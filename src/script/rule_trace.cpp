@@ -149,7 +149,7 @@ std::string RuleTrace::at(const ScriptTable& table, std::int16_t index) const {
 }
 
 std::string RuleTrace::text_of(const ScriptTable& table, std::int16_t index) {
-  std::string text = table.lines[static_cast<std::size_t>(index)];
+  std::string text(table.lines[static_cast<std::size_t>(index)].text());
   cut_line_end(text);
   return text;
 }

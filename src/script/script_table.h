@@ -5,10 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "datafiles/data_catalogue.h"
+#include "platform/data_directory.h"
 
 namespace kadrune {
 
@@ -18,11 +21,124 @@ struct Engine;
 inline constexpr std::size_t MAX_SCRIPT_LINE_LENGTH =
     data_file_spec(DataFileKind::RoomScript).read_size - 1;
 
+// Cuts the next condition token out of the upper-case copy of a condition
+// line: the text after the copy's first '?' up to the next '?' or the end,
+// its trailing spaces removed. The copy keeps what follows that first '?'.
+// None when the copy holds no '?'.
+std::optional<std::string_view> next_condition_token(std::string_view& copy);
+
+// A condition token of a stored line, found when the line was stored: where
+// it lies in the upper-case copy, how long its code word is, and the
+// condition codes found in that code word (condition_codes_in).
+struct ConditionToken {
+  std::uint32_t codes = 0;
+  std::uint8_t at = 0;
+  std::uint8_t length = 0;
+  std::uint8_t code_word_length = 0;
+  std::uint8_t phrase_at = 0;  // condition_phrase of its arguments
+  std::uint8_t phrase_length = 0;
+};
+
+// One stored script line: its bytes exactly as read and descrambled, line
+// feed included, and what rule evaluation asks of it, worked out once when
+// the line is stored rather than on every evaluation.
+class ScriptLine {
+ public:
+  ScriptLine() = default;
+  // Stores the text; a line holds at most MAX_SCRIPT_LINE_LENGTH bytes, and
+  // a longer text is cut there.
+  ScriptLine& operator=(std::string_view text);
+  // The same for a text that lies in a buffer of at least
+  // MAX_SCRIPT_LINE_LENGTH bytes, as the loader's does: copied whole.
+  void store_from_buffer(const char* buffer, std::size_t length);
+
+  std::string_view text() const { return {text_.data(), length_}; }
+  operator std::string_view() const { return text(); }
+  std::size_t size() const { return length_; }
+  bool empty() const { return length_ == 0; }
+
+  // The line's first character is '*'.
+  bool is_action() const { return length_ > 0 && text_[0] == '*'; }
+  // The upper-case copy of the line, cut at its line end, holds a '?'.
+  bool is_condition() const { return condition_; }
+  // That upper-case copy; empty for a line that is no condition line.
+  std::string_view condition_text() const { return {upper_.data(), upper_length_}; }
+  // The condition tokens of a condition line, in line order; none for a
+  // line with more tokens than are kept with it (they are then cut out of
+  // condition_text as the line is evaluated).
+  std::optional<std::span<const ConditionToken>> condition_tokens() const {
+    if (token_count_ > MAX_KEPT_TOKENS) return std::nullopt;
+    return std::span<const ConditionToken>(tokens_.data(), token_count_);
+  }
+  std::string_view token_text(const ConditionToken& token) const {
+    return {upper_.data() + token.at, token.length};
+  }
+  std::string_view token_phrase(const ConditionToken& token) const {
+    return {upper_.data() + token.phrase_at, token.phrase_length};
+  }
+  // The line as stored holds ELSE.
+  bool holds_else() const { return else_bits() & ELSE_AS_STORED; }
+  // The line holds ELSE in any case.
+  bool holds_else_in_any_case() const { return else_bits() & ELSE_ANY_CASE; }
+
+ private:
+  static constexpr std::uint8_t ELSE_KNOWN = 1, ELSE_AS_STORED = 2, ELSE_ANY_CASE = 4;
+  // Only the lines that follow a rule are ever asked for ELSE: worked out
+  // when first asked, and kept with the line.
+  std::uint8_t else_bits() const;
+
+  static constexpr std::size_t MAX_KEPT_TOKENS = 4;
+  // Works out what the scan asks of the text now stored.
+  void analyse();
+  void find_condition_tokens();
+
+  std::array<char, MAX_SCRIPT_LINE_LENGTH> text_{};
+  std::array<char, MAX_SCRIPT_LINE_LENGTH> upper_{};
+  std::uint8_t length_ = 0;
+  std::uint8_t upper_length_ = 0;
+  bool condition_ = false;
+  mutable std::uint8_t else_ = 0;
+  std::uint8_t token_count_ = 0;  // above MAX_KEPT_TOKENS: too many to keep
+  std::array<ConditionToken, MAX_KEPT_TOKENS> tokens_{};
+};
+
+bool operator==(const ScriptLine& line, std::string_view text);
+
+// The file whose lines a table holds, as the data folder told it when they
+// were read: a load of the same file, unchanged, need not read it again.
+struct ScriptSource {
+  std::string name;
+  FileStamp stamp;
+  std::int16_t count = 0;
+};
+
+// The lines of a table. Changing a line by hand (as tests do) makes the
+// table forget the file it was read from.
+class ScriptLines {
+ public:
+  ScriptLine& operator[](std::size_t i) {
+    source_.reset();
+    return lines_[i];
+  }
+  const ScriptLine& operator[](std::size_t i) const { return lines_[i]; }
+  const ScriptLine* begin() const { return lines_.data(); }
+  const ScriptLine* end() const { return lines_.data() + lines_.size(); }
+
+  // The loader's own access: it sets the source itself.
+  ScriptLine& stored(std::size_t i) { return lines_[i]; }
+  const std::optional<ScriptSource>& source() const { return source_; }
+  void set_source(std::optional<ScriptSource> source) { source_ = std::move(source); }
+
+ private:
+  std::array<ScriptLine, MAX_SCRIPT_LINES> lines_{};
+  std::optional<ScriptSource> source_;
+};
+
 // Entries hold lines exactly as read and descrambled, line feed included.
 // Entries at count and beyond keep what an earlier, longer load left; nothing
 // reads them.
 struct ScriptTable {
-  std::array<std::string, MAX_SCRIPT_LINES> lines;
+  ScriptLines lines;
   std::int16_t count = 0;
 };
 
@@ -31,7 +147,9 @@ struct ScriptTable {
 void allocate_script_tables(Engine& engine);
 void load_general_script(Engine& engine);
 // Returns once the file exists and RoomScript holds its lines; until then it
-// asks for the alternate disk.
+// asks for the alternate disk. A file that has not changed since the table
+// was filled from it (same file, size and modification time) is not read
+// again; everything else the load shows is the same.
 void load_room_script(Engine& engine, std::string_view file_name);
 void run_init_script(Engine& engine, std::string_view file_name);
 // Loads the file of the player's room and runs its entry rules: on every

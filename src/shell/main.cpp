@@ -2,6 +2,7 @@
 // the game in the data folder on the terminal.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -23,6 +24,13 @@
 
 namespace {
 
+// The program's own messages, before the game starts or instead of it. Plain
+// stdio: the program needs no stream library of its own.
+void say(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
 // Started without --data in a folder that holds no game at all, an installed
 // kadrune says where the installed games are instead of listing every data
 // file as missing. True when it did.
@@ -33,10 +41,11 @@ bool no_game_here(kadrune::DiskDataDirectory& data) {
   }
   std::vector<std::filesystem::path> worlds = installed_worlds();
   if (worlds.empty()) return false;
-  std::cerr << "kadrune: there is no game in the current folder. Installed games:\n";
+  std::string text = "kadrune: there is no game in the current folder. Installed games:\n";
   for (const auto& world : worlds) {
-    std::cerr << "  " << world.filename().string() << ": kadrune --data " << world.string() << "\n";
+    text += "  " + world.filename().string() + ": kadrune --data " + world.string() + "\n";
   }
+  say(stderr, text);
   return true;
 }
 
@@ -47,16 +56,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   Outcome<CommandLine> parsed = parse_command_line(arguments);
   if (!parsed) {
-    std::cerr << command_line_error_message(parsed.reason());
+    say(stderr, command_line_error_message(parsed.reason()));
     return 2;
   }
   const CommandLine& line = *parsed;
   if (line.show_help) {
-    std::cout << usage_text();
+    say(stdout, usage_text());
     return 0;
   }
   if (line.show_version) {
-    std::cout << "kadrune " << KADRUNE_VERSION << "\n";
+    say(stdout, std::string("kadrune ") + KADRUNE_VERSION + "\n");
     return 0;
   }
 
@@ -64,7 +73,7 @@ int main(int argc, char** argv) {
   Outcome<std::uint16_t> digest = debug_digest_setting(std::getenv("KADRUNE_DEBUG_DIGEST"));
   for (const std::string* error : {&key.reason(), &digest.reason()}) {
     if (!error->empty()) {
-      std::cerr << "kadrune: " << *error << "\n";
+      say(stderr, "kadrune: " + *error + "\n");
       return 1;
     }
   }
@@ -73,7 +82,8 @@ int main(int argc, char** argv) {
        {std::pair{"data", std::optional(line.data_folder)}, std::pair{"save", line.save_folder}}) {
     struct stat info;
     if (folder && (::stat(folder->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-      std::cerr << "kadrune: the " << what << " folder " << *folder << " cannot be found\n";
+      say(stderr,
+          std::string("kadrune: the ") + what + " folder " + *folder + " cannot be found\n");
       return 1;
     }
   }

@@ -2,6 +2,8 @@
 // letters only: no byte from 128 to 255 is a letter or a digit.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,23 @@ namespace kadrune {
 
 inline bool is_ascii_alphanumeric(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Whether any byte of the text is below bound (at most 128): a test of
+// eight bytes at a time, for the readers' scans of whole lines.
+inline bool has_byte_below(const char* data, std::size_t size, unsigned bound) {
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+  const std::uint64_t below = ONES * bound;
+  std::uint64_t hit = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    hit |= (word - below) & ~word & HIGH_BITS;
+  }
+  for (; i < size; ++i) hit |= static_cast<unsigned char>(data[i]) < bound ? 1u : 0u;
+  return hit != 0;
 }
 
 // a-z become A-Z; nothing else changes.

@@ -1,7 +1,5 @@
 #include "text/normalize.h"
 
-#include <functional>
-
 #include "text/ascii.h"
 
 namespace kadrune {
@@ -10,17 +8,14 @@ namespace {
 
 // Only the space separates words: every further space (leading, doubled or
 // trailing) gives an empty word, and an empty line gives one empty word.
-void for_each_word(std::string_view line, const std::function<void(std::string)>& use) {
-  std::string word;
-  for (char c : line) {
-    if (c == ' ') {
-      use(word);
-      word.clear();
-    } else {
-      word.push_back(c);
-    }
+template <typename Use>
+void for_each_word(std::string_view line, Use use) {
+  for (;;) {
+    std::size_t space = line.find(' ');
+    use(line.substr(0, space));
+    if (space == std::string_view::npos) return;
+    line.remove_prefix(space + 1);
   }
-  use(word);
 }
 
 void append_bounded(std::string& out, std::string_view text) {
@@ -28,59 +23,125 @@ void append_bounded(std::string& out, std::string_view text) {
   out.append(text.substr(0, MAX_LINE_LENGTH - out.size()));
 }
 
+bool kept(char c) { return is_ascii_alphanumeric(c) || c == ' '; }
+
+// The word upper-cased and kept to letters, digits and spaces, into a
+// buffer at least as long as the word.
+std::string_view filtered_upper(std::string_view word, char* buffer) {
+  std::size_t n = 0;
+  for (char c : word) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (kept(c)) buffer[n++] = c;
+  }
+  return {buffer, n};
+}
+
+// The replacement of a filtered word: the entry text after its key's space,
+// as stored, when the key is the word; none when no entry has it. A word
+// holds no space, so its key matches when the entry begins with the word
+// and a space follows.
+const std::string* synonym_entry(const SynonymTable& table, std::string_view word) {
+  for (std::int16_t i = 0; i < table.count; ++i) {
+    const std::string& entry = table.entries[i];
+    if (entry.size() > word.size() && entry[word.size()] == ' ' &&
+        std::string_view(entry).substr(0, word.size()) == word) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+// Appends the word's replacement (or the filtered word itself) kept to
+// letters, digits and spaces, as the passes append a looked-up word. Words
+// and replacements up to the length of a typed line are worked on in place.
+template <typename Keep>
+void append_looked_up(const SynonymTable& table, std::string_view word, Keep keep) {
+  if (word.size() > MAX_LINE_LENGTH) {
+    std::string copy(word);
+    std::string r = lookup_synonym(table, copy);
+    keep_alphanumerics(r);
+    keep(std::string_view(r));
+    return;
+  }
+  char filtered_buffer[MAX_LINE_LENGTH];
+  std::string_view filtered = filtered_upper(word, filtered_buffer);
+  const std::string* entry = synonym_entry(table, filtered);
+  if (!entry) {
+    keep(filtered);
+    return;
+  }
+  std::string_view replacement = std::string_view(*entry).substr(filtered.size() + 1);
+  if (replacement.size() > MAX_LINE_LENGTH) {
+    std::string r(replacement);
+    keep_alphanumerics(r);
+    keep(std::string_view(r));
+    return;
+  }
+  char buffer[MAX_LINE_LENGTH];
+  std::size_t n = 0;
+  for (char c : replacement) {
+    if (kept(c)) buffer[n++] = c;
+  }
+  keep(std::string_view(buffer, n));
+}
+
 }  // namespace
 
 void keep_alphanumerics(std::string& text) {
-  std::string kept;
+  std::size_t n = 0;
   for (char c : text) {
-    if (is_ascii_alphanumeric(c) || c == ' ') kept.push_back(c);
+    if (kept(c)) text[n++] = c;
   }
-  text = kept;
+  text.resize(n);
 }
 
 std::string lookup_synonym(const SynonymTable& table, std::string& word) {
   upper_case_ascii(word);
   keep_alphanumerics(word);
-  for (std::int16_t i = 0; i < table.count; ++i) {
-    const std::string& entry = table.entries[i];
-    std::size_t space = entry.find(' ');
-    if (space == std::string::npos) continue;  // no key: matches nothing
-    if (std::string_view(entry).substr(0, space) == word) return entry.substr(space + 1);
-  }
-  return word;
+  const std::string* entry = synonym_entry(table, word);
+  return entry ? entry->substr(word.size() + 1) : word;
 }
 
 bool is_noise_word(const NoiseWordTable& table, std::string_view word) {
   for (std::int16_t i = 0; i < table.count; ++i) {
-    std::string entry = table.entries[i];
-    keep_alphanumerics(entry);
-    if (entry == word) return true;
+    // The entry kept to letters, digits and spaces, compared as it goes.
+    std::size_t at = 0;
+    bool same = true;
+    for (char c : table.entries[i]) {
+      if (!kept(c)) continue;
+      if (at == word.size() || word[at] != c) {
+        same = false;
+        break;
+      }
+      ++at;
+    }
+    if (same && at == word.size()) return true;
   }
   return false;
 }
 
 std::string map_synonyms(const SynonymTable& table, std::string_view line) {
   std::string out;
-  for_each_word(line, [&](std::string word) {
-    std::string r = lookup_synonym(table, word);
-    keep_alphanumerics(r);
-    append_bounded(out, r);
-    append_bounded(out, " ");
+  for_each_word(line, [&](std::string_view word) {
+    append_looked_up(table, word, [&](std::string_view r) {
+      append_bounded(out, r);
+      append_bounded(out, " ");
+    });
   });
   return out;
 }
 
 std::string drop_noise_words(const WordTables& tables, std::string_view line) {
   std::string out;
-  for_each_word(line, [&](std::string word) {
-    std::string r = lookup_synonym(tables.synonyms, word);
+  for_each_word(line, [&](std::string_view word) {
     // A word of the mapped line that is itself a key is replaced a second
     // time here; that replacement is filtered like the first, so its line
     // feed and punctuation never reach the command.
-    keep_alphanumerics(r);
-    if (is_noise_word(tables.noise_words, r)) return;
-    append_bounded(out, r);
-    append_bounded(out, " ");
+    append_looked_up(tables.synonyms, word, [&](std::string_view r) {
+      if (is_noise_word(tables.noise_words, r)) return;
+      append_bounded(out, r);
+      append_bounded(out, " ");
+    });
   });
   return out;
 }

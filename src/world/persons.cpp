@@ -144,16 +144,20 @@ std::int16_t random_room(std::int16_t moves, std::int16_t minute, std::int16_t r
 void advance_persons(Engine& engine) {
   PersonTable& persons = engine.persons;
   const GameState& s = engine.state;
+  // The clock stands still while persons step.
+  const std::int16_t hour = s.hour;
+  const std::int16_t minute = s.minute;
   for (std::int16_t p = 0; p < persons.person_count; ++p) {
     PersonRecord& person = persons.records[p];
+    // Nothing below changes whether the person is alive.
+    if (person.alive != 1) continue;
     // A restored image may hold any count: only the fifteen stops exist.
     std::int16_t count = person.stop_count;
     if (count > static_cast<std::int16_t>(MAX_STOPS)) count = static_cast<std::int16_t>(MAX_STOPS);
     for (std::int16_t e = 0; e < count; ++e) {
       const ScheduleEntry& stop = person.stops[static_cast<std::size_t>(e)];
-      if (person.alive != 1) continue;
-      if (s.hour != stop.hour) continue;
-      if (s.minute != stop.minute && s.minute != stop.minute + 1) continue;
+      if (hour != stop.hour) continue;
+      if (minute != stop.minute && minute != stop.minute + 1) continue;
       if (person.location == s.room) announce(engine, person, " just left.\n");
       person.location =
           stop.room != RAND_ROOM ? stop.room : random_room(s.moves, s.minute, engine.room_total);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
 #include "support/fixture_world.h"
 #include "support/screen_text.h"
 
@@ -111,6 +115,107 @@ TEST(ScriptTable, ARoomFileThatCannotBeOpenedBringsTheAlternateDiskRequest) {
   EngineInWorld locked(world, "\n\n", {.failing_open = "3.dat", .error = EACCES});
   EXPECT_THROW(load_room_script(locked.engine, "3.DAT"), GameOver);
   EXPECT_EQ(locked.console.output(), request + request + request + "\n");
+}
+
+// Writes the file anew with the given text and gives it the modification
+// time it had before; when the size stays too, nothing a stat tells changes.
+void rewrite_keeping_the_time(FixtureWorld& world, const std::string& name,
+                              const std::string& plain) {
+  std::filesystem::path path = world.folder() / name;
+  auto when = std::filesystem::last_write_time(path);
+  world.put(name, plain);
+  std::filesystem::last_write_time(path, when);
+}
+
+const std::string ROOM_ONE = "?ALT\n*PRI \"one\"\n.\n";
+const std::string ROOM_TWO = "?ALT\n*PRI \"two\"\n.\n";  // the same size
+
+TEST(ScriptTable, AnUnchangedRoomFileIsNotReadAgain) {
+  FixtureWorld world(PlainFiles{{"5.DAT", ROOM_ONE}});
+  EngineInWorld l(world);
+  load_room_script(l.engine, "5.DAT");
+  // Changed so that no stat can tell: the table keeps what it read, which
+  // shows the file was not read again.
+  rewrite_keeping_the_time(world, "5.DAT", ROOM_TWO);
+  load_room_script(l.engine, "5.DAT");
+  EXPECT_EQ(lines_of(l.engine.room_script),
+            (std::vector<std::string>{"?ALT\n", "*PRI \"one\"\n", ".\n"}));
+  // The marker and its erasure are shown as for every load.
+  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT + "[Wait]" + ERASE_WAIT);
+}
+
+TEST(ScriptTable, AChangedRoomFileIsReadAgain) {
+  struct Case {
+    const char* change;
+    std::function<void(FixtureWorld&, Engine&)> apply;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"another size",
+       [](FixtureWorld& w, Engine&) { rewrite_keeping_the_time(w, "5.DAT", "?ALT\n.\n"); },
+       {"?ALT\n", ".\n"}},
+      {"another modification time",
+       [](FixtureWorld& w, Engine&) {
+         std::filesystem::path path = w.folder() / "5.DAT";
+         auto when = std::filesystem::last_write_time(path);
+         w.put("5.DAT", ROOM_TWO);
+         std::filesystem::last_write_time(path, when + std::chrono::seconds(1));
+       },
+       {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
+      {"another room file loaded in between",
+       [](FixtureWorld& w, Engine& e) {
+         w.put("6.DAT", "?ALT\n");
+         rewrite_keeping_the_time(w, "5.DAT", ROOM_TWO);
+         load_room_script(e, "6.DAT");
+       },
+       {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
+      {"the table changed by hand",
+       [](FixtureWorld& w, Engine& e) {
+         rewrite_keeping_the_time(w, "5.DAT", ROOM_TWO);
+         set_script(e.room_script, {"x"});
+       },
+       {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    FixtureWorld world(PlainFiles{{"5.DAT", ROOM_ONE}});
+    EngineInWorld l(world);
+    load_room_script(l.engine, "5.DAT");
+    c.apply(world, l.engine);
+    load_room_script(l.engine, "5.DAT");
+    EXPECT_EQ(lines_of(l.engine.room_script), c.lines);
+  }
+}
+
+TEST(ScriptTable, ARoomFileThatToldTheAuthorSomethingIsReadAndToldAgain) {
+  std::string many;
+  for (int i = 0; i < 401; ++i) many += "line " + std::to_string(i) + "\n";
+  FixtureWorld world(PlainFiles{{"1.DAT", many}});
+  EngineInWorld l(world);
+  load_room_script(l.engine, "1.DAT");
+  load_room_script(l.engine, "1.DAT");
+  // Read again, and not kept as the table's source; the engine tells each
+  // warning once.
+  EXPECT_FALSE(l.engine.room_script.lines.source().has_value());
+  EXPECT_EQ(l.engine.room_script.count, 400);
+  EXPECT_EQ(l.console.warnings(), "1.DAT:401: more than 400 script lines; the rest is ignored\n");
+}
+
+TEST(ScriptTable, ARoomFileGoneSinceItWasReadBringsTheAlternateDiskRequest) {
+  FixtureWorld world(PlainFiles{{"5.DAT", ROOM_ONE}});
+  EngineInWorld l(world, "\n");
+  load_room_script(l.engine, "5.DAT");
+  world.remove("5.DAT");
+  l.console.on_read([&](int) { world.put("5.DAT", ROOM_TWO); });
+  load_room_script(l.engine, "5.DAT");
+  EXPECT_EQ(l.console.output(),
+            "[Wait]" + ERASE_WAIT +
+                "Insert alternate disk into default drive and tap [Return].\n>" + "[Wait]" +
+                ERASE_WAIT);
+  EXPECT_EQ(l.console.warnings(),
+            "kadrune: 5.DAT: no such room file in " + world.folder().string() + "\n");
+  EXPECT_EQ(lines_of(l.engine.room_script),
+            (std::vector<std::string>{"?ALT\n", "*PRI \"two\"\n", ".\n"}));
 }
 
 TEST(RoomTotal, FirstLineOfTotalDat) {

@@ -143,7 +143,9 @@ struct ScriptFile {
   std::unique_ptr<ScriptTable> table = std::make_unique<ScriptTable>();
   std::vector<int> numbers;
   int count() const { return table->count; }
-  const std::string& line(int i) const { return table->lines[static_cast<std::size_t>(i)]; }
+  std::string line(int i) const {
+    return std::string(table->lines[static_cast<std::size_t>(i)].text());
+  }
 };
 
 // What the scan can do with a table, worked out over every way each rule
@@ -615,7 +617,7 @@ Reach Checker::reach_of(const ScriptFile& script) {
   const int n = script.count();
   Reach reach{std::vector<bool>(static_cast<std::size_t>(n)),
               std::vector<bool>(static_cast<std::size_t>(n))};
-  auto at = [&](int i) -> const std::string& { return script.line(i); };
+  auto at = [&](int i) -> std::string { return script.line(i); };
   std::vector<int> scan_from;
   std::set<int> scanned;
   // Runs an action block from line i on; returns the index of the line that

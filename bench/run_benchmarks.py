@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Whole-process benchmarks of kadrune, side by side with two peers.
+
+    run_benchmarks.py --build BUILD_DIR [--peers DIR] [--runs K] [--startup-runs K]
+                      [--counts 1000,10000,100000] [--work DIR] [--no-peers]
+
+For each program and game: the start-up to the first prompt (the process run
+with no commands), then 1,000, 10,000 and 100,000 commands piped through
+standard input with the output sent to /dev/null. Per command is the wall
+time less the start-up, divided by the number of commands; peak resident
+memory is the largest the kernel reports for the process (wait4). Every
+figure is the median of its runs.
+
+Kadrune plays the generated full-capacity world (make_world.py, scrambled by
+the build's kadrune-pack) and the sample world; the peers (dfrotz, ScottFree)
+play the small games in the peers folder, which is copied first since it may
+be read-only. A peer that is not installed is left out with a note.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+
+
+def build_helper(work):
+    """The measuring helper, compiled small and static (see spawn_measure.c)."""
+    helper = os.path.join(work, "spawn_measure")
+    source = os.path.join(HERE, "spawn_measure.c")
+    cc = os.environ.get("CC", "cc")
+    if subprocess.run([cc, "-O2", "-static", "-o", helper, source]).returncode != 0:
+        subprocess.run([cc, "-O2", "-o", helper, source], check=True)
+    return helper
+
+
+def median_run(helper, argv, stdin_path, runs, env=None, cwd=None):
+    """Median wall time in seconds and the largest peak resident memory in
+    KiB of `runs` runs, standard input from the file, output to /dev/null."""
+    out = subprocess.run([helper, str(runs), stdin_path] + argv, env=env, cwd=cwd,
+                         check=True, capture_output=True, text=True).stdout
+    walls, rss = [], []
+    for line in out.splitlines():
+        ns, kib = line.split()
+        walls.append(int(ns) / 1e9)
+        rss.append(int(kib))
+    return statistics.median(walls), max(rss)
+
+
+def repeat_lines(lines, n, out, extra=()):
+    with open(out, "w", newline="\n") as f:
+        for i in range(n):
+            f.write(lines[i % len(lines)] + "\n")
+        for line in extra:
+            f.write(line + "\n")
+
+
+class Subject:
+    """One program playing one game: how to start it and the command files."""
+
+    def __init__(self, name, argv, commands, env=None, cwd=None, extra=()):
+        self.name, self.argv, self.commands = name, argv, commands
+        self.env, self.cwd, self.extra = env, cwd, extra
+
+
+def prepare_kadrune(args, work):
+    kadrune = os.path.join(args.build, "kadrune")
+    pack = os.path.join(args.build, "kadrune-pack")
+    plain, world = os.path.join(work, "fen-plain"), os.path.join(work, "fen")
+    walk = os.path.join(work, "fen-walkthrough.txt")
+    subprocess.run([sys.executable, os.path.join(HERE, "make_world.py"), plain,
+                    "--commands", str(max(args.counts)), "--walkthrough", walk], check=True)
+    subprocess.run([pack, "--dir", plain, world], check=True)
+    subprocess.run([pack, "--dir", os.path.join(SOURCE, "worlds", "sample"),
+                    os.path.join(work, "sample")], check=True)
+    with open(walk) as f:
+        fen_lines = f.read().splitlines()
+    with open(os.path.join(HERE, "sample_cycle.txt")) as f:
+        sample_lines = f.read().splitlines()
+    env = {k: v for k, v in os.environ.items() if not k.startswith("KADRUNE_")}
+    # Saved games go to the current folder: run where nothing is in the way.
+    return [
+        Subject("kadrune (full-capacity world)", [kadrune, "--data", world], fen_lines, env, work),
+        Subject("kadrune (sample world)", [kadrune, "--data", os.path.join(work, "sample")],
+                sample_lines, env, work),
+    ]
+
+
+def prepare_peers(args, work):
+    subjects = []
+    peers = os.path.join(work, "peers")
+    shutil.copytree(args.peers, peers, dirs_exist_ok=True)
+    for folder, _, files in os.walk(peers):
+        for name in [folder] + [os.path.join(folder, f) for f in files]:
+            os.chmod(name, os.stat(name).st_mode | 0o200)
+    dfrotz, scottfree = "/usr/games/dfrotz", "/usr/games/scottfree"
+    if os.access(dfrotz, os.X_OK) and shutil.which("inform6"):
+        subprocess.run([os.path.join(peers, "inform", "build.sh")], check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(os.path.join(peers, "inform", "cycle.txt")) as f:
+            lines = f.read().splitlines()
+        subjects.append(Subject("dfrotz (keeper.z5)",
+                                [dfrotz, "-m", "-q", "-w", "255", "-s", "1",
+                                 os.path.join(peers, "inform", "keeper.z5")], lines))
+    else:
+        print("note: dfrotz or inform6 is not installed; dfrotz is left out", file=sys.stderr)
+    if os.access(scottfree, os.X_OK):
+        subprocess.run([os.path.join(peers, "scottfree", "build.sh")], check=True)
+        with open(os.path.join(peers, "scottfree", "cycle.txt")) as f:
+            lines = f.read().splitlines()
+        env = dict(os.environ, TERM="vt100", LINES="24", COLUMNS="80",
+                   LD_PRELOAD=os.path.join(peers, "scottfree", "nosleep.so"))
+        # ScottFree never ends at the end of input: its command files end in QUIT.
+        subjects.append(Subject("ScottFree (keeper.dat)",
+                                [scottfree, os.path.join(peers, "scottfree", "keeper.dat")],
+                                lines, env, extra=("QUIT",)))
+    else:
+        print("note: scottfree is not installed; ScottFree is left out", file=sys.stderr)
+    return subjects
+
+
+def measure(helper, subject, args, work):
+    tag = subject.name.split()[0] + str(abs(hash(subject.name)) % 10000)
+    empty = os.path.join(work, f"{tag}-0.txt")
+    repeat_lines(subject.commands, 0, empty, subject.extra)
+    startup, startup_rss = median_run(helper, subject.argv, empty, args.startup_runs, subject.env,
+                                      subject.cwd)
+    rows = {}
+    for n in args.counts:
+        path = os.path.join(work, f"{tag}-{n}.txt")
+        repeat_lines(subject.commands, n, path, subject.extra)
+        wall, rss = median_run(helper, subject.argv, path, args.runs, subject.env, subject.cwd)
+        rows[n] = (wall, (wall - startup) * 1e6 / n, rss)
+    return startup, startup_rss, rows
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, help="build folder with kadrune and kadrune-pack")
+    parser.add_argument("--peers", default=os.path.join(SOURCE, "..", "shared", "peers"))
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--startup-runs", type=int, default=51)
+    parser.add_argument("--counts", default="1000,10000,100000")
+    parser.add_argument("--work")
+    parser.add_argument("--no-peers", action="store_true")
+    args = parser.parse_args()
+    args.counts = [int(c) for c in args.counts.split(",")]
+    args.peers = os.path.abspath(args.peers)
+    work = args.work or tempfile.mkdtemp(prefix="kadrune-bench-")
+    os.makedirs(work, exist_ok=True)
+
+    subjects = prepare_kadrune(args, work)
+    if not args.no_peers:
+        if os.path.isdir(args.peers):
+            subjects += prepare_peers(args, work)
+        else:
+            print(f"note: no peers folder at {args.peers}", file=sys.stderr)
+
+    helper = build_helper(work)
+    results = {}
+    for subject in subjects:
+        results[subject.name] = measure(helper, subject, args, work)
+
+    print(f"machine: {os.cpu_count()} cores, {platform_cpu()}; work folder {work}")
+    print(f"runs: start-up median of {args.startup_runs}, commands median of {args.runs}")
+    print()
+    header = f"{'program':32} {'start-up ms':>11} " + " ".join(
+        f"{'µs/cmd @' + format(n, ','):>16}" for n in args.counts) + \
+        f" {'cmd/s @' + format(max(args.counts), ','):>16} {'peak RSS KiB':>12}"
+    print(header)
+    for name, (startup, _, rows) in results.items():
+        top = max(args.counts)
+        line = f"{name:32} {startup * 1e3:11.2f} " + " ".join(
+            f"{rows[n][1]:16.2f}" for n in args.counts)
+        line += f" {1e6 / rows[top][1]:16,.0f} {rows[top][2]:12d}"
+        print(line)
+
+    full = results.get("kadrune (full-capacity world)")
+    sample = results.get("kadrune (sample world)")
+    top = max(args.counts)
+    print()
+    print(f"ratios (peer / kadrune; above 1 means kadrune is faster or smaller), at {top:,} commands:")
+    for peer in ("dfrotz (keeper.z5)", "ScottFree (keeper.dat)"):
+        if peer not in results:
+            continue
+        p_start, _, p_rows = results[peer]
+        for label, mine in (("full-capacity world", full), ("sample world", sample)):
+            m_start, _, m_rows = mine
+            print(f"  {peer:24} vs kadrune {label:20}: per command "
+                  f"{p_rows[top][1] / m_rows[top][1]:7.2f}, start-up {p_start / m_start:5.2f}, "
+                  f"peak RSS {p_rows[top][2] / m_rows[top][2]:5.2f}")
+
+
+def platform_cpu():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown processor"
+
+
+if __name__ == "__main__":
+    main()
