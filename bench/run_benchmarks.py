@@ -134,7 +134,10 @@ def measure(helper, subject, args, work):
     for n in args.counts:
         path = os.path.join(work, f"{tag}-{n}.txt")
         repeat_lines(subject.commands, n, path, subject.extra)
-        wall, rss = median_run(helper, subject.argv, path, args.runs, subject.env, subject.cwd)
+        # Short runs are repeated more: they are the ones a passing load on
+        # the machine moves most.
+        runs = min(50, args.runs * max(1, round((max(args.counts) / n) ** 0.5)))
+        wall, rss = median_run(helper, subject.argv, path, runs, subject.env, subject.cwd)
         rows[n] = (wall, (wall - startup) * 1e6 / n, rss)
     return startup, startup_rss, rows
 
@@ -167,7 +170,8 @@ def main():
         results[subject.name] = measure(helper, subject, args, work)
 
     print(f"machine: {os.cpu_count()} cores, {platform_cpu()}; work folder {work}")
-    print(f"runs: start-up median of {args.startup_runs}, commands median of {args.runs}")
+    print(f"runs: start-up median of {args.startup_runs}, commands median of {args.runs} or more "
+          f"(short runs repeated up to 50 times)")
     print()
     header = f"{'program':32} {'start-up ms':>11} " + " ".join(
         f"{'µs/cmd @' + format(n, ','):>16}" for n in args.counts) + \

@@ -66,18 +66,20 @@ std::size_t DataFile::take_plain(char* out, std::size_t size) {
   return n;
 }
 
-std::size_t DataFile::take_whole_line(char* out, std::size_t size) {
-  if (peeked_ != -2 || ended_ || position_ == filled_) return 0;
+std::optional<DataFile::WholeLine> DataFile::take_whole_line(char* out, std::size_t size,
+                                                             const ScrambleKey& key) {
+  if (peeked_ != -2 || ended_ || position_ == filled_) return std::nullopt;
   const char* from = chunk_.get() + position_;
   std::size_t n = std::min(size, filled_ - position_);
   const void* feed = std::memchr(from, '\n', n);
-  if (!feed) return 0;
-  std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1;
-  if (has_byte_below(from, length - 1, 27)) return 0;
-  std::memcpy(out, from, length);
-  out[length] = '\0';
-  position_ += length;
-  return length;
+  if (!feed) return std::nullopt;
+  std::size_t scrambled = static_cast<std::size_t>(static_cast<const char*>(feed) - from);
+  std::optional<std::size_t> text = descramble_run(from, out, scrambled, key);
+  if (!text) return std::nullopt;
+  out[scrambled] = '\n';
+  out[scrambled + 1] = '\0';
+  position_ += scrambled + 1;
+  return WholeLine{scrambled + 1, *text == scrambled ? scrambled + 1 : *text};
 }
 
 std::size_t read_text_line(DataFile& file, std::span<char> buffer) {
@@ -123,9 +125,9 @@ void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
     // Most lines are whole in the bytes read so far and need no text-mode
     // rule: they are taken at once, and descrambled knowing where the line
     // feed is. Every other line goes the byte-by-byte way below.
-    if (std::size_t whole = file.take_whole_line(buffer.data(), n - 1)) {
-      std::size_t length = descramble_checked_line(buffer.data(), whole - 1, key);
-      use(DataLine{buffer.data(), number, false, length, n});
+    if (std::optional<DataFile::WholeLine> whole =
+            file.take_whole_line(buffer.data(), n - 1, key)) {
+      use(DataLine{buffer.data(), number, false, whole->text, n});
       ++number;
       continue;
     }

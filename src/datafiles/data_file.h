@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,12 +27,18 @@ class DataFile {
   // text-mode rule or the line reader must look at (10, 13, 26). Gives the
   // number copied; 0 when the next byte is such a byte or the data ends.
   std::size_t take_plain(char* out, std::size_t size);
-  // Copies the next line, line feed included, when it is all in the bytes
+  // Takes the next line, line feed included, when it is all in the bytes
   // read from the source so far, holds at most size bytes, and no byte
   // before its line feed is one up to 26 (no carriage return, byte 26 or
-  // NUL): a line that the line reader would give just so. NUL-terminates
-  // it, and gives its length; 0, with nothing taken, for any other line.
-  std::size_t take_whole_line(char* out, std::size_t size);
+  // NUL): a line that the line reader would give just so. Writes it to out
+  // descrambled, as descramble_line leaves it, NUL-terminated, and gives its
+  // length as read and the length of the text it descrambled to. None, with
+  // nothing taken and out in no particular state, for any other line.
+  struct WholeLine {
+    std::size_t read;
+    std::size_t text;
+  };
+  std::optional<WholeLine> take_whole_line(char* out, std::size_t size, const ScrambleKey& key);
   bool eof() const { return eof_; }
   // Whether a disk error cut the data short.
   bool read_failed() const { return source_ && source_->failed(); }

@@ -69,35 +69,40 @@ void descramble_line(char* text, const ScrambleKey& key) {
   // the key stream, key position j at byte j. Any byte up to 26 sends the
   // line the byte-by-byte way; stored 7-bit text never has one.
   std::size_t scrambled = length > 0 && line[length - 1] == '\n' ? length - 1 : length;
-  if (scrambled > ScrambleKey::STREAM_LENGTH || has_byte_below(text, scrambled, 27)) {
-    descramble_bytewise(line, key);
+  if (scrambled <= ScrambleKey::STREAM_LENGTH && descramble_run(text, text, scrambled, key)) {
     return;
   }
-  descramble_checked_line(text, scrambled, key);
+  // XORed once more, every byte is as it was stored.
+  if (scrambled <= ScrambleKey::STREAM_LENGTH) {
+    const unsigned char* stream = key.complemented_stream();
+    for (std::size_t j = 0; j < scrambled; ++j)
+      line[j] = static_cast<unsigned char>(line[j] ^ stream[j]);
+  }
+  descramble_bytewise(line, key);
 }
 
-std::size_t descramble_checked_line(char* text, std::size_t scrambled, const ScrambleKey& key) {
-  auto* line = reinterpret_cast<unsigned char*>(text);
+std::optional<std::size_t> descramble_run(const char* from, char* to, std::size_t n,
+                                          const ScrambleKey& key) {
+  if (n > ScrambleKey::STREAM_LENGTH) return std::nullopt;
+  const auto* in = reinterpret_cast<const unsigned char*>(from);
+  auto* out = reinterpret_cast<unsigned char*>(to);
   const unsigned char* stream = key.complemented_stream();
-  // One plain loop over the line, which the compiler turns into vector code.
+  // One plain loop, which the compiler turns into vector code: the bytes
+  // are tested, descrambled and looked at for a 0 on the way.
+  unsigned char low = 0;
   unsigned char zero = 0;
-  for (std::size_t j = 0; j < scrambled; ++j) {
-    auto plain = static_cast<unsigned char>(line[j] ^ stream[j]);
-    line[j] = plain;
+  for (std::size_t j = 0; j < n; ++j) {
+    unsigned char stored = in[j];
+    auto plain = static_cast<unsigned char>(stored ^ stream[j]);
+    low |= stored <= 26 ? 1 : 0;
     zero |= plain == 0 ? 1 : 0;
+    out[j] = plain;
   }
-  if (zero == 0) {
-    // What follows is, as a rule, the line feed alone.
-    if (text[scrambled] == '\0') return scrambled;
-    if (text[scrambled + 1] == '\0') return scrambled + 1;
-    return scrambled + std::strlen(text + scrambled);
-  }
-  // A byte that came out as 0 ends the line: what follows it is put back.
-  auto end =
-      static_cast<std::size_t>(static_cast<unsigned char*>(std::memchr(line, 0, scrambled)) - line);
-  for (std::size_t k = end + 1; k < scrambled; ++k) {
-    line[k] = static_cast<unsigned char>(line[k] ^ stream[k]);
-  }
+  if (low != 0) return std::nullopt;
+  if (zero == 0) return n;
+  // A byte that came out as 0 ends the text: what follows it is put back.
+  auto end = static_cast<std::size_t>(static_cast<unsigned char*>(std::memchr(out, 0, n)) - out);
+  for (std::size_t k = end + 1; k < n; ++k) out[k] = static_cast<unsigned char>(out[k] ^ stream[k]);
   return end;
 }
 

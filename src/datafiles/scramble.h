@@ -46,11 +46,15 @@ constexpr bool is_unscrambled_byte(unsigned char b) { return b == 10 || b == 13 
 // they were.
 void descramble_line(char* line, const ScrambleKey& key);
 
-// Descrambles the first `scrambled` bytes of a NUL-terminated line in place,
-// as descramble_line does, for a line whose reader made sure that none of
-// them is a byte up to 26: what follows them (its line feed) is left.
-// Returns the length of the line that results.
-std::size_t descramble_checked_line(char* line, std::size_t scrambled, const ScrambleKey& key);
+// Descrambles n stored bytes from `from` into `to` (the same place or
+// another), key position j at byte j, as descramble_line does with the
+// bytes of a line before its line feed: the first byte that comes out as 0
+// ends the text, and the bytes after it are left as they were stored. Gives
+// the length of the text up to that 0 (n when there is none). When one of
+// the n bytes is a byte up to 26, which descramble_line treats apart, gives
+// none instead, and `to` holds every byte XORed with the key stream.
+std::optional<std::size_t> descramble_run(const char* from, char* to, std::size_t n,
+                                          const ScrambleKey& key);
 
 // Applies the transformation to a whole file image: every byte but 10, 13
 // and 26 is transformed, and the key position restarts after every line feed.

@@ -99,13 +99,22 @@ void ScriptLine::analyse() {
   std::string_view scanned = this->text();
   std::size_t body =
       !scanned.empty() && scanned.back() == '\n' ? scanned.size() - 1 : scanned.size();
-  if (has_byte_below(scanned.data(), body, 14)) {
+  // One plain loop, which the compiler turns into vector code, asks both.
+  unsigned char low = 0;
+  unsigned char question = 0;
+  for (std::size_t i = 0; i < body; ++i) {
+    auto c = static_cast<unsigned char>(scanned[i]);
+    low |= c < 14 ? 1 : 0;
+    question |= c == '?' ? 1 : 0;
+  }
+  if (low != 0) {
     scanned = scanned.substr(0, scanned.find('\r'));
     scanned = scanned.substr(0, scanned.find('\n'));
+    condition_ = scanned.find('?') != std::string_view::npos;
   } else {
     scanned = scanned.substr(0, body);
+    condition_ = question != 0;
   }
-  condition_ = scanned.find('?') != std::string_view::npos;
   std::size_t n = condition_ ? scanned.size() : 0;
   upper_length_ = static_cast<std::uint8_t>(n);
   for (std::size_t i = 0; i < n; ++i) upper_[i] = upper_case_letter(scanned[i]);
