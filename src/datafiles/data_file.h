@@ -46,7 +46,7 @@ class DataFile {
 
  private:
   // Large enough for a whole room file in one read.
-  static constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+  static constexpr std::size_t CHUNK_SIZE = std::size_t{64} * 1024;
   int raw();
   bool fill();
   std::unique_ptr<ByteSource> source_;
