@@ -9,7 +9,8 @@
 namespace kadrune {
 
 DataFile::DataFile(std::unique_ptr<ByteSource> source)
-    : source_(std::move(source)), chunk_(std::make_unique_for_overwrite<char[]>(CHUNK_SIZE)) {}
+    : source_(std::move(source)),
+      chunk_(new char[CHUNK_SIZE]) {}  // left unset: every byte is read before it is used
 
 bool DataFile::fill() {
   filled_ = source_ ? source_->read(chunk_.get(), CHUNK_SIZE) : 0;
