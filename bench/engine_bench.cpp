@@ -40,15 +40,25 @@ class BenchConsole : public Console {
   std::size_t next = 0;
 };
 
-// The saved games of the benchmarks go to a folder of their own.
-std::filesystem::path save_folder() {
-  static const std::filesystem::path folder = [] {
+// The saved games of the benchmarks go to a folder of their own, removed
+// when the program ends.
+struct SaveFolder {
+  SaveFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "kadrune-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
+    path = pattern;
+  }
+  ~SaveFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+std::filesystem::path save_folder() {
+  static const SaveFolder folder;
+  return folder.path;
 }
 
 // The engine on the full world, started up: every table loaded, the player
