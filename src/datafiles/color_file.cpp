@@ -9,11 +9,11 @@ namespace kadrune {
 
 void load_screen_colors(Engine& engine) {
   engine.colors = ScreenColors{};
-  constexpr const DataFileSpec& spec = data_file_spec(DataFileKind::Colors);
-  if (!engine.data.exists(spec.name)) return;
+  constexpr const DataFileEntry& file_info = catalogue_entry(DataFileKind::Colors);
+  if (!engine.data.exists(file_info.name)) return;
   // The file is only ever read, so a read-only Color.DAT works as well; one
   // that exists but cannot be opened at all counts as absent.
-  std::optional<DataFile> file = open_data_file(engine, spec.name);
+  std::optional<DataFile> file = open_data_file(engine, file_info.name);
   if (!file) {
     engine.warn("Color.DAT: the file cannot be opened; the screen stays plain\n");
     return;
@@ -23,7 +23,7 @@ void load_screen_colors(Engine& engine) {
   // Four fixed reads; the end-of-file indicator is not looked at, and a read
   // that finds nothing leaves its (empty) buffer as it was.
   for (std::string* member : members) {
-    std::array<char, spec.read_size> buffer{};
+    std::array<char, file_info.read_size> buffer{};
     read_text_line(*file, buffer);
     descramble_line(buffer.data(), engine.options.key);
     cut_line_end(buffer.data());

@@ -10,18 +10,18 @@ constexpr bool rows_in_kind_order() {
   }
   return true;
 }
-static_assert(rows_in_kind_order(), "data_file_spec() finds a row by its kind");
+static_assert(rows_in_kind_order(), "catalogue_entry() finds a row by its kind");
 
 }  // namespace
 
-std::string table_full_message(const DataFileSpec& spec) {
-  return "more than " + std::to_string(spec.capacity) + " " + std::string(spec.entries) + "; " +
-         std::string(spec.when_full);
+std::string table_full_message(const DataFileEntry& file_info) {
+  return "more than " + std::to_string(file_info.capacity) + " " + std::string(file_info.entries) +
+         "; " + std::string(file_info.when_full);
 }
 
-std::string long_line_message(const DataFileSpec& spec) {
-  return "line longer than " + std::to_string(spec.longest_line()) + " characters; " +
-         std::string(spec.when_long);
+std::string long_line_message(const DataFileEntry& file_info) {
+  return "line longer than " + std::to_string(file_info.longest_line()) + " characters; " +
+         std::string(file_info.when_long);
 }
 
 }  // namespace kadrune

@@ -27,7 +27,7 @@ enum class DataFileKind : std::uint8_t {
   TextPage,
 };
 
-struct DataFileSpec {
+struct DataFileEntry {
   DataFileKind kind;
   // The file's name; for the files a game names itself, how they are named.
   std::string_view name;
@@ -54,7 +54,7 @@ struct DataFileSpec {
 inline constexpr std::size_t MAX_SCRIPT_LINES = 400;
 
 // In the order start-up reads the required files.
-inline constexpr DataFileSpec DATA_FILES[] = {
+inline constexpr DataFileEntry DATA_FILES[] = {
     {DataFileKind::RoomTotal, "Total.DAT", "load_room_total", 15, 1, "number of rooms", true, "",
      ""},
     {DataFileKind::InitScript, "Init.DAT", "run_init_script", 200, 0, "", true, "",
@@ -79,13 +79,13 @@ inline constexpr DataFileSpec DATA_FILES[] = {
      ""},
 };
 
-constexpr const DataFileSpec& data_file_spec(DataFileKind kind) {
+constexpr const DataFileEntry& catalogue_entry(DataFileKind kind) {
   return DATA_FILES[static_cast<std::size_t>(kind)];
 }
 
 // "more than 70 items; the rest are ignored"
-std::string table_full_message(const DataFileSpec& spec);
+std::string table_full_message(const DataFileEntry& file_info);
 // "line longer than 148 characters; the rest is read as another item"
-std::string long_line_message(const DataFileSpec& spec);
+std::string long_line_message(const DataFileEntry& file_info);
 
 }  // namespace kadrune

@@ -43,24 +43,24 @@ bool TableLimit::admits(Engine& engine, const DataLine& line, std::size_t count)
   return false;
 }
 
-void load_table(Engine& engine, const DataFileSpec& spec, std::int16_t& count,
+void load_table(Engine& engine, const DataFileEntry& file_info, std::int16_t& count,
                 const std::function<void(const DataLine& line, std::size_t index)>& fill) {
   count = 0;
-  DataFile data = open_required_data_file(engine, spec.name);
-  TableLimit limit(spec.name, spec);
-  for_each_data_line(data, spec.read_size, engine.options.key, [&](const DataLine& line) {
+  DataFile data = open_required_data_file(engine, file_info.name);
+  TableLimit limit(file_info.name, file_info);
+  for_each_data_line(data, file_info.read_size, engine.options.key, [&](const DataLine& line) {
     auto index = static_cast<std::size_t>(count);
     if (!limit.admits(engine, line, index)) {
       data.set_eof();  // nothing after the table's last entry is read
       return;
     }
-    if (line.is_piece && !spec.when_long.empty()) {
-      report_data_fault(engine, spec.name, line.number, long_line_message(spec));
+    if (line.is_piece && !file_info.when_long.empty()) {
+      report_data_fault(engine, file_info.name, line.number, long_line_message(file_info));
     }
     fill(line, index);
     ++count;
   });
-  report_read_failure(engine, spec.name, data);
+  report_read_failure(engine, file_info.name, data);
 }
 
 }  // namespace kadrune

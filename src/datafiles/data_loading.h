@@ -32,8 +32,8 @@ void report_data_fault(Engine& engine, std::string_view file, int line, std::str
 // admitted.
 class TableLimit {
  public:
-  TableLimit(std::string_view file, const DataFileSpec& spec)
-      : file_(file), capacity_(spec.capacity), message_(table_full_message(spec)) {}
+  TableLimit(std::string_view file, const DataFileEntry& file_info)
+      : file_(file), capacity_(file_info.capacity), message_(table_full_message(file_info)) {}
   bool admits(Engine& engine, const DataLine& line, std::size_t count);
 
  private:
@@ -48,7 +48,7 @@ class TableLimit {
 // and keeps the count. The first line beyond the capacity is reported and
 // ends the reading. Every piece of a line too long for the read size is
 // reported where the catalogue says what becomes of it.
-void load_table(Engine& engine, const DataFileSpec& spec, std::int16_t& count,
+void load_table(Engine& engine, const DataFileEntry& file_info, std::int16_t& count,
                 const std::function<void(const DataLine& line, std::size_t index)>& fill);
 
 }  // namespace kadrune

@@ -74,8 +74,8 @@ bool looks_descrambled_wrongly(const std::string& total, const std::string& rule
 }  // namespace
 
 void check_scrambling(Engine& engine) {
-  const std::string total = stored_start(engine, data_file_spec(DataFileKind::RoomTotal).name);
-  const std::string rules = stored_start(engine, data_file_spec(DataFileKind::GeneralScript).name);
+  const std::string total = stored_start(engine, catalogue_entry(DataFileKind::RoomTotal).name);
+  const std::string rules = stored_start(engine, catalogue_entry(DataFileKind::GeneralScript).name);
   const std::string folder = engine.data.describe();
   if (looks_plain(total + rules)) {
     engine.warn("kadrune: the data files in " + folder +

@@ -26,7 +26,7 @@ void type_text_file(Engine& engine, std::string_view name) {
     engine.warn(std::string(name) + ": the text file named by DIS cannot be opened\n");
     return;
   }
-  std::array<char, data_file_spec(DataFileKind::TextPage).read_size> buffer{};
+  std::array<char, catalogue_entry(DataFileKind::TextPage).read_size> buffer{};
   // The pause comes before the read, so it falls after 22 printed lines
   // and then after every further 23, even when the read finds the end.
   int reads_since_pause = 0;

@@ -8,18 +8,18 @@ namespace kadrune {
 void load_synonyms(Engine& engine) {
   SynonymTable& table = engine.words.synonyms;
   load_table(
-      engine, data_file_spec(DataFileKind::Synonyms), table.count,
+      engine, catalogue_entry(DataFileKind::Synonyms), table.count,
       [&](const DataLine& line, std::size_t index) { table.entries[index].assign(line.text); });
 }
 
 void load_noise_words(Engine& engine) {
   NoiseWordTable& table = engine.words.noise_words;
-  const DataFileSpec& spec = data_file_spec(DataFileKind::NoiseWords);
-  load_table(engine, spec, table.count, [&](const DataLine& line, std::size_t index) {
+  const DataFileEntry& file_info = catalogue_entry(DataFileKind::NoiseWords);
+  load_table(engine, file_info, table.count, [&](const DataLine& line, std::size_t index) {
     // An entry holds 15 bytes: a longer line keeps what fits.
     std::string entry(line.text);
     if (entry.size() > NOISE_ENTRY_LENGTH) {
-      report_data_fault(engine, spec.name, line.number,
+      report_data_fault(engine, file_info.name, line.number,
                         "noise word longer than 13 characters; it is cut to 14");
       entry.resize(NOISE_ENTRY_LENGTH);
     }

@@ -38,19 +38,20 @@ PuzzleFlag PuzzleFlag::decode(const unsigned char* image) {
 
 void load_puzzle_flags(Engine& engine) {
   PuzzleTable& flags = engine.puzzles;
-  const DataFileSpec& spec = data_file_spec(DataFileKind::PuzzleFlags);
-  load_table(engine, spec, flags.puzzle_flag_count, [&](const DataLine& line, std::size_t index) {
-    // The whole line is the name, spaces and all; there is no start value.
-    std::string name(line.text);
-    upper_case_ascii(name);
-    cut_line_end(name);
-    PuzzleFlag& flag = flags.records[index];
-    if (!store_text(flag.name, name)) {
-      report_data_fault(engine, spec.name, line.number,
-                        "flag name longer than 14 characters; it is cut");
-    }
-    flag.value = 0;
-  });
+  const DataFileEntry& file_info = catalogue_entry(DataFileKind::PuzzleFlags);
+  load_table(engine, file_info, flags.puzzle_flag_count,
+             [&](const DataLine& line, std::size_t index) {
+               // The whole line is the name, spaces and all; there is no start value.
+               std::string name(line.text);
+               upper_case_ascii(name);
+               cut_line_end(name);
+               PuzzleFlag& flag = flags.records[index];
+               if (!store_text(flag.name, name)) {
+                 report_data_fault(engine, file_info.name, line.number,
+                                   "flag name longer than 14 characters; it is cut");
+               }
+               flag.value = 0;
+             });
 }
 
 void set_puzzle_flag(PuzzleTable& flags, std::string name, std::int16_t number) {

@@ -14,7 +14,7 @@ namespace kadrune {
 
 struct Engine;
 
-inline constexpr std::size_t MAX_PUZZLE_FLAGS = data_file_spec(DataFileKind::PuzzleFlags).capacity;
+inline constexpr std::size_t MAX_PUZZLE_FLAGS = catalogue_entry(DataFileKind::PuzzleFlags).capacity;
 inline constexpr std::size_t PUZZLE_FLAG_SIZE = 16;
 
 // 16 bytes as saved: the name in 15, the value as one two's-complement byte.

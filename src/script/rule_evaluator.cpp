@@ -189,7 +189,7 @@ void scan_rules(Scan& scan) {
 // too long for one read fills several entries.
 std::string place_of(const Scan& scan, int which, std::int16_t index) {
   const Engine& engine = scan.engine;
-  std::string file(data_file_spec(DataFileKind::GeneralScript).name);
+  std::string file(catalogue_entry(DataFileKind::GeneralScript).name);
   if (which == ROOM_SCRIPT) {
     file = engine.room_file_name.empty() ? room_file_name_for(engine.state.room)
                                          : engine.room_file_name;

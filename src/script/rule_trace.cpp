@@ -139,7 +139,7 @@ std::string RuleTrace::explain_token(std::string_view token) const {
 
 std::string RuleTrace::file_of(const ScriptTable& table) const {
   if (&table == &engine_.general_script) {
-    return std::string(data_file_spec(DataFileKind::GeneralScript).name);
+    return std::string(catalogue_entry(DataFileKind::GeneralScript).name);
   }
   return engine_.room_file_name;
 }

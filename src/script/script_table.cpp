@@ -22,15 +22,15 @@ char upper_case_letter(char c) {
 // the table's 400, and the author is told. True when the load told the
 // author nothing: the file was read whole and fitted.
 bool fill_script_table(Engine& engine, ScriptTable& table, std::string_view name, DataFile& file) {
-  const DataFileSpec& spec = data_file_spec(DataFileKind::RoomScript);
+  const DataFileEntry& file_info = catalogue_entry(DataFileKind::RoomScript);
   table.count = 0;
   table.lines.set_source(std::nullopt);
-  TableLimit limit(name, spec);
+  TableLimit limit(name, file_info);
   bool told_long = false;
   bool full = false;
-  for_each_data_line(file, spec.read_size, engine.options.key, [&](const DataLine& line) {
+  for_each_data_line(file, file_info.read_size, engine.options.key, [&](const DataLine& line) {
     if (line.is_piece && !told_long) {
-      report_data_fault(engine, name, line.number, long_line_message(spec));
+      report_data_fault(engine, name, line.number, long_line_message(file_info));
       told_long = true;
     }
     if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) {
@@ -186,7 +186,7 @@ std::string room_file_name_for(std::int16_t room) { return std::to_string(room) 
 void allocate_script_tables(Engine&) {}
 
 void load_general_script(Engine& engine) {
-  std::string_view name = data_file_spec(DataFileKind::GeneralScript).name;
+  std::string_view name = catalogue_entry(DataFileKind::GeneralScript).name;
   DataFile file = open_required_data_file(engine, name);
   fill_script_table(engine, engine.general_script, name, file);
 }
@@ -244,9 +244,10 @@ void enter_current_room(Engine& engine) {
 
 void run_init_script(Engine& engine, std::string_view file_name) {
   DataFile file = open_required_data_file(engine, file_name);
-  const DataFileSpec& spec = data_file_spec(DataFileKind::InitScript);
-  for_each_data_line(file, spec.read_size, engine.options.key, [&](const DataLine& line) {
-    if (line.is_piece) report_data_fault(engine, file_name, line.number, long_line_message(spec));
+  const DataFileEntry& file_info = catalogue_entry(DataFileKind::InitScript);
+  for_each_data_line(file, file_info.read_size, engine.options.key, [&](const DataLine& line) {
+    if (line.is_piece)
+      report_data_fault(engine, file_name, line.number, long_line_message(file_info));
     // The whole line, leading '*' and line feed included; DEL's result is
     // of no meaning here.
     std::string text(line.text);

@@ -19,7 +19,7 @@ struct Engine;
 
 // A stored line holds what one read of a script file gives.
 inline constexpr std::size_t MAX_SCRIPT_LINE_LENGTH =
-    data_file_spec(DataFileKind::RoomScript).read_size - 1;
+    catalogue_entry(DataFileKind::RoomScript).read_size - 1;
 
 // Cuts the next condition token out of the upper-case copy of a condition
 // line: the text after the copy's first '?' up to the next '?' or the end,

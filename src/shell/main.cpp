@@ -36,8 +36,8 @@ void say(std::FILE* stream, const std::string& text) {
 // file as missing. True when it did.
 bool no_game_here(kadrune::DiskDataDirectory& data) {
   using namespace kadrune;
-  for (const DataFileSpec& spec : DATA_FILES) {
-    if (spec.required && data.exists(spec.name)) return false;
+  for (const DataFileEntry& file_info : DATA_FILES) {
+    if (file_info.required && data.exists(file_info.name)) return false;
   }
   std::vector<std::filesystem::path> worlds = installed_worlds();
   if (worlds.empty()) return false;

@@ -25,10 +25,10 @@ constexpr std::int16_t FIRST_ROOM = 27;
 // that a broken installation names all its missing files at once.
 void check_required_files(Engine& engine) {
   std::string missing;
-  for (const DataFileSpec& spec : DATA_FILES) {
-    if (spec.required && !engine.data.exists(spec.name)) {
+  for (const DataFileEntry& file_info : DATA_FILES) {
+    if (file_info.required && !engine.data.exists(file_info.name)) {
       if (!missing.empty()) missing += ", ";
-      missing += spec.name;
+      missing += file_info.name;
     }
   }
   if (!missing.empty()) {
@@ -110,7 +110,7 @@ void start_up(Engine& engine) {
 
   load_room_total(engine);
   engine.start_command();
-  run_init_script(engine, data_file_spec(DataFileKind::InitScript).name);
+  run_init_script(engine, catalogue_entry(DataFileKind::InitScript).name);
   load_puzzle_flags(engine);
   load_items(engine);
   load_persons(engine);

@@ -38,7 +38,7 @@ void for_each_match(ItemTable& items, std::string_view key, Change change) {
 void parse_item_line(Engine& engine, const DataLine& data, ItemRecord& record) {
   std::string_view line(data.text);
   auto fault = [&](std::string_view message) {
-    report_data_fault(engine, data_file_spec(DataFileKind::Items).name, data.number, message);
+    report_data_fault(engine, catalogue_entry(DataFileKind::Items).name, data.number, message);
   };
 
   std::string key = upper_cased(key_field(line, fault));
@@ -84,7 +84,7 @@ ItemRecord ItemRecord::decode(const unsigned char* image) {
 
 void load_items(Engine& engine) {
   ItemTable& items = engine.items;
-  load_table(engine, data_file_spec(DataFileKind::Items), items.item_count,
+  load_table(engine, catalogue_entry(DataFileKind::Items), items.item_count,
              [&](const DataLine& line, std::size_t index) {
                parse_item_line(engine, line, items.records[index]);
              });

@@ -17,7 +17,7 @@ namespace kadrune {
 
 struct Engine;
 
-inline constexpr std::size_t MAX_ITEMS = data_file_spec(DataFileKind::Items).capacity;
+inline constexpr std::size_t MAX_ITEMS = catalogue_entry(DataFileKind::Items).capacity;
 inline constexpr std::size_t ITEM_RECORD_SIZE = 122;
 inline constexpr std::int16_t WEIGHT_LIMIT = 50;
 

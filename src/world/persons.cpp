@@ -70,7 +70,7 @@ std::int16_t parse_stops(std::string_view line, std::int16_t wanted, PersonRecor
 void parse_person_line(Engine& engine, const DataLine& data, PersonRecord& record) {
   std::string_view line(data.text);
   auto fault = [&](std::string_view message) {
-    report_data_fault(engine, data_file_spec(DataFileKind::Persons).name, data.number, message);
+    report_data_fault(engine, catalogue_entry(DataFileKind::Persons).name, data.number, message);
   };
 
   if (!store_text(record.name, key_field(line, fault))) {
@@ -124,7 +124,7 @@ PersonRecord PersonRecord::decode(const unsigned char* image) {
 
 void load_persons(Engine& engine) {
   PersonTable& persons = engine.persons;
-  load_table(engine, data_file_spec(DataFileKind::Persons), persons.person_count,
+  load_table(engine, catalogue_entry(DataFileKind::Persons), persons.person_count,
              [&](const DataLine& line, std::size_t index) {
                parse_person_line(engine, line, persons.records[index]);
              });

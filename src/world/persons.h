@@ -16,7 +16,7 @@ namespace kadrune {
 
 struct Engine;
 
-inline constexpr std::size_t MAX_PERSONS = data_file_spec(DataFileKind::Persons).capacity;
+inline constexpr std::size_t MAX_PERSONS = catalogue_entry(DataFileKind::Persons).capacity;
 inline constexpr std::size_t MAX_STOPS = 15;
 inline constexpr std::size_t PERSON_RECORD_SIZE = 132;
 inline constexpr std::int16_t RAND_ROOM = 254;

@@ -316,7 +316,7 @@ void Checker::take_engine_reports() {
 }
 
 void Checker::check_files() {
-  for (const DataFileSpec& row : DATA_FILES) {
+  for (const DataFileEntry& row : DATA_FILES) {
     if (row.required && !world_.exists(row.name)) {
       error(row.name, 0, "the file is missing; the game cannot start without it");
     }
@@ -348,13 +348,13 @@ void Checker::load_world() {
   load([&] { load_synonyms(e); });
   load([&] { load_noise_words(e); });
 
-  const DataFileSpec& script_spec = data_file_spec(DataFileKind::GeneralScript);
+  const DataFileEntry& script_file = catalogue_entry(DataFileKind::GeneralScript);
   general_ = std::make_unique<ScriptFile>();
-  general_->name = world_.name_in_folder(script_spec.name);
-  if (world_.exists(script_spec.name)) {
+  general_->name = world_.name_in_folder(script_file.name);
+  if (world_.exists(script_file.name)) {
     load([&] { load_general_script(e); });
     *general_->table = e.general_script;
-    for (const WorldLine& line : world_.lines(script_spec.name, script_spec.read_size)) {
+    for (const WorldLine& line : world_.lines(script_file.name, script_file.read_size)) {
       general_->numbers.push_back(line.number);
     }
   }
@@ -365,7 +365,7 @@ void Checker::load_world() {
     if (room >= 0) room_files.emplace_back(room, file.name);
   }
   std::sort(room_files.begin(), room_files.end());
-  const DataFileSpec& room_spec = data_file_spec(DataFileKind::RoomScript);
+  const DataFileEntry& room_script = catalogue_entry(DataFileKind::RoomScript);
   for (const auto& [room, file_name] : room_files) {
     const std::string& name = file_name;
     auto script = std::make_unique<ScriptFile>();
@@ -373,18 +373,18 @@ void Checker::load_world() {
     script->room = room;
     load([&] { load_room_script(e, name); });
     *script->table = e.room_script;
-    for (const WorldLine& line : world_.lines(name, room_spec.read_size)) {
+    for (const WorldLine& line : world_.lines(name, room_script.read_size)) {
       script->numbers.push_back(line.number);
     }
     rooms_.push_back(std::move(script));
   }
 
-  item_lines_ = world_.lines(data_file_spec(DataFileKind::Items).name,
-                             data_file_spec(DataFileKind::Items).read_size);
-  person_lines_ = world_.lines(data_file_spec(DataFileKind::Persons).name,
-                               data_file_spec(DataFileKind::Persons).read_size);
-  flag_lines_ = world_.lines(data_file_spec(DataFileKind::PuzzleFlags).name,
-                             data_file_spec(DataFileKind::PuzzleFlags).read_size);
+  item_lines_ = world_.lines(catalogue_entry(DataFileKind::Items).name,
+                             catalogue_entry(DataFileKind::Items).read_size);
+  person_lines_ = world_.lines(catalogue_entry(DataFileKind::Persons).name,
+                               catalogue_entry(DataFileKind::Persons).read_size);
+  flag_lines_ = world_.lines(catalogue_entry(DataFileKind::PuzzleFlags).name,
+                             catalogue_entry(DataFileKind::PuzzleFlags).read_size);
 }
 
 // Every file the data-line loop reads loses a last line without line end;
@@ -395,7 +395,7 @@ void Checker::check_line_ends() {
                        same_name_ignoring_case(file.name, "Color.DAT");
     bool read_by_loop =
         tools::room_of_file_name(file.name) >= 0 || text_pages_.count(upper_cased(file.name)) > 0;
-    for (const DataFileSpec& row : DATA_FILES) {
+    for (const DataFileEntry& row : DATA_FILES) {
       if (same_name_ignoring_case(row.name, file.name)) read_by_loop = true;
     }
     if (fixed_reads || !read_by_loop) continue;
@@ -452,7 +452,7 @@ std::optional<std::string> keyword_inside_word(std::string_view line, std::strin
 
 void Checker::check_items() {
   if (!loaded_items_) return;
-  const std::string file(data_file_spec(DataFileKind::Items).name);
+  const std::string file(catalogue_entry(DataFileKind::Items).name);
   const ItemTable& items = engine_->items;
   std::map<std::string, int> first_line;
   for (std::int16_t i = 0; i < items.item_count && static_cast<std::size_t>(i) < item_lines_.size();
@@ -499,7 +499,7 @@ void Checker::check_items() {
 
 void Checker::check_persons() {
   if (!loaded_persons_) return;
-  const std::string file(data_file_spec(DataFileKind::Persons).name);
+  const std::string file(catalogue_entry(DataFileKind::Persons).name);
   const PersonTable& persons = engine_->persons;
   std::map<std::string, int> first_line;
   for (std::int16_t i = 0;
@@ -551,7 +551,7 @@ void Checker::check_persons() {
 
 void Checker::check_flags() {
   if (!loaded_flags_) return;
-  const std::string file(data_file_spec(DataFileKind::PuzzleFlags).name);
+  const std::string file(catalogue_entry(DataFileKind::PuzzleFlags).name);
   const PuzzleTable& flags = engine_->puzzles;
   std::map<std::string, int> first_line;
   for (std::int16_t i = 0;
@@ -578,7 +578,7 @@ void Checker::check_flags() {
 }
 
 void Checker::check_word_lists() {
-  const DataFileSpec& synonyms = data_file_spec(DataFileKind::Synonyms);
+  const DataFileEntry& synonyms = catalogue_entry(DataFileKind::Synonyms);
   for (const WorldLine& line : world_.lines(synonyms.name, synonyms.read_size)) {
     if (line.is_piece) continue;
     std::string text = bare(line.text);
@@ -598,7 +598,7 @@ void Checker::check_word_lists() {
                   " never matches: typed words are upper-cased and keep only letters and digits");
     }
   }
-  const DataFileSpec& noise = data_file_spec(DataFileKind::NoiseWords);
+  const DataFileEntry& noise = catalogue_entry(DataFileKind::NoiseWords);
   for (const WorldLine& line : world_.lines(noise.name, noise.read_size)) {
     if (line.is_piece) continue;
     std::string text = bare(line.text);
@@ -1258,7 +1258,7 @@ void Checker::check_goto(const Where& at, std::string_view label, const ScriptFi
 }
 
 void Checker::check_init_script() {
-  const DataFileSpec& row = data_file_spec(DataFileKind::InitScript);
+  const DataFileEntry& row = catalogue_entry(DataFileKind::InitScript);
   for (const WorldLine& line : world_.lines(row.name, row.read_size)) {
     if (line.is_piece) error(row.name, line.number, long_line_message(row));
     std::string text = bare(line.text);
@@ -1270,7 +1270,7 @@ void Checker::check_init_script() {
 }
 
 void Checker::check_text_pages() {
-  const DataFileSpec& row = data_file_spec(DataFileKind::TextPage);
+  const DataFileEntry& row = catalogue_entry(DataFileKind::TextPage);
   for (const auto& [name, at] : text_pages_) {
     (void)at;
     check_long_lines(world_.name_in_folder(name), row.read_size,
@@ -1283,7 +1283,7 @@ void Checker::check_text_pages() {
 
 void Checker::check_references() {
   if (loaded_flags_) {
-    const std::string file(data_file_spec(DataFileKind::PuzzleFlags).name);
+    const std::string file(catalogue_entry(DataFileKind::PuzzleFlags).name);
     std::set<std::string> told;
     for (std::int16_t i = 0;
          i < engine_->puzzles.puzzle_flag_count && static_cast<std::size_t>(i) < flag_lines_.size();
@@ -1302,7 +1302,7 @@ void Checker::check_references() {
     }
   }
   if (loaded_items_) {
-    const std::string file(data_file_spec(DataFileKind::Items).name);
+    const std::string file(catalogue_entry(DataFileKind::Items).name);
     for (std::int16_t i = 0;
          i < engine_->items.item_count && static_cast<std::size_t>(i) < item_lines_.size(); ++i) {
       const ItemRecord& item = engine_->items.records[i];
@@ -1319,7 +1319,7 @@ void Checker::check_references() {
     }
   }
   if (loaded_persons_) {
-    const std::string file(data_file_spec(DataFileKind::Persons).name);
+    const std::string file(catalogue_entry(DataFileKind::Persons).name);
     for (std::int16_t i = 0;
          i < engine_->persons.person_count && static_cast<std::size_t>(i) < person_lines_.size();
          ++i) {
@@ -1385,11 +1385,11 @@ Report Checker::run() {
   check_persons();
   check_flags();
   check_word_lists();
-  check_long_lines(data_file_spec(DataFileKind::PuzzleFlags).name,
-                   data_file_spec(DataFileKind::PuzzleFlags).read_size,
+  check_long_lines(catalogue_entry(DataFileKind::PuzzleFlags).name,
+                   catalogue_entry(DataFileKind::PuzzleFlags).read_size,
                    "the rest is read as another flag");
-  check_long_lines(data_file_spec(DataFileKind::NoiseWords).name,
-                   data_file_spec(DataFileKind::NoiseWords).read_size,
+  check_long_lines(catalogue_entry(DataFileKind::NoiseWords).name,
+                   catalogue_entry(DataFileKind::NoiseWords).read_size,
                    "the rest is read as another noise word");
   check_init_script();
   if (general_) check_script(*general_);

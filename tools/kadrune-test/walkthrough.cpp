@@ -153,7 +153,7 @@ class FiredLines : public RuleObserver {
       : engine_(engine), world_(world) {}
   void line_fired(const ScriptTable& table, std::int16_t index) override {
     std::string file = &table == &engine_.general_script
-                           ? std::string(data_file_spec(DataFileKind::GeneralScript).name)
+                           ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
                            : engine_.room_file_name;
     fired_.emplace(upper_cased(world_.name_in_folder(file)), index);
   }
@@ -373,9 +373,9 @@ class Runner {
   // Every condition and action line of the general script and of each room
   // file that never fired during the run.
   void list_never_fired() {
-    const DataFileSpec& row = data_file_spec(DataFileKind::RoomScript);
+    const DataFileEntry& row = catalogue_entry(DataFileKind::RoomScript);
     std::vector<std::string> files;
-    const std::string general(data_file_spec(DataFileKind::GeneralScript).name);
+    const std::string general(catalogue_entry(DataFileKind::GeneralScript).name);
     if (world_.exists(general)) files.push_back(world_.name_in_folder(general));
     std::vector<std::pair<int, std::string>> rooms;
     for (const tools::WorldFile& file : world_.files()) {
