@@ -54,6 +54,11 @@ TEST(CheckProgram, ArgumentsItCannotUse) {
   EXPECT_EQ(missing.err, "kadrune-check: the world folder /nonexistent/world cannot be found\n");
   EXPECT_EQ(check({"--help"}).exit_code, 0);
   EXPECT_EQ(check({"--frobnicate", "x"}).exit_code, 2);
+  // A word of the command line is shown quoted, its control bytes never sent
+  // to the terminal.
+  ProgramRun odd = check({"-\x1B[2J", "x"});
+  EXPECT_EQ(odd.exit_code, 2);
+  EXPECT_EQ(odd.err, "kadrune-check: unknown option '-\\x1B[2J'; usage: kadrune-check [--] DIR\n");
 }
 
 TEST(TestProgram, TheSampleWalkthroughPassesWithItsCoverage) {

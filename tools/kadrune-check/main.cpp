@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
       std::cout << "kadrune-check " << KADRUNE_VERSION << '\n';
       return EXIT_SUCCESS;
     } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-      std::cerr << "kadrune-check: unknown option " << arg << "; usage: kadrune-check [--] DIR\n";
+      std::cerr << "kadrune-check: unknown option " << kadrune::quoted_argument(arg)
+                << "; usage: kadrune-check [--] DIR\n";
       return EXIT_USAGE;
     } else {
       names.push_back(arg);

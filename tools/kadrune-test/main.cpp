@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     } else if (!options_end && arg == "--coverage") {
       options.coverage = true;
     } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-      return usage_error("unknown option " + arg);
+      return usage_error("unknown option " + kadrune::quoted_argument(arg));
     } else {
       names.push_back(arg);
     }
