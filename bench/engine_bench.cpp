@@ -86,7 +86,12 @@ void BM_EvaluateRules(benchmark::State& state) {
   Engine& engine = started().engine;
   const char* typed = TYPED[state.range(0)];
   int which = static_cast<int>(state.range(1));
-  for (auto _ : state) evaluate_rules(engine, typed, which);
+  // Each evaluation is a command of its own, with a fresh budget: one
+  // spent would stop the rules at once.
+  for (auto _ : state) {
+    engine.start_command();
+    evaluate_rules(engine, typed, which);
+  }
   state.SetLabel(std::string(which == ROOM_SCRIPT ? "room table, " : "general table, ") + typed);
 }
 BENCHMARK(BM_EvaluateRules)->ArgsProduct({{0, 1, 2}, {ROOM_SCRIPT, GENERAL_SCRIPT}});

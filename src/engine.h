@@ -32,6 +32,7 @@
 #include "platform/save_files.h"
 #include "platform/screen_colors.h"
 #include "script/puzzle_flags.h"
+#include "script/rule_index.h"
 #include "script/rule_observer.h"
 #include "script/script_table.h"
 #include "text/normalize.h"
@@ -137,6 +138,9 @@ struct Engine {
   std::int16_t rand_accumulator = 0;
   // Told of every rule line that fires; none in the game.
   RuleObserver* rule_observer = nullptr;
+  // The condition lines of room_script and general_script, for the scan.
+  RuleIndex room_rules;
+  RuleIndex general_rules;
 
   void print(std::string_view text) {
     budget.printed += text.size();

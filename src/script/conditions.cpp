@@ -236,6 +236,16 @@ std::span<const ConditionCodeInfo> condition_catalogue() {
   return infos;
 }
 
+PhraseTest phrase_test_of(std::uint32_t codes) {
+  if (codes == 0 || (codes & (codes - 1)) != 0) return PhraseTest::None;
+  const ConditionCode& code = CONDITION_CODES[std::countr_zero(codes)];
+  if (code.searches != Searches::Nothing) return PhraseTest::None;
+  if (code.test == phrase_is_line) return PhraseTest::Equals;
+  if (code.test == phrase_in_line) return PhraseTest::Contains;
+  if (code.test == phrase_not_in_line) return PhraseTest::Lacks;
+  return PhraseTest::None;
+}
+
 int compare_with(std::int16_t number, std::int16_t current) {
   if (number == current) return 0;
   return number < current ? 1 : 2;

@@ -65,6 +65,13 @@ FoundCodes find_condition_codes(std::string_view token);
 bool apply_found_condition_codes(Engine& engine, const FoundCodes& found, std::string_view typed,
                                  std::int16_t& satisfied);
 
+// What a token asks of the typed line when its one code is a phrase test,
+// the only codes that look at nothing but the typed line and the phrase.
+// Such a test searches nothing, so it costs the one step of its code, and
+// when it fails it ends the condition line.
+enum class PhraseTest : std::uint8_t { None, Equals, Contains, Lacks };
+PhraseTest phrase_test_of(std::uint32_t codes);
+
 // Prints failure_quips[moves modulo 11] and a line end.
 void print_failure_quip(Engine& engine);
 

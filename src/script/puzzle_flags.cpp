@@ -14,7 +14,7 @@ namespace {
 template <typename Change>
 void for_each_flag(PuzzleTable& flags, std::string_view name, Change change) {
   for (std::int16_t i = 0; i < flags.puzzle_flag_count; ++i) {
-    if (field_text(flags.records[i].name) == name) change(flags.records[i]);
+    if (field_holds(flags.records[i].name, name)) change(flags.records[i]);
   }
 }
 
@@ -67,7 +67,7 @@ void add_to_puzzle_flag(PuzzleTable& flags, std::string name, std::int16_t delta
 int puzzle_flag_equals(const PuzzleTable& flags, std::string_view name, std::int16_t number) {
   for (std::int16_t i = 0; i < flags.puzzle_flag_count; ++i) {
     const PuzzleFlag& f = flags.records[i];
-    if (field_text(f.name) == name && static_cast<std::int8_t>(f.value) == number) return 1;
+    if (field_holds(f.name, name) && static_cast<std::int8_t>(f.value) == number) return 1;
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "engine.h"
 #include "script/actions.h"
 #include "script/conditions.h"
+#include "script/rule_index.h"
 #include "text/ascii.h"
 
 namespace kadrune {
@@ -26,6 +27,9 @@ struct Scan {
   const ScriptTable& table;
   std::string_view typed;
   const std::int16_t line_count = table.count;
+  // The table's condition lines, when the scan may pass over lines in
+  // strides (nobody watches it line by line); null otherwise.
+  const RuleIndex* index = nullptr;
   // The condition line of the rule being run, or the line being passed
   // over: where the author is told the scan stopped.
   std::int16_t rule_at = 0;
@@ -170,9 +174,52 @@ BlockEnd failed_rule(Scan& scan) {
   return run_action_block(scan, last);
 }
 
+// Takes n lines in one stride, when the budget has room for all their
+// steps: exactly what taking them one by one would do. False, with nothing
+// taken, when it has not; the lines are then taken one by one.
+bool take_stride(Scan& scan, long steps, std::int16_t cursor_after) {
+  CommandBudget& budget = scan.engine.budget;
+  if (budget.spent() || budget.steps + steps > CommandBudget::STEPS) return false;
+  budget.steps += steps;
+  scan.engine.line_cursor = cursor_after;
+  return true;
+}
+
+// From the cursor, passes over the lines the scan would only take and the
+// rules it would test and find failing on their first token's phrase,
+// using up the line after each as a failed rule does. Stops at the next
+// rule that must be tested, with the cursor on its condition line. True
+// when that took the scan to the end of the table.
+bool pass_over_failing_rules(Scan& scan) {
+  const RuleIndex& index = *scan.index;
+  const auto& conditions = index.conditions();
+  const std::int16_t last = static_cast<std::int16_t>(scan.line_count - 1);
+  std::int16_t cursor = scan.engine.line_cursor;
+  for (std::size_t k = index.first_at_or_after(cursor);; k = index.first_at_or_after(cursor)) {
+    if (k == conditions.size() || conditions[k].line >= last) {
+      // Only lines to take remain: the last line is never a condition line.
+      if (!take_stride(scan, scan.line_count - cursor, scan.line_count)) return false;
+      scan.rule_at = last;
+      return true;
+    }
+    const RuleIndex::Condition& rule = conditions[k];
+    if (!RuleIndex::surely_fails(rule, scan.typed)) {
+      take_stride(scan, rule.line - cursor, rule.line);
+      return false;
+    }
+    // The lines up to the condition line, its token and the one step of its
+    // code, and the line after it that the failed rule uses up.
+    const auto next = static_cast<std::int16_t>(rule.line + 2);
+    if (!take_stride(scan, (rule.line - cursor + 1) + 2 + 1, next)) return false;
+    cursor = next;
+    if (cursor >= scan.line_count) return true;
+  }
+}
+
 void scan_rules(Scan& scan) {
   scan.engine.line_cursor = 0;
   while (cursor_in_table(scan)) {
+    if (scan.index && pass_over_failing_rules(scan)) return;
     scan.rule_at = scan.engine.line_cursor;
     // The line's upper-case copy, cut at its line end, was made when the
     // line was stored.
@@ -207,6 +254,11 @@ std::string place_of(const Scan& scan, int which, std::int16_t index) {
 void evaluate_rules(Engine& engine, std::string_view typed, int which) {
   const ScriptTable& table = which == ROOM_SCRIPT ? engine.room_script : engine.general_script;
   Scan scan{engine, table, typed};
+  if (engine.rule_observer == nullptr || !engine.rule_observer->watches_every_line()) {
+    RuleIndex& index = which == ROOM_SCRIPT ? engine.room_rules : engine.general_rules;
+    index.refresh(table, scan.line_count);
+    scan.index = &index;
+  }
   CommandBudget& budget = engine.budget;
   // Once the budget is spent, no rule runs until the next command.
   if (budget.stopped || budget.spent()) {

@@ -54,8 +54,14 @@ class RuleObserver {
                       std::int16_t /*cursor*/) {}
   // The command's budget was spent after steps steps, with the cursor at
   // cursor: most often a GOTO loop that never ends.
-  virtual void loop_stopped(const ScriptTable& /*table*/, std::int16_t /*cursor*/,
-                            long /*steps*/) {}
+  virtual void loop_stopped(const ScriptTable& /*table*/, std::int16_t /*cursor*/, long /*steps*/) {
+  }
+
+  // False for a watcher told nothing but the lines that fire and the
+  // evaluations beginning and ending: the scan may then pass over, without
+  // a word, the lines it only takes and the rules it finds failing on their
+  // phrase, as it does when nobody watches.
+  virtual bool watches_every_line() const { return true; }
 };
 
 }  // namespace kadrune

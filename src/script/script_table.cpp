@@ -7,7 +7,6 @@
 #include "engine.h"
 #include "script/actions.h"
 #include "script/conditions.h"
-#include "script/rule_evaluator.h"
 #include "text/ascii.h"
 
 namespace kadrune {
@@ -234,12 +233,6 @@ void load_room_script(Engine& engine, std::string_view file_name) {
     read_room_file(engine, table, file_name, *file, stamp);
   }
   engine.print_control("\b \b\b \b\b \b\b \b\b \b\b \b");
-}
-
-void enter_current_room(Engine& engine) {
-  engine.room_file_name = room_file_name_for(engine.state.room);
-  load_room_script(engine, engine.room_file_name);
-  evaluate_rules(engine, "", ROOM_SCRIPT);
 }
 
 void run_init_script(Engine& engine, std::string_view file_name) {

@@ -118,6 +118,7 @@ class ScriptLines {
  public:
   ScriptLine& operator[](std::size_t i) {
     source_.reset();
+    ++revision_;
     return lines_[i];
   }
   const ScriptLine& operator[](std::size_t i) const { return lines_[i]; }
@@ -125,13 +126,20 @@ class ScriptLines {
   const ScriptLine* end() const { return lines_.data() + lines_.size(); }
 
   // The loader's own access: it sets the source itself.
-  ScriptLine& stored(std::size_t i) { return lines_[i]; }
+  ScriptLine& stored(std::size_t i) {
+    ++revision_;
+    return lines_[i];
+  }
+  // Changes whenever a line may have changed: what is worked out from the
+  // lines is up to date while the revision is the same.
+  std::uint64_t revision() const { return revision_; }
   const std::optional<ScriptSource>& source() const { return source_; }
   void set_source(std::optional<ScriptSource> source) { source_ = std::move(source); }
 
  private:
   std::array<ScriptLine, MAX_SCRIPT_LINES> lines_{};
   std::optional<ScriptSource> source_;
+  std::uint64_t revision_ = 0;
 };
 
 // Entries hold lines exactly as read and descrambled, line feed included.
@@ -152,9 +160,6 @@ void load_general_script(Engine& engine);
 // again; everything else the load shows is the same.
 void load_room_script(Engine& engine, std::string_view file_name);
 void run_init_script(Engine& engine, std::string_view file_name);
-// Loads the file of the player's room and runs its entry rules: on every
-// change of room, after RESTORE and after the debug room change.
-void enter_current_room(Engine& engine);
 
 // "27.DAT" for room 27.
 std::string room_file_name_for(std::int16_t room);

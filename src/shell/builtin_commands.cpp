@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine.h"
+#include "script/room_entry.h"
 #include "script/script_table.h"
 #include "shell/debug_commands.h"
 #include "shell/save_game.h"

@@ -4,6 +4,7 @@
 
 #include "datafiles/line_fields.h"
 #include "engine.h"
+#include "script/room_entry.h"
 #include "script/script_table.h"
 #include "text/ascii.h"
 

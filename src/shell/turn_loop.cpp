@@ -7,6 +7,7 @@
 #include "datafiles/word_list_files.h"
 #include "engine.h"
 #include "script/puzzle_flags.h"
+#include "script/room_entry.h"
 #include "script/rule_evaluator.h"
 #include "script/script_table.h"
 #include "shell/builtin_commands.h"

@@ -50,7 +50,7 @@ std::int16_t get_command(Engine& engine, std::string_view line) {
   ItemRecord* last = nullptr;
   for (std::int16_t i = 0; i < items.item_count; ++i) {
     ItemRecord& item = items.records[i];
-    if (field_text(item.name) != *name) continue;
+    if (!field_holds(item.name, *name)) continue;
     last = &item;
     if (can_take(engine, item)) {
       engine.print(displayed(*name) + ": taken.\n");
@@ -89,7 +89,7 @@ void drop_command(Engine& engine, std::string_view line) {
   bool known = false;
   for (std::int16_t i = 0; i < items.item_count; ++i) {
     ItemRecord& item = items.records[i];
-    if (field_text(item.name) != *name) continue;
+    if (!field_holds(item.name, *name)) continue;
     known = true;
     if (item.location == USER_LOCATION) {
       engine.print(displayed(*name) + ": dropped.\n");
@@ -104,7 +104,7 @@ std::int16_t item_named(const Engine& engine, std::string_view line) {
   std::optional<std::string_view> name = item_name_of(line);
   if (!name) return 0;
   for (std::int16_t i = 0; i < engine.items.item_count; ++i) {
-    if (field_text(engine.items.records[i].name) == *name) return 1;
+    if (field_holds(engine.items.records[i].name, *name)) return 1;
   }
   return 0;
 }
@@ -114,7 +114,7 @@ std::int16_t look_at_item(Engine& engine, std::string_view line) {
   if (!name) return 0;
   for (std::int16_t i = 0; i < engine.items.item_count; ++i) {
     const ItemRecord& item = engine.items.records[i];
-    if (field_text(item.name) != *name) continue;
+    if (!field_holds(item.name, *name)) continue;
     if (item.location == USER_LOCATION || item.location == engine.state.room) {
       engine.print(std::string(field_text(item.description)) + "\n");
       return 1;

@@ -13,7 +13,7 @@ namespace kadrune {
 namespace {
 
 bool has_key(const ItemRecord& record, std::string_view key) {
-  return field_text(record.name) == key;
+  return field_holds(record.name, key);
 }
 
 const ItemRecord* first_match(const ItemTable& items, std::string_view key) {

@@ -1,5 +1,7 @@
 #include "world/persons.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "datafiles/data_loading.h"
@@ -13,7 +15,7 @@ namespace kadrune {
 namespace {
 
 bool has_key(const PersonRecord& record, std::string_view key) {
-  return field_text(record.name) == key;
+  return field_holds(record.name, key);
 }
 
 const PersonRecord* first_match(const PersonTable& persons, std::string_view key) {
@@ -154,10 +156,18 @@ void advance_persons(Engine& engine) {
     // A restored image may hold any count: only the fifteen stops exist.
     std::int16_t count = person.stop_count;
     if (count > static_cast<std::int16_t>(MAX_STOPS)) count = static_cast<std::int16_t>(MAX_STOPS);
-    for (std::int16_t e = 0; e < count; ++e) {
-      const ScheduleEntry& stop = person.stops[static_cast<std::size_t>(e)];
-      if (hour != stop.hour) continue;
-      if (minute != stop.minute && minute != stop.minute + 1) continue;
+    // The stops due now, found in one pass without branches over all
+    // fifteen: most persons have none, and cost no more than that pass.
+    std::uint32_t due = 0;
+    for (std::size_t e = 0; e < MAX_STOPS; ++e) {
+      const ScheduleEntry& stop = person.stops[e];
+      bool now = static_cast<std::int16_t>(e) < count && hour == stop.hour &&
+                 (minute == stop.minute || minute == stop.minute + 1);
+      due |= static_cast<std::uint32_t>(now) << e;
+    }
+    // Moving the person changes no stop: the due ones are taken in order.
+    for (; due != 0; due &= due - 1) {
+      const ScheduleEntry& stop = person.stops[static_cast<std::size_t>(std::countr_zero(due))];
       if (person.location == s.room) announce(engine, person, " just left.\n");
       person.location =
           stop.room != RAND_ROOM ? stop.room : random_room(s.moves, s.minute, engine.room_total);

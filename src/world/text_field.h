@@ -20,6 +20,21 @@ std::string_view field_text(const std::array<char, N>& field) {
   return {field.data(), static_cast<std::size_t>(end - field.data())};
 }
 
+// Whether the field's text is text: the same as field_text(field) == text,
+// without measuring the field first. The bytes that tell two names apart
+// most often, the NUL after the text and its last character, are looked at
+// first, so a search of a table compares few fields whole.
+template <std::size_t N>
+bool field_holds(const std::array<char, N>& field, std::string_view text) {
+  const std::size_t n = text.size();
+  if (n > N || (n < N && field[n] != '\0')) return false;
+  if (n == 0) return true;
+  if (field[n - 1] != text[n - 1]) return false;
+  // A text holding a NUL is never a field's text, which ends before it.
+  return std::memcmp(field.data(), text.data(), n) == 0 &&
+         std::memchr(text.data(), '\0', n) == nullptr;
+}
+
 // Returns false when the text had to be cut to fit.
 template <std::size_t N>
 bool store_text(std::array<char, N>& field, std::string_view text) {

@@ -236,5 +236,89 @@ TEST_F(RuleScan, EndlessLoopStopsWhenItsStepsRunOut) {
             "27.DAT:2: the rules were stopped here: the command took more than 100000 steps\n");
 }
 
+// A watcher of every line makes the scan take each line one by one: with
+// nobody watching it passes over lines and failing rules in strides.
+struct EveryLine : RuleObserver {};
+
+struct ScanResult {
+  std::string output, warnings;
+  std::int16_t fired_rules, line_cursor, flag;
+  long steps;
+  bool stopped;
+  bool operator==(const ScanResult&) const = default;
+};
+
+ScanResult scan_of(const FixtureWorld& world, const std::vector<std::string>& lines,
+                   std::string_view typed, bool watched) {
+  EngineInWorld w(world);
+  load_items(w.engine);
+  load_puzzle_flags(w.engine);
+  w.engine.room_file_name = "27.DAT";
+  EveryLine watcher;
+  if (watched) w.engine.rule_observer = &watcher;
+  set_script(w.engine.general_script, {"a", "loop:", "END"});
+  set_script(w.engine.room_script, lines);
+  w.engine.start_command();
+  evaluate_rules(w.engine, typed, ROOM_SCRIPT);
+  std::size_t seen = 0;
+  return {take_output(w.console, seen),
+          w.console.warnings(),
+          w.engine.fired_rules,
+          w.engine.line_cursor,
+          w.engine.puzzles.records[0].value,
+          w.engine.budget.steps,
+          w.engine.budget.stopped};
+}
+
+TEST(RuleStrides, TakeExactlyWhatTheLineByLineScanTakes) {
+  FixtureWorld world(
+      PlainFiles{{"Item.DAT", "KEY \"A key.\" OK 1 9\n"}, {"Puzzle.DAT", "SHEDOPEN\n"}});
+  std::vector<std::string> failing;  // rules that fail on their phrase, and their actions
+  for (int i = 0; i < 40; ++i) {
+    failing.push_back("Rule " + std::to_string(i) + " ?OWL \"WORD " + std::to_string(i) + "\"");
+    failing.push_back("*PRI \"no\"");
+    failing.push_back("*SET SHEDOPEN " + std::to_string(i));
+    failing.push_back(".");
+  }
+  auto with = [&](std::vector<std::string> before, std::vector<std::string> after) {
+    before.insert(before.end(), failing.begin(), failing.end());
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+  };
+  const std::vector<std::vector<std::string>> tables = {
+      with({"RULES"}, {"?ALT", "*PRI \"end\"", ".", "END"}),
+      // ELSE in any case after a failed rule runs the alternatives.
+      with({"?OWL \"NORTH\"", "*PRI \"n\" else", "*PRI \"alt\"", "."}, {"END"}),
+      with({"?CPI \"NOR\"", "*PRI \"Else\"", "*PRI \"alt\"", "."}, {"?OWL \"X\""}),
+      // Condition lines one after another, and one as the last line.
+      with({"?OWL \"A\"", "?OWL \"B\"", "?OWL \"C\"", "*PRI \"c\""}, {"?OWL \"WORD 3\""}),
+      // Tokens of several codes, NCP, the empty phrase, a long token list.
+      with({"?OWLCPI \"A\"", "*PRI \"two codes\"", ".", "?NCP \"WORD\"", "*PRI \"ncp\"", ".",
+            "?CPI \"\"", "*PRI \"empty\"", ".", "?OWL \"A\"?ALT?ALT?ALT?ALT?ALT", "*PRI \"six\"",
+            "."},
+           {"END"}),
+      // A GOTO into the middle, and a loop the budget stops among strides.
+      with({"?OWL \"JUMP\"", "*GOTO mid", "."}, {"mid:", "?ALT", "*PRI \"mid\"", ".", "END"}),
+      with({"loop:", "?ALT", "*PRI \"x\"", "."}, {"?OWL \"LOOP\"", "*GOTO loop", ".", "END"}),
+      {"?OWL \"A\"", "*PRI \"a\""},
+      {"?OWL \"A\""},
+      {},
+  };
+  const std::string_view typed[] = {"",        "A",    "B",    "NORTH", "WORD 3",
+                                    "WORD 39", "JUMP", "LOOP", "WORD",  "NOR"};
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    for (std::string_view line : typed) {
+      SCOPED_TRACE("table " + std::to_string(t) + ", typed \"" + std::string(line) + "\"");
+      ScanResult strides = scan_of(world, tables[t], line, false);
+      ScanResult by_line = scan_of(world, tables[t], line, true);
+      EXPECT_EQ(strides.output, by_line.output);
+      EXPECT_EQ(strides.warnings, by_line.warnings);
+      EXPECT_TRUE(strides == by_line)
+          << "steps " << strides.steps << " / " << by_line.steps << ", cursor "
+          << strides.line_cursor << " / " << by_line.line_cursor;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kadrune::testing

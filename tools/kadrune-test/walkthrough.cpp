@@ -160,6 +160,7 @@ class FiredLines : public RuleObserver {
   bool fired(const std::string& file, int index) const {
     return fired_.count({upper_cased(file), index}) > 0;
   }
+  bool watches_every_line() const override { return false; }
 
  private:
   const Engine& engine_;

@@ -1,0 +1,45 @@
+#include "script/rule_index.h"
+
+#include "script/script_table.h"
+
+namespace kadrune {
+
+namespace {
+
+// The phrase test a rule can be passed over by: that of the first token of
+// its condition line, when that token has no other code. The line after the
+// condition line must not hold ELSE in any case, for a failed rule whose
+// next line holds it runs the alternative actions.
+RuleIndex::Condition condition_at(const ScriptTable& table, std::int16_t line, std::int16_t count) {
+  RuleIndex::Condition condition{line, PhraseTest::None, {}};
+  const ScriptLine& stored = table.lines[static_cast<std::size_t>(line)];
+  auto tokens = stored.condition_tokens();
+  if (!tokens || tokens->empty() || line + 1 >= count) return condition;
+  if (table.lines[static_cast<std::size_t>(line + 1)].holds_else_in_any_case()) return condition;
+  const ConditionToken& first = tokens->front();
+  condition.test = phrase_test_of(first.codes);
+  condition.phrase = stored.token_phrase(first);
+  return condition;
+}
+
+}  // namespace
+
+void RuleIndex::refresh(const ScriptTable& table, std::int16_t count) {
+  if (table_ == &table && revision_ == table.lines.revision() && count_ == count) return;
+  table_ = &table;
+  revision_ = table.lines.revision();
+  count_ = count;
+  conditions_.clear();
+  const std::size_t lines = count > 0 ? static_cast<std::size_t>(count) : 0;
+  first_.assign(lines + 1, 0);
+  for (std::size_t i = 0; i < lines; ++i) {
+    first_[i] = static_cast<std::uint16_t>(conditions_.size());
+    if (table.lines[i].is_condition()) {
+      conditions_.push_back(condition_at(table, static_cast<std::int16_t>(i), count));
+    }
+  }
+  // Each line's entry is the first condition at or after it.
+  first_[lines] = static_cast<std::uint16_t>(conditions_.size());
+}
+
+}  // namespace kadrune
