@@ -40,15 +40,28 @@ std::string_view filtered_upper(std::string_view word, char* buffer) {
 // as stored, when the key is the word; none when no entry has it. A word
 // holds no space, so its key matches when the entry begins with the word
 // and a space follows.
+bool answers_to(const std::string& entry, std::string_view word) {
+  return entry.size() > word.size() && entry[word.size()] == ' ' &&
+         std::string_view(entry).substr(0, word.size()) == word;
+}
+
+// The entries are found by their keys, the text before their first space:
+// an entry with no space answers to no word.
 const std::string* synonym_entry(const SynonymTable& table, std::string_view word) {
-  for (std::int16_t i = 0; i < table.count; ++i) {
-    const std::string& entry = table.entries[i];
-    if (entry.size() > word.size() && entry[word.size()] == ' ' &&
-        std::string_view(entry).substr(0, word.size()) == word) {
-      return &entry;
+  auto same = [&](std::int16_t i, std::string_view w) {
+    return answers_to(table.entries[static_cast<std::size_t>(i)], w);
+  };
+  if (table.by_key.stale(table.entries.revision(), table.count)) {
+    table.by_key.start(table.entries.revision(), table.count);
+    for (std::int16_t i = 0; i < table.count; ++i) {
+      const std::string& entry = table.entries[static_cast<std::size_t>(i)];
+      std::size_t space = entry.find(' ');
+      if (space != std::string::npos)
+        table.by_key.add(std::string_view(entry).substr(0, space), i, same);
     }
   }
-  return nullptr;
+  std::int16_t found = table.by_key.find(word, same);
+  return found < 0 ? nullptr : &table.entries[static_cast<std::size_t>(found)];
 }
 
 // Appends the word's replacement (or the filtered word itself) kept to
@@ -102,22 +115,22 @@ std::string lookup_synonym(const SynonymTable& table, std::string& word) {
   return entry ? entry->substr(word.size() + 1) : word;
 }
 
+// The entries are found by what is left of them kept to letters, digits
+// and spaces.
 bool is_noise_word(const NoiseWordTable& table, std::string_view word) {
-  for (std::int16_t i = 0; i < table.count; ++i) {
-    // The entry kept to letters, digits and spaces, compared as it goes.
-    std::size_t at = 0;
-    bool same = true;
-    for (char c : table.entries[i]) {
-      if (!kept(c)) continue;
-      if (at == word.size() || word[at] != c) {
-        same = false;
-        break;
-      }
-      ++at;
+  auto same = [&](std::int16_t i, std::string_view w) {
+    return table.kept_words[static_cast<std::size_t>(i)] == w;
+  };
+  if (table.by_word.stale(table.entries.revision(), table.count)) {
+    table.by_word.start(table.entries.revision(), table.count);
+    for (std::int16_t i = 0; i < table.count; ++i) {
+      std::string& kept_word = table.kept_words[static_cast<std::size_t>(i)];
+      kept_word = table.entries[static_cast<std::size_t>(i)];
+      keep_alphanumerics(kept_word);
+      table.by_word.add(kept_word, i, same);
     }
-    if (same && at == word.size()) return true;
   }
-  return false;
+  return table.by_word.find(word, same) >= 0;
 }
 
 std::string map_synonyms(const SynonymTable& table, std::string_view line) {

@@ -22,17 +22,84 @@ inline constexpr std::size_t MAX_LINE_LENGTH = 79;
 // A noise entry is held in 15 bytes: 13 characters, its line feed, the NUL.
 inline constexpr std::size_t NOISE_ENTRY_LENGTH = 14;
 
+// The entries of a word table. Any access that may change an entry counts
+// as a change: what is worked out from the entries is worked out again.
+template <std::size_t N>
+class WordEntries {
+ public:
+  std::string& operator[](std::size_t i) {
+    ++revision_;
+    return entries_[i];
+  }
+  const std::string& operator[](std::size_t i) const { return entries_[i]; }
+  std::uint64_t revision() const { return revision_; }
+
+ private:
+  std::array<std::string, N> entries_;
+  std::uint64_t revision_ = 0;
+};
+
+// Where the entries of a word table are found by the word they answer to,
+// without a scan of the table: a small hash table of entry numbers, worked
+// out again when the entries or the count have changed since.
+class WordIndex {
+ public:
+  static constexpr std::size_t SLOTS = 256;  // more than twice the largest table
+  // True when the index must be built again for these entries.
+  bool stale(std::uint64_t revision, std::int16_t count) const {
+    return revision != revision_ || count != count_;
+  }
+  void start(std::uint64_t revision, std::int16_t count) {
+    revision_ = revision;
+    count_ = count;
+    slots_.fill(EMPTY);
+  }
+  // Adds entry i under word, unless an earlier entry answers to it.
+  template <typename Same>
+  void add(std::string_view word, std::int16_t i, Same same) {
+    std::size_t slot = hash(word);
+    for (; slots_[slot] != EMPTY; slot = (slot + 1) % SLOTS) {
+      if (same(slots_[slot], word)) return;
+    }
+    slots_[slot] = i;
+  }
+  // The first entry that answers to word; -1 when none does.
+  template <typename Same>
+  std::int16_t find(std::string_view word, Same same) const {
+    for (std::size_t slot = hash(word); slots_[slot] != EMPTY; slot = (slot + 1) % SLOTS) {
+      if (same(slots_[slot], word)) return slots_[slot];
+    }
+    return -1;
+  }
+
+ private:
+  static constexpr std::int16_t EMPTY = -1;
+  static std::size_t hash(std::string_view word) {
+    std::uint32_t h = 2166136261u;
+    for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return (h ^ (h >> 16)) % SLOTS;
+  }
+  std::array<std::int16_t, SLOTS> slots_{};
+  std::uint64_t revision_ = ~std::uint64_t{0};
+  std::int16_t count_ = -1;
+};
+
 // Each entry is a General.DAT line as read, line feed included: the key is
 // the text before the first space, the replacement everything after it.
 struct SynonymTable {
-  std::array<std::string, MAX_SYNONYMS> entries;
+  WordEntries<MAX_SYNONYMS> entries;
   std::int16_t count = 0;
+  mutable WordIndex by_key;
 };
 
 // Each entry is a Trash.DAT line as read, line feed included.
 struct NoiseWordTable {
-  std::array<std::string, MAX_NOISE_WORDS> entries;
+  WordEntries<MAX_NOISE_WORDS> entries;
   std::int16_t count = 0;
+  // By the entry kept to letters, digits and spaces, which is what a word
+  // is compared with.
+  mutable WordIndex by_word;
+  mutable std::array<std::string, MAX_NOISE_WORDS> kept_words;
 };
 
 struct WordTables {

@@ -72,6 +72,19 @@ TEST(Normalize, EarlierEntriesWin) {
   EXPECT_EQ(normalize_line(t, "go"), "WALK");
 }
 
+TEST(Normalize, ATableChangedAfterALookUpIsLookedUpAsItNowStands) {
+  WordTables t = tables({"GRAB TAKE\n"}, {"THE\n"});
+  EXPECT_EQ(normalize_line(t, "grab the lamp"), "TAKE LAMP");
+  t.synonyms.entries[0] = "LAMP TORCH\n";
+  t.noise_words.entries[0] = "TORCH\n";
+  EXPECT_EQ(normalize_line(t, "grab the lamp"), "GRAB THE");
+  t.synonyms.entries[t.synonyms.count++] = "GRAB SEIZE\n";
+  t.noise_words.count = 0;
+  EXPECT_EQ(normalize_line(t, "grab the lamp"), "SEIZE THE TORCH");
+  t.synonyms.count = 0;
+  EXPECT_EQ(normalize_line(t, "grab the lamp"), "GRAB THE LAMP");
+}
+
 TEST(Normalize, LinesAreCutTo79Characters) {
   // Replacements can make the mapped line longer than the typed one.
   const WordTables t = tables({"X ABCDEFGHIJKLMNOPQRST\n"}, {});
