@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "datafiles/data_file.h"
 #include "engine.h"
@@ -30,6 +31,7 @@ struct Scan {
   // The table's condition lines, when the scan may pass over lines in
   // strides (nobody watches it line by line); null otherwise.
   const RuleIndex* index = nullptr;
+  const RuleIndex::Typed typed_phrases{typed};
   // The condition line of the rule being run, or the line being passed
   // over: where the author is told the scan stopped.
   std::int16_t rule_at = 0;
@@ -174,46 +176,60 @@ BlockEnd failed_rule(Scan& scan) {
   return run_action_block(scan, last);
 }
 
-// Takes n lines in one stride, when the budget has room for all their
-// steps: exactly what taking them one by one would do. False, with nothing
-// taken, when it has not; the lines are then taken one by one.
-bool take_stride(Scan& scan, long steps, std::int16_t cursor_after) {
-  CommandBudget& budget = scan.engine.budget;
-  if (budget.spent() || budget.steps + steps > CommandBudget::STEPS) return false;
-  budget.steps += steps;
-  scan.engine.line_cursor = cursor_after;
-  return true;
-}
-
 // From the cursor, passes over the lines the scan would only take and the
 // rules it would test and find failing on their first token's phrase,
-// using up the line after each as a failed rule does. Stops at the next
-// rule that must be tested, with the cursor on its condition line. True
-// when that took the scan to the end of the table.
+// using up the line after each as a failed rule does, and takes for them
+// the steps taking them one by one would take. It stops at the next rule
+// that must be tested, with the cursor on its condition line, or where the
+// budget could not pay for the next stride: from there the lines are taken
+// one by one, and the budget runs out just where it would have. True when
+// that took the scan to the end of the table.
 bool pass_over_failing_rules(Scan& scan) {
+  CommandBudget& budget = scan.engine.budget;
+  if (budget.spent()) return false;
   const RuleIndex& index = *scan.index;
-  const auto& conditions = index.conditions();
-  const std::int16_t last = static_cast<std::int16_t>(scan.line_count - 1);
+  const std::vector<RuleIndex::Condition>& conditions = index.conditions();
+  const std::int16_t count = scan.line_count;
+  const long room = CommandBudget::STEPS - budget.steps;
+  long taken = 0;
   std::int16_t cursor = scan.engine.line_cursor;
-  for (std::size_t k = index.first_at_or_after(cursor);; k = index.first_at_or_after(cursor)) {
-    if (k == conditions.size() || conditions[k].line >= last) {
-      // Only lines to take remain: the last line is never a condition line.
-      if (!take_stride(scan, scan.line_count - cursor, scan.line_count)) return false;
-      scan.rule_at = last;
-      return true;
+  bool ended = false;
+  for (std::size_t k = index.first_at_or_after(cursor);;) {
+    // The last line is never a condition line: only lines to take remain.
+    if (k == conditions.size() || conditions[k].line >= count - 1) {
+      if (taken + (count - cursor) <= room) {
+        taken += count - cursor;
+        cursor = count;
+        ended = true;
+      }
+      break;
     }
     const RuleIndex::Condition& rule = conditions[k];
-    if (!RuleIndex::surely_fails(rule, scan.typed)) {
-      take_stride(scan, rule.line - cursor, rule.line);
-      return false;
+    if (!RuleIndex::surely_fails(rule, scan.typed_phrases)) {
+      if (taken + (rule.line - cursor) <= room) {
+        taken += rule.line - cursor;
+        cursor = rule.line;
+      }
+      break;
     }
     // The lines up to the condition line, its token and the one step of its
     // code, and the line after it that the failed rule uses up.
-    const auto next = static_cast<std::int16_t>(rule.line + 2);
-    if (!take_stride(scan, (rule.line - cursor + 1) + 2 + 1, next)) return false;
-    cursor = next;
-    if (cursor >= scan.line_count) return true;
+    const long steps = (rule.line - cursor + 1) + 2 + 1;
+    if (taken + steps > room) break;
+    taken += steps;
+    cursor = static_cast<std::int16_t>(rule.line + 2);
+    if (cursor >= count) {
+      ended = true;
+      break;
+    }
+    // The next condition line at or after the cursor: the line used up may
+    // have been one.
+    ++k;
+    if (k < conditions.size() && conditions[k].line < cursor) ++k;
   }
+  budget.steps += taken;
+  scan.engine.line_cursor = cursor;
+  return ended;
 }
 
 void scan_rules(Scan& scan) {

@@ -19,6 +19,7 @@ RuleIndex::Condition condition_at(const ScriptTable& table, std::int16_t line, s
   const ConditionToken& first = tokens->front();
   condition.test = phrase_test_of(first.codes);
   condition.phrase = stored.token_phrase(first);
+  condition.bytes = RuleIndex::bytes_in(condition.phrase);
   return condition;
 }
 

@@ -23,7 +23,26 @@ class RuleIndex {
     // None: the rule is tested as the scan comes to it.
     PhraseTest test = PhraseTest::None;
     std::string_view phrase;
+    // The bytes the phrase holds (bytes_in), kept here so that most rules
+    // are passed over without a look at their line.
+    std::uint64_t bytes = 0;
   };
+
+  // The typed line as the phrases are compared with it.
+  struct Typed {
+    explicit Typed(std::string_view line) : text(line), bytes(bytes_in(line)) {}
+    std::string_view text;
+    std::uint64_t bytes;
+  };
+
+  // One bit for each byte value a text holds, values that differ by a
+  // multiple of 64 sharing a bit: a text whose bits are not all among
+  // another's cannot be equal to it or inside it.
+  static std::uint64_t bytes_in(std::string_view text) {
+    std::uint64_t bits = 0;
+    for (char c : text) bits |= std::uint64_t{1} << (static_cast<unsigned char>(c) & 63);
+    return bits;
+  }
 
   // Brings the index up to date with the table's first count lines: worked
   // out again only when a line or the count has changed since.
@@ -38,21 +57,29 @@ class RuleIndex {
 
   // True when the rule whose condition line this is cannot fire on typed:
   // its first token's phrase test fails, and the test ends the line.
-  static bool surely_fails(const Condition& condition, std::string_view typed) {
+  static bool surely_fails(const Condition& condition, const Typed& typed) {
     switch (condition.test) {
       case PhraseTest::None:
         return false;
       case PhraseTest::Equals:
-        return typed != condition.phrase;
+        return typed.text.size() != condition.phrase.size() || !could_hold(condition, typed) ||
+               typed.text != condition.phrase;
       case PhraseTest::Contains:
-        return typed.find(condition.phrase) == std::string_view::npos;
+        return !could_hold(condition, typed) ||
+               typed.text.find(condition.phrase) == std::string_view::npos;
       case PhraseTest::Lacks:
-        return typed.find(condition.phrase) != std::string_view::npos;
+        return could_hold(condition, typed) &&
+               typed.text.find(condition.phrase) != std::string_view::npos;
     }
     return false;
   }
 
  private:
+  // False when the phrase holds a byte the typed line lacks.
+  static bool could_hold(const Condition& condition, const Typed& typed) {
+    return (condition.bytes & ~typed.bytes) == 0 && condition.phrase.size() <= typed.text.size();
+  }
+
   const ScriptTable* table_ = nullptr;
   std::uint64_t revision_ = 0;
   std::int16_t count_ = -1;

@@ -68,6 +68,15 @@ TEST_F(Actions, PrintingAndPausing) {
   EXPECT_EQ(w.console.warnings(), "missing.txt: the text file named by DIS cannot be opened\n");
 }
 
+TEST_F(Actions, ACodeOfFourLettersIsFoundOnlyWhole) {
+  EXPECT_EQ(printed("PRI \"INI\""), "INI\n");
+  EXPECT_EQ(printed("PRI \"INITIAL\""), "");  // INIT, which ends the line
+  EXPECT_EQ(printed("PRI \"GOT\""), "GOT\n");
+  EXPECT_EQ(printed("PRI \"GOTOP\""), "");
+  EXPECT_EQ(printed("PRI STO"), "\n");  // the line ends before a fourth letter
+  EXPECT_TRUE(ends_game("PRI \"STOPPED\""));
+}
+
 TEST_F(Actions, PointsInformationAndThePlayer) {
   EXPECT_EQ(printed("INP 5"), "\aNote: your point total just went up by 5.\n");
   EXPECT_EQ(printed("INP 0"), "\aNote: your point total just went up by 0.\n");
