@@ -1,6 +1,6 @@
 #include "world/game_clock.h"
 
-#include <cstdio>
+#include <string>
 
 #include "engine.h"
 
@@ -41,9 +41,23 @@ std::string format_game_time(const GameState& state) {
     half = " Pm";
   }
   if (hour == 0) hour = 12;
-  char text[64];
-  std::snprintf(text, sizeof text, "%s, %2d:%02d%s", day_name(state.day), hour,
-                static_cast<int>(state.minute), half);
+  // As "%s, %2d:%02d%s" gives it: a number of one digit is padded to two,
+  // by a space for the hour and by a 0 for the minute; any other number,
+  // a negative one included, is already two or more characters wide.
+  auto two_wide = [](std::string& out, int number, char pad) {
+    if (number >= 0 && number <= 9) {
+      out += pad;
+      out += static_cast<char>('0' + number);
+    } else {
+      out += std::to_string(number);
+    }
+  };
+  std::string text(day_name(state.day));
+  text += ", ";
+  two_wide(text, hour, ' ');
+  text += ':';
+  two_wide(text, state.minute, '0');
+  text += half;
   return text;
 }
 

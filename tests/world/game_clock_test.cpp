@@ -24,6 +24,9 @@ TEST(GameClock, TimeText) {
       {at(3, 23, 58), "Thursday, 11:58 Pm"}, {at(4, 11, 58), "Friday, 11:58 Am"},
       {at(5, 9, 8), "Saturday,  9:08 Am"},   {at(6, 9, 8), "Sunday,  9:08 Am"},
       {at(7, 9, 8), "Monday,  9:08 Am"},     {at(-1, 9, 8), "Sunday,  9:08 Am"},
+      // A restored game may hold any hour and minute.
+      {at(0, -3, -4), "Monday, -3:-4 Am"},   {at(0, 112, 75), "Monday, 100:75 Pm"},
+      {at(0, 12, 10), "Monday, 12:10 Pm"},   {at(0, -12, 9), "Monday, -12:09 Am"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_game_time(c.state), c.text);
 }
