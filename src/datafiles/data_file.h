@@ -42,6 +42,10 @@ class DataFile {
   bool eof() const { return eof_; }
   // Whether a disk error cut the data short.
   bool read_failed() const { return source_ && source_->failed(); }
+  // The stamp of the file opened, when its source can tell it.
+  std::optional<FileStamp> stamp() const {
+    return source_ ? source_->stamp() : std::optional<FileStamp>();
+  }
   void set_eof() { eof_ = true; }
 
  private:

@@ -194,20 +194,19 @@ void load_general_script(Engine& engine) {
 namespace {
 
 // The room's file, opened; none when it is not there or cannot be opened
-// (a damaged or locked disk), and the author is told which.
+// (a damaged or locked disk), and the author is told which. Only an open
+// that failed asks whether the file is there at all.
 std::optional<DataFile> open_room_file(Engine& engine, std::string_view file_name) {
+  auto source = engine.data.open(file_name);
+  if (source) return DataFile(std::move(*source));
   if (!engine.data.exists(file_name)) {
     engine.warn("kadrune: " + std::string(file_name) + ": no such room file in " +
                 engine.data.describe() + "\n");
-    return std::nullopt;
-  }
-  auto source = engine.data.open(file_name);
-  if (!source) {
+  } else {
     engine.warn("kadrune: " + std::string(file_name) + ": the room file cannot be opened (" +
                 source.reason() + ")\n");
-    return std::nullopt;
   }
-  return DataFile(std::move(*source));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -227,7 +226,7 @@ void load_room_script(Engine& engine, std::string_view file_name) {
   engine.print_control(engine.colors.normal);
   ScriptTable& table = engine.room_script;
   table.count = 0;
-  std::optional<FileStamp> stamp = engine.data.stamp(file_name);
+  std::optional<FileStamp> stamp = file->stamp();
   if (holds_unchanged(table, file_name, stamp)) {
     table.count = table.lines.source()->count;
   } else {

@@ -169,6 +169,15 @@ TEST(ScriptTable, AChangedRoomFileIsReadAgain) {
          load_room_script(e, "6.DAT");
        },
        {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
+      {"another file of the same size and time put in its place",
+       [](FixtureWorld& w, Engine&) {
+         std::filesystem::path path = w.folder() / "5.DAT";
+         auto when = std::filesystem::last_write_time(path);
+         w.put("5.new", ROOM_TWO);
+         std::filesystem::last_write_time(w.folder() / "5.new", when);
+         std::filesystem::rename(w.folder() / "5.new", path);
+       },
+       {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
       {"the table changed by hand",
        [](FixtureWorld& w, Engine& e) {
          rewrite_keeping_the_time(w, "5.DAT", ROOM_TWO);
@@ -185,6 +194,27 @@ TEST(ScriptTable, AChangedRoomFileIsReadAgain) {
     load_room_script(l.engine, "5.DAT");
     EXPECT_EQ(lines_of(l.engine.room_script), c.lines);
   }
+}
+
+TEST(ScriptTable, ARoomFileCutShortByADiskErrorKeepsTheLinesBeforeIt) {
+  // The disk gives the first 4096 bytes, then fails: the lines read whole
+  // are stored, the one cut in the middle is not, and the author is told.
+  // A short read is the end only once it reaches the size the open told,
+  // so the read after the first block is made, and fails.
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "?ALT " + std::to_string(1000 + i) + " x\n";  // 12 bytes
+  FixtureWorld world(PlainFiles{{"7.DAT", lines}});
+  EngineInWorld l(world, "", {.failing_read = "7.DAT"});
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    load_room_script(l.engine, "7.DAT");
+    ASSERT_EQ(l.engine.room_script.count, 4096 / 12);
+    EXPECT_EQ(l.engine.room_script.lines[4096 / 12 - 1], "?ALT 1340 x\n");
+    // Never kept as the table's source: the next load reads the file again.
+    EXPECT_FALSE(l.engine.room_script.lines.source().has_value());
+  }
+  EXPECT_EQ(l.console.warnings(), "7.DAT: a disk error cut the file short\n");
+  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT + "[Wait]" + ERASE_WAIT);
 }
 
 TEST(ScriptTable, ARoomFileThatToldTheAuthorSomethingIsReadAndToldAgain) {
