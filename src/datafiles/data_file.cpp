@@ -70,17 +70,13 @@ std::size_t DataFile::take_plain(char* out, std::size_t size) {
 std::optional<DataFile::WholeLine> DataFile::take_whole_line(char* out, std::size_t size,
                                                              const ScrambleKey& key) {
   if (peeked_ != -2 || ended_ || position_ == filled_) return std::nullopt;
-  const char* from = chunk_.get() + position_;
-  std::size_t n = std::min(size, filled_ - position_);
-  const void* feed = std::memchr(from, '\n', n);
-  if (!feed) return std::nullopt;
-  std::size_t scrambled = static_cast<std::size_t>(static_cast<const char*>(feed) - from);
-  std::optional<std::size_t> text = descramble_run(from, out, scrambled, key);
-  if (!text) return std::nullopt;
-  out[scrambled] = '\n';
-  out[scrambled + 1] = '\0';
-  position_ += scrambled + 1;
-  return WholeLine{scrambled + 1, *text == scrambled ? scrambled + 1 : *text};
+  std::optional<ScrambledLine> line = descramble_to_line_feed(
+      chunk_.get() + position_, out, std::min(size, filled_ - position_), key);
+  if (!line) return std::nullopt;
+  out[line->stored] = '\n';
+  out[line->stored + 1] = '\0';
+  position_ += line->stored + 1;
+  return WholeLine{line->stored + 1, line->text == line->stored ? line->stored + 1 : line->text};
 }
 
 std::size_t read_text_line(DataFile& file, std::span<char> buffer) {

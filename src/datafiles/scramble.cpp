@@ -1,5 +1,6 @@
 #include "datafiles/scramble.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -59,6 +60,14 @@ void descramble_bytewise(unsigned char* line, const ScrambleKey& key) {
   }
 }
 
+// A byte that came out as 0 ends the text of the n bytes at `out`: what
+// follows it is put back as it was stored. Gives the length of the text.
+std::size_t end_at_first_zero(unsigned char* out, std::size_t n, const unsigned char* stream) {
+  auto end = static_cast<std::size_t>(static_cast<unsigned char*>(std::memchr(out, 0, n)) - out);
+  for (std::size_t k = end + 1; k < n; ++k) out[k] = static_cast<unsigned char>(out[k] ^ stream[k]);
+  return end;
+}
+
 }  // namespace
 
 void descramble_line(char* text, const ScrambleKey& key) {
@@ -100,10 +109,58 @@ std::optional<std::size_t> descramble_run(const char* from, char* to, std::size_
   }
   if (low != 0) return std::nullopt;
   if (zero == 0) return n;
-  // A byte that came out as 0 ends the text: what follows it is put back.
-  auto end = static_cast<std::size_t>(static_cast<unsigned char*>(std::memchr(out, 0, n)) - out);
-  for (std::size_t k = end + 1; k < n; ++k) out[k] = static_cast<unsigned char>(out[k] ^ stream[k]);
-  return end;
+  return end_at_first_zero(out, n, stream);
+}
+
+namespace {
+
+// Sixteen bytes as one value of the compiler's vector type: an operation on
+// it works on every byte at once.
+using Block = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t BLOCK = sizeof(Block);
+
+Block load_block(const unsigned char* bytes) {
+  Block block;
+  std::memcpy(&block, bytes, BLOCK);
+  return block;
+}
+
+// Whether any byte of a comparison's result is set.
+template <typename Mask>
+bool any_set(Mask mask) {
+  static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+}  // namespace
+
+std::optional<ScrambledLine> descramble_to_line_feed(const char* from, char* to, std::size_t n,
+                                                     const ScrambleKey& key) {
+  n = std::min(n, ScrambleKey::STREAM_LENGTH);
+  const auto* in = reinterpret_cast<const unsigned char*>(from);
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  const unsigned char* stream = key.complemented_stream();
+  // Whole blocks while no byte of them is one up to 26: the line feed is
+  // the first such byte of a line that can be taken so.
+  bool zero = false;
+  std::size_t end = 0;
+  for (; end + BLOCK <= n; end += BLOCK) {
+    Block stored = load_block(in + end);
+    Block plain = stored ^ load_block(stream + end);
+    std::memcpy(out + end, &plain, BLOCK);
+    if (any_set(stored <= 26)) break;
+    zero = zero || any_set(plain == 0);
+  }
+  // The block that holds the first such byte, or the bytes after the last
+  // whole block: byte by byte up to it.
+  for (; end < n && in[end] > 26; ++end) {
+    out[end] = static_cast<unsigned char>(in[end] ^ stream[end]);
+    zero = zero || out[end] == 0;
+  }
+  if (end == n || in[end] != '\n') return std::nullopt;
+  return ScrambledLine{end, zero ? end_at_first_zero(out, end, stream) : end};
 }
 
 std::string scramble_text(std::string_view bytes, const ScrambleKey& key) {
