@@ -114,29 +114,31 @@ void cut_line_end(std::string& text) {
   if (lf != std::string::npos) text.resize(lf);
 }
 
-void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
-                        const std::function<void(const DataLine&)>& use) {
-  std::vector<char> buffer(n, '\0');
-  int number = 1;
-  while (!file.eof()) {
+DataLineReader::DataLineReader(DataFile& file, std::size_t n, const ScrambleKey& key)
+    : file_(file), key_(key), buffer_(n, '\0') {}
+
+const DataLine* DataLineReader::next() {
+  const std::size_t n = buffer_.size();
+  char* text = buffer_.data();
+  while (!file_.eof()) {
     // Most lines are whole in the bytes read so far and need no text-mode
     // rule: they are taken at once, and descrambled knowing where the line
     // feed is. Every other line goes the byte-by-byte way below.
-    if (std::optional<DataFile::WholeLine> whole =
-            file.take_whole_line(buffer.data(), n - 1, key)) {
-      use(DataLine{buffer.data(), number, false, whole->text, n});
-      ++number;
-      continue;
+    if (std::optional<DataFile::WholeLine> whole = file_.take_whole_line(text, n - 1, key_)) {
+      line_ = DataLine{text, number_++, false, whole->text, n};
+      return &line_;
     }
-    std::size_t length = read_text_line(file, buffer);
+    std::size_t length = read_text_line(file_, buffer_);
     // The line feed is never scrambled, so it can be looked for before the
     // descrambler possibly cuts the line short.
-    bool ends_line = length > 0 && buffer[length - 1] == '\n';
-    descramble_line(buffer.data(), key);
-    if (file.eof()) break;
-    use(DataLine{buffer.data(), number, !ends_line, std::strlen(buffer.data()), n});
-    if (ends_line) ++number;
+    bool ends_line = length > 0 && buffer_[length - 1] == '\n';
+    descramble_line(text, key_);
+    if (file_.eof()) break;
+    line_ = DataLine{text, number_, !ends_line, std::strlen(text), n};
+    if (ends_line) ++number_;
+    return &line_;
   }
+  return nullptr;
 }
 
 }  // namespace kadrune

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datafiles/scramble.h"
 #include "platform/byte_source.h"
@@ -83,10 +83,29 @@ struct DataLine {
   std::size_t capacity;  // bytes of the buffer at text: the read size
 };
 
-// The data-line loop: reads lines of read size n and descrambles each; the
-// read that sets the end-of-file indicator is discarded, so a last line
-// without line feed never reaches the loader.
-void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
-                        const std::function<void(const DataLine&)>& use);
+// The data-line loop's reader: reads lines of read size n and descrambles
+// each; the read that sets the end-of-file indicator is discarded, so a last
+// line without line feed is never given.
+class DataLineReader {
+ public:
+  DataLineReader(DataFile& file, std::size_t n, const ScrambleKey& key);
+  // The next line, valid until the next call; none once the end-of-file
+  // indicator is set (by the reader or by whoever set it on the file).
+  const DataLine* next();
+
+ private:
+  DataFile& file_;
+  const ScrambleKey& key_;
+  std::vector<char> buffer_;
+  DataLine line_{};
+  int number_ = 1;
+};
+
+// The data-line loop: hands every line the reader gives to `use`.
+template <typename Use>
+void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key, Use&& use) {
+  DataLineReader lines(file, n, key);
+  while (const DataLine* line = lines.next()) use(*line);
+}
 
 }  // namespace kadrune
