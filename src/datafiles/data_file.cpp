@@ -70,11 +70,10 @@ std::size_t DataFile::take_plain(char* out, std::size_t size) {
 std::optional<DataFile::WholeLine> DataFile::take_whole_line(char* out, std::size_t size,
                                                              const ScrambleKey& key) {
   if (peeked_ != -2 || ended_ || position_ == filled_) return std::nullopt;
-  std::optional<ScrambledLine> line = descramble_to_line_feed(
-      chunk_.get() + position_, out, std::min(size, filled_ - position_), key);
+  std::size_t available = filled_ - position_;
+  std::optional<ScrambledLine> line =
+      descramble_to_line_feed(chunk_.get() + position_, available, out, std::min(size, available), key);
   if (!line) return std::nullopt;
-  out[line->stored] = '\n';
-  out[line->stored + 1] = '\0';
   position_ += line->stored + 1;
   return WholeLine{line->stored + 1, line->text == line->stored ? line->stored + 1 : line->text};
 }
@@ -115,10 +114,10 @@ void cut_line_end(std::string& text) {
 }
 
 DataLineReader::DataLineReader(DataFile& file, std::size_t n, const ScrambleKey& key)
-    : file_(file), key_(key), buffer_(n, '\0') {}
+    : file_(file), key_(key), buffer_(n + DATA_LINE_SLACK, '\0'), n_(n) {}
 
 const DataLine* DataLineReader::next() {
-  const std::size_t n = buffer_.size();
+  const std::size_t n = n_;
   char* text = buffer_.data();
   while (!file_.eof()) {
     // Most lines are whole in the bytes read so far and need no text-mode
@@ -128,7 +127,7 @@ const DataLine* DataLineReader::next() {
       line_ = DataLine{text, number_++, false, whole->text, n};
       return &line_;
     }
-    std::size_t length = read_text_line(file_, buffer_);
+    std::size_t length = read_text_line(file_, std::span<char>(text, n));
     // The line feed is never scrambled, so it can be looked for before the
     // descrambler possibly cuts the line short.
     bool ends_line = length > 0 && buffer_[length - 1] == '\n';

@@ -15,6 +15,10 @@
 
 namespace kadrune {
 
+// The buffer at a DataLine's text holds this many bytes more past its
+// capacity, set, for those who read it in whole blocks.
+inline constexpr std::size_t DATA_LINE_SLACK = 16;
+
 // An open data file. Text-mode rules apply on every platform: a carriage
 // return right before a line feed is dropped, any other carriage return is an
 // ordinary byte, and the byte 26 ends the data.
@@ -33,7 +37,8 @@ class DataFile {
   // NUL): a line that the line reader would give just so. Writes it to out
   // descrambled, as descramble_line leaves it, NUL-terminated, and gives its
   // length as read and the length of the text it descrambled to. None, with
-  // nothing taken and out in no particular state, for any other line.
+  // nothing taken and out in no particular state, for any other line. Out
+  // has room for size + DATA_LINE_SLACK bytes.
   struct WholeLine {
     std::size_t read;
     std::size_t text;
@@ -83,6 +88,7 @@ struct DataLine {
   std::size_t capacity;  // bytes of the buffer at text: the read size
 };
 
+
 // The data-line loop's reader: reads lines of read size n and descrambles
 // each; the read that sets the end-of-file indicator is discarded, so a last
 // line without line feed is never given.
@@ -97,6 +103,7 @@ class DataLineReader {
   DataFile& file_;
   const ScrambleKey& key_;
   std::vector<char> buffer_;
+  std::size_t n_;
   DataLine line_{};
   int number_ = 1;
 };

@@ -1,10 +1,12 @@
 #include "datafiles/scramble.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "text/ascii.h"
+#include "text/byte_blocks.h"
 
 namespace kadrune {
 
@@ -112,55 +114,52 @@ std::optional<std::size_t> descramble_run(const char* from, char* to, std::size_
   return end_at_first_zero(out, n, stream);
 }
 
-namespace {
-
-// Sixteen bytes as one value of the compiler's vector type: an operation on
-// it works on every byte at once.
-using Block = unsigned char __attribute__((vector_size(16)));
-constexpr std::size_t BLOCK = sizeof(Block);
-
-Block load_block(const unsigned char* bytes) {
-  Block block;
-  std::memcpy(&block, bytes, BLOCK);
-  return block;
-}
-
-// Whether any byte of a comparison's result is set.
-template <typename Mask>
-bool any_set(Mask mask) {
-  static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
-  std::uint64_t halves[2];
-  std::memcpy(halves, &mask, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-}
-
-}  // namespace
-
-std::optional<ScrambledLine> descramble_to_line_feed(const char* from, char* to, std::size_t n,
+std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size_t available,
+                                                     char* to, std::size_t n,
                                                      const ScrambleKey& key) {
   n = std::min(n, ScrambleKey::STREAM_LENGTH);
   const auto* in = reinterpret_cast<const unsigned char*>(from);
   auto* out = reinterpret_cast<unsigned char*>(to);
   const unsigned char* stream = key.complemented_stream();
   // Whole blocks while no byte of them is one up to 26: the line feed is
-  // the first such byte of a line that can be taken so.
-  bool zero = false;
-  std::size_t end = 0;
-  for (; end + BLOCK <= n; end += BLOCK) {
-    Block stored = load_block(in + end);
-    Block plain = stored ^ load_block(stream + end);
-    std::memcpy(out + end, &plain, BLOCK);
-    if (any_set(stored <= 26)) break;
-    zero = zero || any_set(plain == 0);
+  // the first such byte of a line that can be taken so. The block that
+  // holds it is written whole too, so that whoever reads the text in the
+  // same blocks finds each of them in one store.
+  std::uint32_t zeros = 0;
+  for (std::size_t at = 0; at < n; at += BYTE_BLOCK) {
+    if (at + BYTE_BLOCK > available || at + BYTE_BLOCK > ScrambleKey::STREAM_LENGTH) {
+      // Too near the end of the bytes at hand: byte by byte.
+      std::size_t end = at;
+      for (; end < n && in[end] > 26; ++end) {
+        out[end] = static_cast<unsigned char>(in[end] ^ stream[end]);
+        zeros |= out[end] == 0 ? 1 : 0;
+      }
+      if (end == n || in[end] != '\n') return std::nullopt;
+      out[end] = '\n';
+      out[end + 1] = 0;
+      return ScrambledLine{end, zeros != 0 ? end_at_first_zero(out, end, stream) : end};
+    }
+    ByteBlock stored = load_block(in + at);
+    ByteBlock plain = stored ^ load_block(stream + at);
+    std::uint32_t low = set_places(stored <= 26);
+    if (low == 0) {
+      store_block(out + at, plain);
+      zeros |= set_places(plain == 0);
+      continue;
+    }
+    std::size_t end = at + static_cast<std::size_t>(std::countr_zero(low));
+    if (end >= n || in[end] != '\n') return std::nullopt;
+    zeros |= set_places(plain == 0) & ((std::uint32_t{1} << (end - at)) - 1);
+    // The line feed and the NUL after it go into the block before it is
+    // stored again: one store for the whole block.
+    auto place = static_cast<unsigned char>(end - at);
+    ByteBlock ended = (plain & std::bit_cast<ByteBlock>(BLOCK_PLACES < place)) |
+                      ('\n' & std::bit_cast<ByteBlock>(BLOCK_PLACES == place));
+    store_block(out + at, ended);
+    if (place + 1 == BYTE_BLOCK) out[end + 1] = 0;
+    return ScrambledLine{end, zeros != 0 ? end_at_first_zero(out, end, stream) : end};
   }
-  // The block that holds the first such byte, or the bytes after the last
-  // whole block: byte by byte up to it.
-  for (; end < n && in[end] > 26; ++end) {
-    out[end] = static_cast<unsigned char>(in[end] ^ stream[end]);
-    zero = zero || out[end] == 0;
-  }
-  if (end == n || in[end] != '\n') return std::nullopt;
-  return ScrambledLine{end, zero ? end_at_first_zero(out, end, stream) : end};
+  return std::nullopt;
 }
 
 std::string scramble_text(std::string_view bytes, const ScrambleKey& key) {
