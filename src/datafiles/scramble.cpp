@@ -125,39 +125,40 @@ std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size
   // the first such byte of a line that can be taken so. The block that
   // holds it is written whole too, so that whoever reads the text in the
   // same blocks finds each of them in one store.
-  std::uint32_t zeros = 0;
+  ByteBlock zeros{};
   for (std::size_t at = 0; at < n; at += BYTE_BLOCK) {
     if (at + BYTE_BLOCK > available || at + BYTE_BLOCK > ScrambleKey::STREAM_LENGTH) {
       // Too near the end of the bytes at hand: byte by byte.
+      bool zero = any_set(zeros);
       std::size_t end = at;
       for (; end < n && in[end] > 26; ++end) {
         out[end] = static_cast<unsigned char>(in[end] ^ stream[end]);
-        zeros |= out[end] == 0 ? 1 : 0;
+        zero = zero || out[end] == 0;
       }
       if (end == n || in[end] != '\n') return std::nullopt;
       out[end] = '\n';
       out[end + 1] = 0;
-      return ScrambledLine{end, zeros != 0 ? end_at_first_zero(out, end, stream) : end};
+      return ScrambledLine{end, zero ? end_at_first_zero(out, end, stream) : end};
     }
     ByteBlock stored = load_block(in + at);
     ByteBlock plain = stored ^ load_block(stream + at);
-    std::uint32_t low = set_places(stored <= 26);
-    if (low == 0) {
+    auto low = stored <= 26;
+    if (!any_set(low)) {
       store_block(out + at, plain);
-      zeros |= set_places(plain == 0);
+      zeros |= std::bit_cast<ByteBlock>(plain == 0);
       continue;
     }
-    std::size_t end = at + static_cast<std::size_t>(std::countr_zero(low));
+    auto place = static_cast<unsigned char>(std::countr_zero(set_places(low)));
+    std::size_t end = at + place;
     if (end >= n || in[end] != '\n') return std::nullopt;
-    zeros |= set_places(plain == 0) & ((std::uint32_t{1} << (end - at)) - 1);
+    auto before = BLOCK_PLACES < place;
+    bool zero = any_set(zeros) || any_set(before & (plain == 0));
     // The line feed and the NUL after it go into the block before it is
-    // stored again: one store for the whole block.
-    auto place = static_cast<unsigned char>(end - at);
-    ByteBlock ended = (plain & std::bit_cast<ByteBlock>(BLOCK_PLACES < place)) |
-                      ('\n' & std::bit_cast<ByteBlock>(BLOCK_PLACES == place));
-    store_block(out + at, ended);
+    // stored: one store for the whole block.
+    store_block(out + at, (plain & std::bit_cast<ByteBlock>(before)) |
+                              ('\n' & std::bit_cast<ByteBlock>(BLOCK_PLACES == place)));
     if (place + 1 == BYTE_BLOCK) out[end + 1] = 0;
-    return ScrambledLine{end, zeros != 0 ? end_at_first_zero(out, end, stream) : end};
+    return ScrambledLine{end, zero ? end_at_first_zero(out, end, stream) : end};
   }
   return std::nullopt;
 }

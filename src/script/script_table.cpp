@@ -145,8 +145,9 @@ ConditionPlaces copy_in_capitals(const char* text, char* upper, std::size_t leng
     auto small_letter = (bytes >= 'a') & (bytes <= 'z');
     store_block(upper + at, bytes - (std::bit_cast<ByteBlock>(small_letter) & 0x20));
     places.marks.put(block, set_places(bytes == '?'));
-    places.words.put(block, set_places(bytes != ' '));
-    places.spaces.put(block, set_places(bytes == ' '));
+    std::uint32_t spaces = set_places(bytes == ' ');
+    places.spaces.put(block, spaces);
+    places.words.put(block, ~spaces & 0xFFFFu);
     places.quotes.put(block, set_places(bytes == '"'));
   }
   return places;
@@ -184,7 +185,7 @@ void ScriptLine::analyse(const char* blocks) {
   // A line as read holds neither before its last byte, and that is looked
   // for first. Bytes past the text are left out by their places.
   const std::size_t length = length_;
-  const std::size_t body = length > 0 && text_[length - 1] == '\n' ? length - 1 : length;
+  const std::size_t body = length > 0 && blocks[length - 1] == '\n' ? length - 1 : length;
   using Mask = decltype(first_bytes(0));
   Mask low{}, question{};
   auto scan = [&](std::size_t at, Mask in_body) {
