@@ -88,7 +88,6 @@ struct DataLine {
   std::size_t capacity;  // bytes of the buffer at text: the read size
 };
 
-
 // The data-line loop's reader: reads lines of read size n and descrambles
 // each; the read that sets the end-of-file indicator is discarded, so a last
 // line without line feed is never given.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "datafiles/byte_blocks.h"
 #include "text/ascii.h"
-#include "text/byte_blocks.h"
 
 namespace kadrune {
 

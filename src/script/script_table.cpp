@@ -5,13 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "datafiles/byte_blocks.h"
 #include "datafiles/data_loading.h"
 #include "engine.h"
 #include "script/actions.h"
 #include "script/conditions.h"
 #include "script/rule_evaluator.h"
 #include "text/ascii.h"
-#include "text/byte_blocks.h"
 
 namespace kadrune {
 
@@ -109,7 +109,8 @@ class LinePlaces {
   // none.
   std::size_t end_of_last_in(std::size_t from, std::size_t to) const {
     for (std::size_t word = words_.size(); word-- > 0;) {
-      if (std::uint64_t bits = bits_in(word, from, to)) return word * 64 + 64 - std::countl_zero(bits);
+      if (std::uint64_t bits = bits_in(word, from, to))
+        return word * 64 + 64 - std::countl_zero(bits);
     }
     return from;
   }
@@ -118,7 +119,8 @@ class LinePlaces {
   std::uint64_t bits_in(std::size_t word, std::size_t from, std::size_t to) const {
     std::size_t base = word * 64;
     if (to <= base || from >= base + 64) return 0;
-    std::uint64_t below_to = to - base >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - base)) - 1;
+    std::uint64_t below_to =
+        to - base >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - base)) - 1;
     std::uint64_t from_on = from > base ? ~std::uint64_t{0} << (from - base) : ~std::uint64_t{0};
     return words_[word] & below_to & from_on;
   }
@@ -177,7 +179,8 @@ std::uint8_t else_bits_of(const char* text, std::size_t length, std::uint8_t as_
 }  // namespace
 
 void ScriptLine::analyse(const char* blocks) {
-  static_assert(BUFFER_BYTES >= (MAX_SCRIPT_LINE_LENGTH + BYTE_BLOCK - 1) / BYTE_BLOCK * BYTE_BLOCK);
+  static_assert(BUFFER_BYTES >=
+                (MAX_SCRIPT_LINE_LENGTH + BYTE_BLOCK - 1) / BYTE_BLOCK * BYTE_BLOCK);
   static_assert(TEXT_ROOM >= BUFFER_BYTES + 3);
   static_assert(UPPER_ROOM <= 128);  // the places of a line fit in LinePlaces
   // Rule evaluation reads a condition line in capitals and without its
@@ -228,7 +231,8 @@ void ScriptLine::analyse(const char* blocks) {
     std::size_t phrase_at = arguments;
     std::size_t phrase_length = 0;
     if (std::size_t open = places.quotes.first_in(arguments, end); open < end) {
-      if (std::size_t close = places.quotes.first_in(open + 1, end); close < end && close > open + 1) {
+      if (std::size_t close = places.quotes.first_in(open + 1, end);
+          close < end && close > open + 1) {
         phrase_at = open + 1;
         phrase_length = close - phrase_at;
       }

@@ -60,9 +60,13 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
   DiskDataDirectory data(folder.path());
   const std::string outside = "not a file name inside the data folder";
   const std::pair<const char*, std::string> cases[] = {
-      {"sub/x.txt", outside}, {"../kadrune-outside.txt", outside}, {"", outside}, {".", outside},
-      {"..", outside},        {"27.DAT", "no such file"},  // a folder is no data file
-      {"Pipe.DAT", "no such file"},                           // nor a named pipe, nor waited on
+      {"sub/x.txt", outside},
+      {"../kadrune-outside.txt", outside},
+      {"", outside},
+      {".", outside},
+      {"..", outside},
+      {"27.DAT", "no such file"},    // a folder is no data file
+      {"Pipe.DAT", "no such file"},  // nor a named pipe, nor waited on
   };
   for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);

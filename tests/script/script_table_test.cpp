@@ -120,8 +120,8 @@ void expect_analysed_as_its_text(const ScriptLine& line, std::string_view text) 
     EXPECT_EQ(token.code_word_length, found[i].code_word_length);
     EXPECT_EQ(token.codes, found[i].codes);
     // An empty phrase lies where the arguments start.
-    std::string_view arguments = found[i].token.substr(
-        std::min(found[i].code_word_length + 1, found[i].token.size()));
+    std::string_view arguments =
+        found[i].token.substr(std::min(found[i].code_word_length + 1, found[i].token.size()));
     std::string_view phrase = found[i].phrase.empty() ? arguments.substr(0, 0) : found[i].phrase;
     EXPECT_EQ(line.token_phrase(token), phrase);
     EXPECT_EQ(line.token_phrase(token).data() - base, phrase.data() - base);
@@ -133,11 +133,34 @@ TEST(ScriptLine, WhatIsWorkedOutWhenStoredIsWhatTheTextSays) {
   // a quote, a space and ELSE across the blocks the line is scanned in;
   // each stored both ways, with bytes past its end that must not count.
   std::vector<std::string> lines = {
-      "?OWL \"LOOK\"\n", "?OWL \"look\"      \n", "?TIS KEY ?ALT\n", "?ALT?\n", "? ALT\n",
-      "?A?B?C?D\n", "?A?B?C?D?E\n", "?CPI \"\"\n", "?CPI \"half\n", "?CPI x \"a\" \"b\"\n",
-      "*PRI \"else\"\n", "ELSEWHERE:\n", "eLsE\n", "ELS\n", "LSE\n", "ELSE", "a\rb?\n",
-      "?TIS\rKEY?\n", "?x\x01y?z\n", "\n", "", "?", "??", "?\"\"\"\n", "?ALT \x7F?\n",
-      std::string(87, ' ') + "\n", "?" + std::string(86, ' ') + "\n", std::string(88, '?'),
+      "?OWL \"LOOK\"\n",
+      "?OWL \"look\"      \n",
+      "?TIS KEY ?ALT\n",
+      "?ALT?\n",
+      "? ALT\n",
+      "?A?B?C?D\n",
+      "?A?B?C?D?E\n",
+      "?CPI \"\"\n",
+      "?CPI \"half\n",
+      "?CPI x \"a\" \"b\"\n",
+      "*PRI \"else\"\n",
+      "ELSEWHERE:\n",
+      "eLsE\n",
+      "ELS\n",
+      "LSE\n",
+      "ELSE",
+      "a\rb?\n",
+      "?TIS\rKEY?\n",
+      "?x\x01y?z\n",
+      "\n",
+      "",
+      "?",
+      "??",
+      "?\"\"\"\n",
+      "?ALT \x7F?\n",
+      std::string(87, ' ') + "\n",
+      "?" + std::string(86, ' ') + "\n",
+      std::string(88, '?'),
   };
   for (std::size_t at = 0; at + 12 <= 87; ++at) {
     std::string line(87, 'x');

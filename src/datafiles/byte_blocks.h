@@ -1,4 +1,4 @@
-// Sixteen bytes at once, for the scans of whole lines: the compiler's vector
+// Sixteen bytes at once, for the scans of whole data lines: the compiler's vector
 // type, an operation on which works on every byte, and the places of the
 // bytes that a comparison picked out, one bit a byte.
 #pragma once
@@ -39,9 +39,8 @@ std::uint32_t set_places(Mask mask) {
   static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
   // Byte k of each half keeps its bit k alone; the product sums the eight
   // bytes (no two share a bit) into the top one.
-  constexpr std::uint64_t LANE_BITS = std::endian::native == std::endian::little
-                                          ? 0x8040201008040201u
-                                          : 0x0102040810204080u;
+  constexpr std::uint64_t LANE_BITS =
+      std::endian::native == std::endian::little ? 0x8040201008040201u : 0x0102040810204080u;
   constexpr std::uint64_t SUM_OF_BYTES = 0x0101010101010101u;
   std::uint64_t halves[2];
   std::memcpy(halves, &mask, sizeof halves);
