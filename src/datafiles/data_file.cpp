@@ -70,17 +70,12 @@ std::size_t DataFile::take_plain(char* out, std::size_t size) {
 std::optional<DataFile::WholeLine> DataFile::take_whole_line(char* out, std::size_t size,
                                                              const ScrambleKey& key) {
   if (peeked_ != -2 || ended_ || position_ == filled_) return std::nullopt;
-  const char* from = chunk_.get() + position_;
-  std::size_t n = std::min(size, filled_ - position_);
-  const void* feed = std::memchr(from, '\n', n);
-  if (!feed) return std::nullopt;
-  std::size_t scrambled = static_cast<std::size_t>(static_cast<const char*>(feed) - from);
-  std::optional<std::size_t> text = descramble_run(from, out, scrambled, key);
-  if (!text) return std::nullopt;
-  out[scrambled] = '\n';
-  out[scrambled + 1] = '\0';
-  position_ += scrambled + 1;
-  return WholeLine{scrambled + 1, *text == scrambled ? scrambled + 1 : *text};
+  std::size_t available = filled_ - position_;
+  std::optional<ScrambledLine> line = descramble_to_line_feed(chunk_.get() + position_, available,
+                                                              out, std::min(size, available), key);
+  if (!line) return std::nullopt;
+  position_ += line->stored + 1;
+  return WholeLine{line->stored + 1, line->text == line->stored ? line->stored + 1 : line->text};
 }
 
 std::size_t read_text_line(DataFile& file, std::span<char> buffer) {
@@ -118,29 +113,31 @@ void cut_line_end(std::string& text) {
   if (lf != std::string::npos) text.resize(lf);
 }
 
-void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
-                        const std::function<void(const DataLine&)>& use) {
-  std::vector<char> buffer(n, '\0');
-  int number = 1;
-  while (!file.eof()) {
+DataLineReader::DataLineReader(DataFile& file, std::size_t n, const ScrambleKey& key)
+    : file_(file), key_(key), buffer_(n + DATA_LINE_SLACK, '\0'), n_(n) {}
+
+const DataLine* DataLineReader::next() {
+  const std::size_t n = n_;
+  char* text = buffer_.data();
+  while (!file_.eof()) {
     // Most lines are whole in the bytes read so far and need no text-mode
     // rule: they are taken at once, and descrambled knowing where the line
     // feed is. Every other line goes the byte-by-byte way below.
-    if (std::optional<DataFile::WholeLine> whole =
-            file.take_whole_line(buffer.data(), n - 1, key)) {
-      use(DataLine{buffer.data(), number, false, whole->text, n});
-      ++number;
-      continue;
+    if (std::optional<DataFile::WholeLine> whole = file_.take_whole_line(text, n - 1, key_)) {
+      line_ = DataLine{text, number_++, false, whole->text, n};
+      return &line_;
     }
-    std::size_t length = read_text_line(file, buffer);
+    std::size_t length = read_text_line(file_, std::span<char>(text, n));
     // The line feed is never scrambled, so it can be looked for before the
     // descrambler possibly cuts the line short.
-    bool ends_line = length > 0 && buffer[length - 1] == '\n';
-    descramble_line(buffer.data(), key);
-    if (file.eof()) break;
-    use(DataLine{buffer.data(), number, !ends_line, std::strlen(buffer.data()), n});
-    if (ends_line) ++number;
+    bool ends_line = length > 0 && buffer_[length - 1] == '\n';
+    descramble_line(text, key_);
+    if (file_.eof()) break;
+    line_ = DataLine{text, number_, !ends_line, std::strlen(text), n};
+    if (ends_line) ++number_;
+    return &line_;
   }
+  return nullptr;
 }
 
 }  // namespace kadrune

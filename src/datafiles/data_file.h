@@ -3,17 +3,21 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datafiles/scramble.h"
 #include "platform/byte_source.h"
 
 namespace kadrune {
+
+// The buffer at a DataLine's text holds this many bytes more past its
+// capacity, set, for those who read it in whole blocks.
+inline constexpr std::size_t DATA_LINE_SLACK = 16;
 
 // An open data file. Text-mode rules apply on every platform: a carriage
 // return right before a line feed is dropped, any other carriage return is an
@@ -33,7 +37,8 @@ class DataFile {
   // NUL): a line that the line reader would give just so. Writes it to out
   // descrambled, as descramble_line leaves it, NUL-terminated, and gives its
   // length as read and the length of the text it descrambled to. None, with
-  // nothing taken and out in no particular state, for any other line.
+  // nothing taken and out in no particular state, for any other line. Out
+  // has room for size + DATA_LINE_SLACK bytes.
   struct WholeLine {
     std::size_t read;
     std::size_t text;
@@ -42,6 +47,10 @@ class DataFile {
   bool eof() const { return eof_; }
   // Whether a disk error cut the data short.
   bool read_failed() const { return source_ && source_->failed(); }
+  // The stamp of the file opened, when its source can tell it.
+  std::optional<FileStamp> stamp() const {
+    return source_ ? source_->stamp() : std::optional<FileStamp>();
+  }
   void set_eof() { eof_ = true; }
 
  private:
@@ -79,10 +88,30 @@ struct DataLine {
   std::size_t capacity;  // bytes of the buffer at text: the read size
 };
 
-// The data-line loop: reads lines of read size n and descrambles each; the
-// read that sets the end-of-file indicator is discarded, so a last line
-// without line feed never reaches the loader.
-void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key,
-                        const std::function<void(const DataLine&)>& use);
+// The data-line loop's reader: reads lines of read size n and descrambles
+// each; the read that sets the end-of-file indicator is discarded, so a last
+// line without line feed is never given.
+class DataLineReader {
+ public:
+  DataLineReader(DataFile& file, std::size_t n, const ScrambleKey& key);
+  // The next line, valid until the next call; none once the end-of-file
+  // indicator is set (by the reader or by whoever set it on the file).
+  const DataLine* next();
+
+ private:
+  DataFile& file_;
+  const ScrambleKey& key_;
+  std::vector<char> buffer_;
+  std::size_t n_;
+  DataLine line_{};
+  int number_ = 1;
+};
+
+// The data-line loop: hands every line the reader gives to `use`.
+template <typename Use>
+void for_each_data_line(DataFile& file, std::size_t n, const ScrambleKey& key, Use&& use) {
+  DataLineReader lines(file, n, key);
+  while (const DataLine* line = lines.next()) use(*line);
+}
 
 }  // namespace kadrune

@@ -1,8 +1,11 @@
 #include "datafiles/scramble.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "datafiles/byte_blocks.h"
 #include "text/ascii.h"
 
 namespace kadrune {
@@ -59,6 +62,14 @@ void descramble_bytewise(unsigned char* line, const ScrambleKey& key) {
   }
 }
 
+// A byte that came out as 0 ends the text of the n bytes at `out`: what
+// follows it is put back as it was stored. Gives the length of the text.
+std::size_t end_at_first_zero(unsigned char* out, std::size_t n, const unsigned char* stream) {
+  auto end = static_cast<std::size_t>(static_cast<unsigned char*>(std::memchr(out, 0, n)) - out);
+  for (std::size_t k = end + 1; k < n; ++k) out[k] = static_cast<unsigned char>(out[k] ^ stream[k]);
+  return end;
+}
+
 }  // namespace
 
 void descramble_line(char* text, const ScrambleKey& key) {
@@ -100,10 +111,56 @@ std::optional<std::size_t> descramble_run(const char* from, char* to, std::size_
   }
   if (low != 0) return std::nullopt;
   if (zero == 0) return n;
-  // A byte that came out as 0 ends the text: what follows it is put back.
-  auto end = static_cast<std::size_t>(static_cast<unsigned char*>(std::memchr(out, 0, n)) - out);
-  for (std::size_t k = end + 1; k < n; ++k) out[k] = static_cast<unsigned char>(out[k] ^ stream[k]);
-  return end;
+  return end_at_first_zero(out, n, stream);
+}
+
+std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size_t available,
+                                                     char* to, std::size_t n,
+                                                     const ScrambleKey& key) {
+  n = std::min(n, ScrambleKey::STREAM_LENGTH);
+  const auto* in = reinterpret_cast<const unsigned char*>(from);
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  const unsigned char* stream = key.complemented_stream();
+  // Whole blocks while no byte of them is one up to 26: the line feed is
+  // the first such byte of a line that can be taken so. The block that
+  // holds it is written whole too, so that whoever reads the text in the
+  // same blocks finds each of them in one store.
+  ByteBlock zeros{};
+  for (std::size_t at = 0; at < n; at += BYTE_BLOCK) {
+    if (at + BYTE_BLOCK > available || at + BYTE_BLOCK > ScrambleKey::STREAM_LENGTH) {
+      // Too near the end of the bytes at hand: byte by byte.
+      bool zero = any_set(zeros);
+      std::size_t end = at;
+      for (; end < n && in[end] > 26; ++end) {
+        out[end] = static_cast<unsigned char>(in[end] ^ stream[end]);
+        zero = zero || out[end] == 0;
+      }
+      if (end == n || in[end] != '\n') return std::nullopt;
+      out[end] = '\n';
+      out[end + 1] = 0;
+      return ScrambledLine{end, zero ? end_at_first_zero(out, end, stream) : end};
+    }
+    ByteBlock stored = load_block(in + at);
+    ByteBlock plain = stored ^ load_block(stream + at);
+    auto low = stored <= 26;
+    if (!any_set(low)) {
+      store_block(out + at, plain);
+      zeros |= std::bit_cast<ByteBlock>(plain == 0);
+      continue;
+    }
+    auto place = static_cast<unsigned char>(std::countr_zero(set_places(low)));
+    std::size_t end = at + place;
+    if (end >= n || in[end] != '\n') return std::nullopt;
+    auto before = BLOCK_PLACES < place;
+    bool zero = any_set(zeros) || any_set(before & (plain == 0));
+    // The line feed and the NUL after it go into the block before it is
+    // stored: one store for the whole block.
+    store_block(out + at, (plain & std::bit_cast<ByteBlock>(before)) |
+                              ('\n' & std::bit_cast<ByteBlock>(BLOCK_PLACES == place)));
+    if (place + 1 == BYTE_BLOCK) out[end + 1] = 0;
+    return ScrambledLine{end, zero ? end_at_first_zero(out, end, stream) : end};
+  }
+  return std::nullopt;
 }
 
 std::string scramble_text(std::string_view bytes, const ScrambleKey& key) {

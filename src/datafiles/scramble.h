@@ -56,6 +56,23 @@ void descramble_line(char* line, const ScrambleKey& key);
 std::optional<std::size_t> descramble_run(const char* from, char* to, std::size_t n,
                                           const ScrambleKey& key);
 
+// Descrambles the stored line at `from` up to its line feed, when the line
+// feed comes within the first n bytes (and the key stream) and no byte
+// before it is one up to 26: writes those bytes to `to` as descramble_run
+// does, then the line feed and a NUL, and gives how many bytes stand before
+// the line feed and the length of their text. None for any other line, and
+// `to` is then in no particular state. Whole blocks of sixteen bytes are
+// read and written: `available` bytes (at least n) may be read at `from`,
+// and `to` has room for n bytes rounded up to a multiple of sixteen, and
+// one more.
+struct ScrambledLine {
+  std::size_t stored;
+  std::size_t text;
+};
+std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size_t available,
+                                                     char* to, std::size_t n,
+                                                     const ScrambleKey& key);
+
 // Applies the transformation to a whole file image: every byte but 10, 13
 // and 26 is transformed, and the key position restarts after every line feed.
 // Used by the preparation tool and by tests to write data files.

@@ -3,11 +3,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kadrune {
+
+// What one stat tells of a file: which file it is, its size and when it was
+// last changed. A file with the same stamp holds the same bytes as before.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
 
 class ByteSource {
  public:
@@ -16,6 +29,9 @@ class ByteSource {
   virtual int next() = 0;
   // Whether the data ended because a read failed.
   virtual bool failed() const { return false; }
+  // The stamp of the file the bytes come from, as it was when it was opened;
+  // none when the source cannot tell.
+  virtual std::optional<FileStamp> stamp() const { return std::nullopt; }
   // Up to size next bytes into buffer; the number given, 0 at the end of
   // the data. The same bytes as that many calls of next().
   virtual std::size_t read(char* buffer, std::size_t size) {

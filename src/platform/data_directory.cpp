@@ -19,12 +19,14 @@ namespace {
 class FileByteSource : public ByteSource {
  public:
   using ReadBytes = std::function<ssize_t(int, char*, std::size_t)>;
-  FileByteSource(int fd, ReadBytes read_bytes) : fd_(fd), read_bytes_(std::move(read_bytes)) {}
+  FileByteSource(int fd, FileStamp stamp, ReadBytes read_bytes)
+      : fd_(fd), stamp_(stamp), read_bytes_(std::move(read_bytes)) {}
   ~FileByteSource() override { ::close(fd_); }
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
 
   bool failed() const override { return failed_; }
+  std::optional<FileStamp> stamp() const override { return stamp_; }
   int next() override {
     if (position_ == filled_ && !refill()) return -1;
     return static_cast<unsigned char>(buffer_[position_++]);
@@ -57,17 +59,32 @@ class FileByteSource : public ByteSource {
       failed_ = n < 0;
       return 0;
     }
-    return static_cast<std::size_t>(n);
+    auto given = static_cast<std::size_t>(n);
+    delivered_ += given;
+    // A read that gives less than was asked and brings the bytes to the
+    // size the open told is at the end: no further read is needed to see
+    // it. Any other short read may be followed by more.
+    if (given < size && delivered_ == static_cast<std::uint64_t>(stamp_.size)) finished_ = true;
+    return given;
   }
 
   int fd_;
+  FileStamp stamp_;
   ReadBytes read_bytes_;
   char buffer_[4096] = {};
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  std::uint64_t delivered_ = 0;
   bool finished_ = false;
   bool failed_ = false;
 };
+
+FileStamp stamp_from(const struct stat& info) {
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::int64_t>(info.st_size),
+                   static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                   static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
 
 bool is_single_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -183,47 +200,42 @@ bool DiskDataDirectory::listing_is_current() const {
 
 bool DiskDataDirectory::exists(std::string_view name) { return !find(name).empty(); }
 
-std::optional<FileStamp> DiskDataDirectory::stamp(std::string_view name) {
-  if (!is_single_name(name)) return std::nullopt;
-  // The exact name first, as find() looks: one stat, when it is there.
-  struct stat info;
-  std::filesystem::path path = folder_ / std::string(name);
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    path = find(name);
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      return std::nullopt;
-    }
-  }
-  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                   static_cast<std::int64_t>(info.st_size),
-                   static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                   static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+// Without O_NONBLOCK an entry that is a named pipe would hold the open until
+// a writer came; it is refused as no regular file once open.
+int DiskDataDirectory::open_file(const char* path) {
+  return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
-
-int DiskDataDirectory::open_file(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
 
 ssize_t DiskDataDirectory::read_bytes(int fd, char* buffer, std::size_t length) {
   return ::read(fd, buffer, length);
 }
 
 Outcome<std::unique_ptr<ByteSource>> DiskDataDirectory::open(std::string_view name) {
+  if (!is_single_name(name)) return Failure{"not a file name inside the data folder"};
+  // The exact name wins whenever it is a regular file, as find() has it:
+  // tried first, it needs no look at the listing. Anything else it may be
+  // (missing, another kind of entry, locked) goes the way of find().
+  if (auto exact = open_regular(folder_ / std::string(name))) return exact;
   std::filesystem::path path = find(name);
-  if (path.empty()) {
-    return Failure{is_single_name(name) ? "no such file"
-                                        : "not a file name inside the data folder"};
-  }
+  if (path.empty()) return Failure{"no such file"};
+  return open_regular(path);
+}
+
+Outcome<std::unique_ptr<ByteSource>> DiskDataDirectory::open_regular(
+    const std::filesystem::path& path) {
   int fd;
   do {
     fd = open_file(path.c_str());
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Failure{std::strerror(errno)};
+  // The stamp is that of the file opened, so it tells of the bytes read.
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return Failure{"not a regular file"};
   }
-  return std::unique_ptr<ByteSource>(
-      std::make_unique<FileByteSource>(fd, [this](int file, char* buffer, std::size_t length) {
+  return std::unique_ptr<ByteSource>(std::make_unique<FileByteSource>(
+      fd, stamp_from(info), [this](int file, char* buffer, std::size_t length) {
         return read_bytes(file, buffer, length);
       }));
 }

@@ -27,26 +27,13 @@
 
 namespace kadrune {
 
-// What one stat tells of a file: which file it is, its size and when it was
-// last changed. A file with the same stamp holds the same bytes as before.
-struct FileStamp {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = 0;
-  std::int64_t modified_seconds = 0;
-  std::int64_t modified_nanoseconds = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
 class DataDirectory {
  public:
   virtual ~DataDirectory() = default;
-  // The stamp of the regular file of that name; none when there is none
-  // (a stamp means the file exists), or when this folder cannot tell.
-  virtual std::optional<FileStamp> stamp(std::string_view) { return std::nullopt; }
   // Existence test only: true when a regular file of that name is there.
   virtual bool exists(std::string_view name) = 0;
-  // Opens the file for reading; a failure when it cannot be opened.
+  // Opens the file for reading; a failure when it cannot be opened. A file
+  // on disk tells its stamp through the source it gives.
   virtual Outcome<std::unique_ptr<ByteSource>> open(std::string_view name) = 0;
   // Where the files are looked for, for messages.
   virtual std::string describe() const = 0;
@@ -56,7 +43,8 @@ class DiskDataDirectory : public DataDirectory {
  public:
   explicit DiskDataDirectory(std::filesystem::path folder);
   bool exists(std::string_view name) override;
-  std::optional<FileStamp> stamp(std::string_view name) override;
+  // A name spelt as the folder spells it is opened at once, with no look at
+  // the listing: one open and one fstat, which also gives the stamp.
   Outcome<std::unique_ptr<ByteSource>> open(std::string_view name) override;
   std::string describe() const override { return folder_.string(); }
   const std::filesystem::path& folder() const { return folder_; }
@@ -74,6 +62,9 @@ class DiskDataDirectory : public DataDirectory {
   // The path of the folder's entry for name, matched exactly first and then
   // without regard to case; empty when there is none.
   std::filesystem::path find(std::string_view name);
+  // Opens the regular file at path; a failure with the disk's reason, or
+  // when the entry is no regular file.
+  Outcome<std::unique_ptr<ByteSource>> open_regular(const std::filesystem::path& path);
   std::filesystem::path find_listed(std::string_view name) const;
   void read_listing();
   bool listing_is_current() const;

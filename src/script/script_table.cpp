@@ -1,8 +1,11 @@
 #include "script/script_table.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
+#include "datafiles/byte_blocks.h"
 #include "datafiles/data_loading.h"
 #include "engine.h"
 #include "script/actions.h"
@@ -12,10 +15,6 @@
 namespace kadrune {
 
 namespace {
-
-char upper_case_letter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // Fills a table from a script file. Reading stops at the first line beyond
 // the table's 400, and the author is told. True when the load told the
@@ -38,7 +37,7 @@ bool fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
       return;
     }
     ScriptLine& stored = table.lines.stored(static_cast<std::size_t>(table.count));
-    if (line.capacity >= MAX_SCRIPT_LINE_LENGTH) {
+    if (line.capacity + DATA_LINE_SLACK >= ScriptLine::BUFFER_BYTES) {
       stored.store_from_buffer(line.text, line.length);
     } else {
       stored = std::string_view(line.text, line.length);
@@ -77,72 +76,174 @@ void read_room_file(Engine& engine, ScriptTable& table, std::string_view file_na
 ScriptLine& ScriptLine::operator=(std::string_view text) {
   length_ = static_cast<std::uint8_t>(std::min(text.size(), MAX_SCRIPT_LINE_LENGTH));
   if (length_ > 0) std::memcpy(text_.data(), text.data(), length_);
-  analyse();
+  analyse(text_.data());
   return *this;
 }
 
 void ScriptLine::store_from_buffer(const char* buffer, std::size_t length) {
   // A copy of fixed size is a few vector moves; the bytes past the length
-  // are never read.
-  std::memcpy(text_.data(), buffer, MAX_SCRIPT_LINE_LENGTH);
+  // are never read as text. The scan reads the buffer, just written in the
+  // same blocks, rather than the copy.
+  std::memcpy(text_.data(), buffer, BUFFER_BYTES);
   length_ = static_cast<std::uint8_t>(std::min(length, MAX_SCRIPT_LINE_LENGTH));
-  analyse();
+  analyse(buffer);
 }
 
-void ScriptLine::analyse() {
-  else_ = 0;
+namespace {
+
+// The places of one kind of byte in a line, one bit a byte.
+class LinePlaces {
+ public:
+  void put(std::size_t block, std::uint32_t bits) {
+    words_[block / 4] |= std::uint64_t{bits} << (block % 4 * BYTE_BLOCK);
+  }
+  // The first place in [from, to) that is set; to when there is none.
+  std::size_t first_in(std::size_t from, std::size_t to) const {
+    for (std::size_t word = 0; word < words_.size(); ++word) {
+      if (std::uint64_t bits = bits_in(word, from, to)) return word * 64 + std::countr_zero(bits);
+    }
+    return to;
+  }
+  // One past the last place in [from, to) that is set; from when there is
+  // none.
+  std::size_t end_of_last_in(std::size_t from, std::size_t to) const {
+    for (std::size_t word = words_.size(); word-- > 0;) {
+      if (std::uint64_t bits = bits_in(word, from, to))
+        return word * 64 + 64 - std::countl_zero(bits);
+    }
+    return from;
+  }
+
+ private:
+  std::uint64_t bits_in(std::size_t word, std::size_t from, std::size_t to) const {
+    std::size_t base = word * 64;
+    if (to <= base || from >= base + 64) return 0;
+    std::uint64_t below_to =
+        to - base >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - base)) - 1;
+    std::uint64_t from_on = from > base ? ~std::uint64_t{0} << (from - base) : ~std::uint64_t{0};
+    return words_[word] & below_to & from_on;
+  }
+  std::array<std::uint64_t, 2> words_{};
+};
+
+// The first count bytes of a block, as a comparison's result.
+auto first_bytes(std::size_t count) {
+  return BLOCK_PLACES < static_cast<unsigned char>(std::min(count, BYTE_BLOCK));
+}
+
+// What the scan of a condition line finds in its upper-case copy: the places
+// of its '?', of its other bytes than spaces, of its spaces and of its
+// double quotes. The copy is made on the way.
+struct ConditionPlaces {
+  LinePlaces marks, words, spaces, quotes;
+};
+
+ConditionPlaces copy_in_capitals(const char* text, char* upper, std::size_t length) {
+  ConditionPlaces places;
+  for (std::size_t block = 0; block * BYTE_BLOCK < length; ++block) {
+    std::size_t at = block * BYTE_BLOCK;
+    ByteBlock bytes = load_block(text + at);
+    auto small_letter = (bytes >= 'a') & (bytes <= 'z');
+    store_block(upper + at, bytes - (std::bit_cast<ByteBlock>(small_letter) & 0x20));
+    places.marks.put(block, set_places(bytes == '?'));
+    std::uint32_t spaces = set_places(bytes == ' ');
+    places.spaces.put(block, spaces);
+    places.words.put(block, ~spaces & 0xFFFFu);
+    places.quotes.put(block, set_places(bytes == '"'));
+  }
+  return places;
+}
+
+// Where the text holds ELSE: as stored, and in any case. With the case bit
+// set, E, L and S of either case are e, l and s, and no other byte is. The
+// text lies in a buffer with three bytes to spare past whole blocks.
+std::uint8_t else_bits_of(const char* text, std::size_t length, std::uint8_t as_stored,
+                          std::uint8_t any_case) {
+  using Mask = decltype(first_bytes(0));
+  Mask found{};
+  auto search = [&](std::size_t at, Mask starts) {
+    const char* from = text + at;
+    found |= starts & ((load_block(from) | 0x20) == 'e') & ((load_block(from + 1) | 0x20) == 'l') &
+             ((load_block(from + 2) | 0x20) == 's') & ((load_block(from + 3) | 0x20) == 'e');
+  };
+  const std::size_t starts = length >= 4 ? length - 3 : 0;  // the places ELSE may start at
+  std::size_t at = 0;
+  for (; at + BYTE_BLOCK <= starts; at += BYTE_BLOCK) search(at, first_bytes(BYTE_BLOCK));
+  if (at < starts) search(at, first_bytes(starts - at));
+  if (!any_set(found)) return 0;
+  bool stored = std::string_view(text, length).find("ELSE") != std::string_view::npos;
+  return stored ? any_case | as_stored : any_case;
+}
+
+}  // namespace
+
+void ScriptLine::analyse(const char* blocks) {
+  static_assert(BUFFER_BYTES >=
+                (MAX_SCRIPT_LINE_LENGTH + BYTE_BLOCK - 1) / BYTE_BLOCK * BYTE_BLOCK);
+  static_assert(TEXT_ROOM >= BUFFER_BYTES + 3);
+  static_assert(UPPER_ROOM <= 128);  // the places of a line fit in LinePlaces
   // Rule evaluation reads a condition line in capitals and without its
   // line end: cut at the first carriage return, then at the first line feed.
   // A line as read holds neither before its last byte, and that is looked
-  // for first.
-  std::string_view scanned = this->text();
-  std::size_t body =
-      !scanned.empty() && scanned.back() == '\n' ? scanned.size() - 1 : scanned.size();
-  // One plain loop, which the compiler turns into vector code, asks both.
-  unsigned char low = 0;
-  unsigned char question = 0;
-  for (std::size_t i = 0; i < body; ++i) {
-    auto c = static_cast<unsigned char>(scanned[i]);
-    low |= c < 14 ? 1 : 0;
-    question |= c == '?' ? 1 : 0;
-  }
-  if (low != 0) {
-    scanned = scanned.substr(0, scanned.find('\r'));
+  // for first. Bytes past the text are left out by their places.
+  const std::size_t length = length_;
+  const std::size_t body = length > 0 && blocks[length - 1] == '\n' ? length - 1 : length;
+  using Mask = decltype(first_bytes(0));
+  Mask low{}, question{};
+  auto scan = [&](std::size_t at, Mask in_body) {
+    ByteBlock bytes = load_block(blocks + at);
+    low |= in_body & (bytes < 14);
+    question |= in_body & (bytes == '?');
+  };
+  std::size_t at = 0;
+  for (; at + BYTE_BLOCK <= body; at += BYTE_BLOCK) scan(at, first_bytes(BYTE_BLOCK));
+  if (at < body) scan(at, first_bytes(body - at));
+  else_ = 0;
+  std::string_view scanned = text().substr(0, body);
+  if (any_set(low)) {
+    scanned = text().substr(0, text().find('\r'));
     scanned = scanned.substr(0, scanned.find('\n'));
     condition_ = scanned.find('?') != std::string_view::npos;
   } else {
-    scanned = scanned.substr(0, body);
-    condition_ = question != 0;
+    condition_ = any_set(question);
   }
-  std::size_t n = condition_ ? scanned.size() : 0;
+  const std::size_t n = condition_ ? scanned.size() : 0;
   upper_length_ = static_cast<std::uint8_t>(n);
-  for (std::size_t i = 0; i < n; ++i) upper_[i] = upper_case_letter(scanned[i]);
-  find_condition_tokens();
-}
-
-void ScriptLine::find_condition_tokens() {
   token_count_ = 0;
-  std::string_view copy = condition_text();
-  while (std::optional<std::string_view> token = next_condition_token(copy)) {
+  if (!condition_) return;
+  // The condition tokens, as next_condition_token cuts them out of the
+  // copy, found from the places of the bytes that delimit them.
+  const ConditionPlaces places = copy_in_capitals(blocks, upper_.data(), n);
+  for (std::size_t from = 0;;) {
+    std::size_t mark = places.marks.first_in(from, n);
+    if (mark == n) return;
     if (token_count_ == MAX_KEPT_TOKENS) {
       token_count_ = MAX_KEPT_TOKENS + 1;
       return;
     }
-    std::size_t code_word_length = std::min(token->find(' '), token->size());
-    std::string_view arguments = code_word_length < token->size()
-                                     ? token->substr(code_word_length + 1)
-                                     : token->substr(token->size());
-    std::string_view phrase = condition_phrase(arguments);
-    if (phrase.empty()) phrase = arguments.substr(0, 0);  // an offset inside the line all the same
-    auto offset = [&](std::string_view part) {
-      return static_cast<std::uint8_t>(part.data() - upper_.data());
-    };
-    tokens_[token_count_++] = ConditionToken{condition_codes_in(token->substr(0, code_word_length)),
-                                             offset(*token),
-                                             static_cast<std::uint8_t>(token->size()),
-                                             static_cast<std::uint8_t>(code_word_length),
-                                             offset(phrase),
-                                             static_cast<std::uint8_t>(phrase.size())};
+    const std::size_t start = mark + 1;
+    const std::size_t end = places.words.end_of_last_in(start, places.marks.first_in(start, n));
+    const std::size_t code_end = places.spaces.first_in(start, end);
+    const std::size_t arguments = code_end < end ? code_end + 1 : end;
+    // condition_phrase: between the first two double quotes of the
+    // arguments; an empty phrase lies at their start.
+    std::size_t phrase_at = arguments;
+    std::size_t phrase_length = 0;
+    if (std::size_t open = places.quotes.first_in(arguments, end); open < end) {
+      if (std::size_t close = places.quotes.first_in(open + 1, end);
+          close < end && close > open + 1) {
+        phrase_at = open + 1;
+        phrase_length = close - phrase_at;
+      }
+    }
+    tokens_[token_count_++] = ConditionToken{
+        condition_codes_in(std::string_view(upper_.data() + start, code_end - start)),
+        static_cast<std::uint8_t>(start),
+        static_cast<std::uint8_t>(end - start),
+        static_cast<std::uint8_t>(code_end - start),
+        static_cast<std::uint8_t>(phrase_at),
+        static_cast<std::uint8_t>(phrase_length)};
+    from = start;
   }
 }
 
@@ -155,27 +256,8 @@ std::optional<std::string_view> next_condition_token(std::string_view& copy) {
   return token.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-std::uint8_t ScriptLine::else_bits() const {
-  if (else_ & ELSE_KNOWN) return else_;
-  // One pass over the line, stepping by what its fourth byte allows (the
-  // Horspool search): with the case bit set, E, L and S of either case are
-  // e, l and s, and no other byte is.
-  constexpr auto fold = [](char c) { return static_cast<char>(c | 0x20); };
-  std::uint8_t bits = ELSE_KNOWN;
-  for (std::size_t i = 0; i + 4 <= length_;) {
-    char last = fold(text_[i + 3]);
-    if (last == 'e' && fold(text_[i]) == 'e' && fold(text_[i + 1]) == 'l' &&
-        fold(text_[i + 2]) == 's') {
-      bits |= ELSE_ANY_CASE;
-      if (std::string_view(text_.data() + i, 4) == "ELSE") {
-        bits |= ELSE_AS_STORED;
-        break;
-      }
-    }
-    i += last == 'e' ? 3 : last == 'l' ? 2 : last == 's' ? 1 : 4;
-  }
-  else_ = bits;
-  return else_;
+void ScriptLine::work_out_else() const {
+  else_ = ELSE_KNOWN | else_bits_of(text_.data(), length_, ELSE_AS_STORED, ELSE_ANY_CASE);
 }
 
 bool operator==(const ScriptLine& line, std::string_view text) { return line.text() == text; }
@@ -193,20 +275,19 @@ void load_general_script(Engine& engine) {
 namespace {
 
 // The room's file, opened; none when it is not there or cannot be opened
-// (a damaged or locked disk), and the author is told which.
+// (a damaged or locked disk), and the author is told which. Only an open
+// that failed asks whether the file is there at all.
 std::optional<DataFile> open_room_file(Engine& engine, std::string_view file_name) {
+  auto source = engine.data.open(file_name);
+  if (source) return DataFile(std::move(*source));
   if (!engine.data.exists(file_name)) {
     engine.warn("kadrune: " + std::string(file_name) + ": no such room file in " +
                 engine.data.describe() + "\n");
-    return std::nullopt;
-  }
-  auto source = engine.data.open(file_name);
-  if (!source) {
+  } else {
     engine.warn("kadrune: " + std::string(file_name) + ": the room file cannot be opened (" +
                 source.reason() + ")\n");
-    return std::nullopt;
   }
-  return DataFile(std::move(*source));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -226,7 +307,7 @@ void load_room_script(Engine& engine, std::string_view file_name) {
   engine.print_control(engine.colors.normal);
   ScriptTable& table = engine.room_script;
   table.count = 0;
-  std::optional<FileStamp> stamp = engine.data.stamp(file_name);
+  std::optional<FileStamp> stamp = file->stamp();
   if (holds_unchanged(table, file_name, stamp)) {
     table.count = table.lines.source()->count;
   } else {

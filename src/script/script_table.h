@@ -48,8 +48,9 @@ class ScriptLine {
   // Stores the text; a line holds at most MAX_SCRIPT_LINE_LENGTH bytes, and
   // a longer text is cut there.
   ScriptLine& operator=(std::string_view text);
-  // The same for a text that lies in a buffer of at least
-  // MAX_SCRIPT_LINE_LENGTH bytes, as the loader's does: copied whole.
+  // The same for a text that lies in a buffer of at least BUFFER_BYTES
+  // bytes, as the loader's does: read and copied in whole blocks.
+  static constexpr std::size_t BUFFER_BYTES = 96;
   void store_from_buffer(const char* buffer, std::size_t length);
 
   std::string_view text() const { return {text_.data(), length_}; }
@@ -77,23 +78,31 @@ class ScriptLine {
     return {upper_.data() + token.phrase_at, token.phrase_length};
   }
   // The line as stored holds ELSE.
-  bool holds_else() const { return else_bits() & ELSE_AS_STORED; }
+  bool holds_else() const { return (else_bits() & ELSE_AS_STORED) != 0; }
   // The line holds ELSE in any case.
-  bool holds_else_in_any_case() const { return else_bits() & ELSE_ANY_CASE; }
+  bool holds_else_in_any_case() const { return (else_bits() & ELSE_ANY_CASE) != 0; }
 
  private:
   static constexpr std::uint8_t ELSE_KNOWN = 1, ELSE_AS_STORED = 2, ELSE_ANY_CASE = 4;
   // Only the lines that follow a rule are ever asked for ELSE: worked out
   // when first asked, and kept with the line.
-  std::uint8_t else_bits() const;
+  std::uint8_t else_bits() const {
+    if ((else_ & ELSE_KNOWN) == 0) work_out_else();
+    return else_;
+  }
+  void work_out_else() const;
 
   static constexpr std::size_t MAX_KEPT_TOKENS = 4;
-  // Works out what the scan asks of the text now stored.
-  void analyse();
-  void find_condition_tokens();
+  // Works out what the scan asks of the text now stored, reading it in
+  // whole blocks from `blocks`: the stored text, or the buffer it came from.
+  void analyse(const char* blocks);
 
-  std::array<char, MAX_SCRIPT_LINE_LENGTH> text_{};
-  std::array<char, MAX_SCRIPT_LINE_LENGTH> upper_{};
+  // Room for whole blocks of sixteen bytes past the longest line, and for
+  // the three more that the search for ELSE reads past a block.
+  static constexpr std::size_t TEXT_ROOM = BUFFER_BYTES + 16;
+  static constexpr std::size_t UPPER_ROOM = BUFFER_BYTES;
+  std::array<char, TEXT_ROOM> text_{};
+  std::array<char, UPPER_ROOM> upper_{};
   std::uint8_t length_ = 0;
   std::uint8_t upper_length_ = 0;
   bool condition_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "datafiles/data_loading.h"
@@ -68,6 +69,71 @@ TEST(DataLineLoop, PiecesAndLineNumbersAreReported) {
   for_each_data_line(file, 6, ScrambleKey(),
                      [&](const DataLine& line) { seen.emplace_back(line.number, line.is_piece); });
   EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}, {2, false}}));
+}
+
+// Gives its bytes one a read, so that no line is ever whole in the bytes
+// read so far: every line then goes the byte-by-byte way.
+class TrickleSource : public ByteSource {
+ public:
+  explicit TrickleSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  int next() override {
+    return position_ < bytes_.size() ? static_cast<unsigned char>(bytes_[position_++]) : -1;
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (size == 0 || position_ == bytes_.size()) return 0;
+    buffer[0] = bytes_[position_++];
+    return 1;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+struct SeenLine {
+  std::string text;
+  int number;
+  bool is_piece;
+  bool operator==(const SeenLine&) const = default;
+};
+
+std::vector<SeenLine> lines_from(DataFile file, std::size_t n) {
+  std::vector<SeenLine> lines;
+  for_each_data_line(file, n, ScrambleKey(), [&](const DataLine& line) {
+    EXPECT_EQ(line.length, std::strlen(line.text));
+    lines.push_back({std::string(line.text, line.length), line.number, line.is_piece});
+  });
+  return lines;
+}
+
+TEST(DataLineLoop, LinesTakenWholeAreAsTheByteByByteWayGivesThem) {
+  // Lines of every length around the blocks the descrambler works in, each
+  // with a byte that sends it the other way (or stops its text) at every
+  // place: what the loop hands over is the same whichever way it went.
+  const ScrambleKey key;
+  const std::string specials[] = {"", "\r", "\xBE", "\x01", "\x7F"};
+  std::string stored;
+  for (std::size_t length = 0; length <= 100; ++length) {
+    for (const std::string& special : specials) {
+      for (std::size_t at = 0; at <= length; at += special.empty() ? length + 1 : 7) {
+        std::string plain(length, 'q');
+        for (std::size_t i = 0; i < length; ++i) plain[i] = static_cast<char>('A' + (i * 7) % 58);
+        plain.insert(at, special);
+        stored += scramble_text(plain + "\n", key);
+      }
+    }
+    // A byte that comes out as 0: stored under the key position of its place.
+    std::string line = scramble_text(std::string(length, 'z') + "\n", key);
+    if (length > 0) line[length / 2] = static_cast<char>(~key.at((length / 2) % 24));
+    stored += line;
+  }
+  stored += scramble_text(std::string(40, 'e') + "\x1A" + "after the end of the data\n", key);
+  for (std::size_t n : {6u, 24u, 89u, 200u}) {
+    SCOPED_TRACE(n);
+    std::vector<SeenLine> whole = lines_from(file_of(stored), n);
+    EXPECT_EQ(whole, lines_from(DataFile(std::make_unique<TrickleSource>(stored)), n));
+    EXPECT_GT(whole.size(), 500u);
+  }
 }
 
 TEST(ReadTextLine, EndOfFileIndicator) {

@@ -44,19 +44,29 @@ TEST(DiskDataDirectory, ExactNameWinsThenNameOrder) {
   DiskDataDirectory data(folder.path());
   EXPECT_EQ(drain(**data.open("gp.dat")), "lower");
   EXPECT_EQ(drain(**data.open("gP.DAT")), "upper");  // "GP.DAT" sorts first
+  // An exact name that is no regular file gives way to the others.
+  std::filesystem::create_directory(folder.path() / "Room.DAT");
+  write_file(folder.path() / "ROOM.DAT", "room");
+  EXPECT_EQ(drain(**data.open("Room.DAT")), "room");
 }
 
 TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
   TempFolder folder;
   std::filesystem::create_directory(folder.path() / "sub");
   std::filesystem::create_directory(folder.path() / "27.DAT");
+  ASSERT_EQ(::mkfifo((folder.path() / "Pipe.DAT").c_str(), 0600), 0);
   write_file(folder.path() / "sub" / "x.txt", "hidden");
   write_file(folder.path().parent_path() / "kadrune-outside.txt", "outside");
   DiskDataDirectory data(folder.path());
   const std::string outside = "not a file name inside the data folder";
   const std::pair<const char*, std::string> cases[] = {
-      {"sub/x.txt", outside}, {"../kadrune-outside.txt", outside}, {"", outside}, {".", outside},
-      {"..", outside},        {"27.DAT", "no such file"},  // a folder is no data file
+      {"sub/x.txt", outside},
+      {"../kadrune-outside.txt", outside},
+      {"", outside},
+      {".", outside},
+      {"..", outside},
+      {"27.DAT", "no such file"},    // a folder is no data file
+      {"Pipe.DAT", "no such file"},  // nor a named pipe, nor waited on
   };
   for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
@@ -68,18 +78,56 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
   std::filesystem::remove(folder.path().parent_path() / "kadrune-outside.txt");
 }
 
-// A data folder that counts its scans.
+// A data folder that counts its scans, opens and reads.
 class CountingDataDirectory : public DiskDataDirectory {
  public:
   using DiskDataDirectory::DiskDataDirectory;
   int scans = 0;
+  int opens = 0;
+  int reads = 0;
 
  protected:
   std::vector<std::string> list_folder() override {
     ++scans;
     return DiskDataDirectory::list_folder();
   }
+  int open_file(const char* path) override {
+    ++opens;
+    return DiskDataDirectory::open_file(path);
+  }
+  ssize_t read_bytes(int fd, char* buffer, std::size_t length) override {
+    ++reads;
+    return DiskDataDirectory::read_bytes(fd, buffer, length);
+  }
 };
+
+TEST(DiskDataDirectory, AFileSpeltAsInTheFolderIsOpenedAndReadInOneGo) {
+  // A room file's load: one open, with no scan of the folder, and one read,
+  // since the size the open told ends the data without a read that finds
+  // nothing. The source tells the stamp of the file it opened.
+  TempFolder folder;
+  write_file(folder.path() / "27.DAT", std::string(35200, 'x'));
+  CountingDataDirectory data(folder.path());
+  auto opened = data.open("27.DAT");
+  ASSERT_TRUE(opened.ok());
+  std::string bytes(64 * 1024, '\0');
+  EXPECT_EQ((**opened).read(bytes.data(), bytes.size()), 35200u);
+  EXPECT_EQ((**opened).read(bytes.data(), bytes.size()), 0u);
+  EXPECT_FALSE((**opened).failed());
+  EXPECT_EQ(data.opens, 1);
+  EXPECT_EQ(data.reads, 1);
+  EXPECT_EQ(data.scans, 0);
+  struct stat info;
+  ASSERT_EQ(::stat((folder.path() / "27.DAT").c_str(), &info), 0);
+  std::optional<FileStamp> stamp = (**opened).stamp();
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_EQ(stamp->inode, static_cast<std::uint64_t>(info.st_ino));
+  EXPECT_EQ(stamp->size, 35200);
+  EXPECT_EQ(stamp->modified_nanoseconds, info.st_mtim.tv_nsec);
+  // Another spelling is looked up in the listing.
+  EXPECT_EQ(drain(**data.open("27.dat")), std::string(35200, 'x'));
+  EXPECT_EQ(data.scans, 1);
+}
 
 TEST(DiskDataDirectory, TheListingIsReadOnceAndAgainWhenTheFolderChanged) {
   TempFolder folder;

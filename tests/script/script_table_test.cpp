@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "script/conditions.h"
 #include "support/fixture_world.h"
 #include "support/screen_text.h"
+#include "text/ascii.h"
 
 namespace kadrune::testing {
 namespace {
@@ -85,6 +87,102 @@ TEST(ScriptTable, ReadingStopsAtTheCapacity) {
       load_items(l.engine);
       EXPECT_EQ(l.console.warnings(), "Item.DAT:71: more than 70 items; the rest are ignored\n");
     }
+  }
+}
+
+// What rule evaluation would work out from the text of a line itself, to
+// hold a stored line's analysis against.
+void expect_analysed_as_its_text(const ScriptLine& line, std::string_view text) {
+  std::string cut(text.substr(0, text.find('\r')));
+  cut = cut.substr(0, cut.find('\n'));
+  bool condition = cut.find('?') != std::string::npos;
+  EXPECT_EQ(line.text(), text);
+  EXPECT_EQ(line.is_condition(), condition);
+  EXPECT_EQ(line.condition_text(), condition ? upper_cased(cut) : "");
+  std::string lower = lower_cased(text);
+  EXPECT_EQ(line.holds_else(), text.find("ELSE") != std::string_view::npos);
+  EXPECT_EQ(line.holds_else_in_any_case(), lower.find("else") != std::string::npos);
+  std::vector<FoundCodes> found;
+  std::string_view copy = line.condition_text();
+  while (std::optional<std::string_view> token = next_condition_token(copy)) {
+    found.push_back(find_condition_codes(*token));
+  }
+  auto tokens = line.condition_tokens();
+  ASSERT_EQ(tokens.has_value(), found.size() <= 4);
+  if (!tokens) return;
+  ASSERT_EQ(tokens->size(), found.size());
+  const char* base = line.condition_text().data();
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ConditionToken& token = (*tokens)[i];
+    EXPECT_EQ(line.token_text(token).data() - base, found[i].token.data() - base);
+    EXPECT_EQ(line.token_text(token), found[i].token);
+    EXPECT_EQ(token.code_word_length, found[i].code_word_length);
+    EXPECT_EQ(token.codes, found[i].codes);
+    // An empty phrase lies where the arguments start.
+    std::string_view arguments =
+        found[i].token.substr(std::min(found[i].code_word_length + 1, found[i].token.size()));
+    std::string_view phrase = found[i].phrase.empty() ? arguments.substr(0, 0) : found[i].phrase;
+    EXPECT_EQ(line.token_phrase(token), phrase);
+    EXPECT_EQ(line.token_phrase(token).data() - base, phrase.data() - base);
+  }
+}
+
+TEST(ScriptLine, WhatIsWorkedOutWhenStoredIsWhatTheTextSays) {
+  // Lines of the shapes rule evaluation meets, and every place of a '?',
+  // a quote, a space and ELSE across the blocks the line is scanned in;
+  // each stored both ways, with bytes past its end that must not count.
+  std::vector<std::string> lines = {
+      "?OWL \"LOOK\"\n",
+      "?OWL \"look\"      \n",
+      "?TIS KEY ?ALT\n",
+      "?ALT?\n",
+      "? ALT\n",
+      "?A?B?C?D\n",
+      "?A?B?C?D?E\n",
+      "?CPI \"\"\n",
+      "?CPI \"half\n",
+      "?CPI x \"a\" \"b\"\n",
+      "*PRI \"else\"\n",
+      "ELSEWHERE:\n",
+      "eLsE\n",
+      "ELS\n",
+      "LSE\n",
+      "ELSE",
+      "a\rb?\n",
+      "?TIS\rKEY?\n",
+      "?x\x01y?z\n",
+      "\n",
+      "",
+      "?",
+      "??",
+      "?\"\"\"\n",
+      "?ALT \x7F?\n",
+      std::string(87, ' ') + "\n",
+      "?" + std::string(86, ' ') + "\n",
+      std::string(88, '?'),
+  };
+  for (std::size_t at = 0; at + 12 <= 87; ++at) {
+    std::string line(87, 'x');
+    line.replace(at, 4, at % 2 ? "ELSE" : "elSe");
+    lines.push_back(line + "\n");
+    std::string rule(87, ' ');
+    rule.replace(at, 12, at % 3 ? "?CPI \"A B\"?" : "?TIS KEY 1 ?");
+    lines.push_back(rule + "\n");
+  }
+  for (const std::string& text : lines) {
+    SCOPED_TRACE(text);
+    ScriptLine assigned;
+    assigned = text;
+    expect_analysed_as_its_text(assigned, text);
+    std::array<char, ScriptLine::BUFFER_BYTES> buffer;
+    buffer.fill('?');
+    std::string_view tail = "ELSE\"? else";
+    for (std::size_t i = text.size(); i < buffer.size(); ++i) buffer[i] = tail[i % tail.size()];
+    std::copy(text.begin(), text.end(), buffer.begin());
+    ScriptLine stored;
+    stored.store_from_buffer(buffer.data(), text.size());
+    expect_analysed_as_its_text(stored, text);
   }
 }
 
@@ -169,6 +267,15 @@ TEST(ScriptTable, AChangedRoomFileIsReadAgain) {
          load_room_script(e, "6.DAT");
        },
        {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
+      {"another file of the same size and time put in its place",
+       [](FixtureWorld& w, Engine&) {
+         std::filesystem::path path = w.folder() / "5.DAT";
+         auto when = std::filesystem::last_write_time(path);
+         w.put("5.new", ROOM_TWO);
+         std::filesystem::last_write_time(w.folder() / "5.new", when);
+         std::filesystem::rename(w.folder() / "5.new", path);
+       },
+       {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
       {"the table changed by hand",
        [](FixtureWorld& w, Engine& e) {
          rewrite_keeping_the_time(w, "5.DAT", ROOM_TWO);
@@ -185,6 +292,27 @@ TEST(ScriptTable, AChangedRoomFileIsReadAgain) {
     load_room_script(l.engine, "5.DAT");
     EXPECT_EQ(lines_of(l.engine.room_script), c.lines);
   }
+}
+
+TEST(ScriptTable, ARoomFileCutShortByADiskErrorKeepsTheLinesBeforeIt) {
+  // The disk gives the first 4096 bytes, then fails: the lines read whole
+  // are stored, the one cut in the middle is not, and the author is told.
+  // A short read is the end only once it reaches the size the open told,
+  // so the read after the first block is made, and fails.
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "?ALT " + std::to_string(1000 + i) + " x\n";  // 12 bytes
+  FixtureWorld world(PlainFiles{{"7.DAT", lines}});
+  EngineInWorld l(world, "", {.failing_read = "7.DAT"});
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    load_room_script(l.engine, "7.DAT");
+    ASSERT_EQ(l.engine.room_script.count, 4096 / 12);
+    EXPECT_EQ(l.engine.room_script.lines[4096 / 12 - 1], "?ALT 1340 x\n");
+    // Never kept as the table's source: the next load reads the file again.
+    EXPECT_FALSE(l.engine.room_script.lines.source().has_value());
+  }
+  EXPECT_EQ(l.console.warnings(), "7.DAT: a disk error cut the file short\n");
+  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT + "[Wait]" + ERASE_WAIT);
 }
 
 TEST(ScriptTable, ARoomFileThatToldTheAuthorSomethingIsReadAndToldAgain) {

@@ -1,5 +1,7 @@
 #include "support/failing_disk.h"
 
+#include <algorithm>
+
 namespace kadrune::testing {
 
 int FailingDataDirectory::open_file(const char* path) {
@@ -21,8 +23,9 @@ ssize_t FailingDataDirectory::read_bytes(int fd, char* buffer, std::size_t lengt
     errno = faults_.error;
     return -1;
   }
-  if (fd == failing_fd_) first_read_done_ = true;
-  return DiskDataDirectory::read_bytes(fd, buffer, length);
+  if (fd != failing_fd_) return DiskDataDirectory::read_bytes(fd, buffer, length);
+  first_read_done_ = true;
+  return DiskDataDirectory::read_bytes(fd, buffer, std::min(length, faults_.block));
 }
 
 bool FailingSaveFiles::fails(Step step) {

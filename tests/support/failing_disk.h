@@ -18,6 +18,7 @@ class FailingDataDirectory : public DiskDataDirectory {
   struct Faults {
     std::string failing_open = {};  // every open of this file fails
     std::string failing_read = {};  // reads of it fail after the first block
+    std::size_t block = 4096;       // the most that one read of that file gives
     int error = EIO;
   };
   FailingDataDirectory(const std::filesystem::path& folder, Faults faults)

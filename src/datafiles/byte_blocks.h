@@ -1,0 +1,53 @@
+// Sixteen bytes at once, for the scans of whole data lines: the compiler's vector
+// type, an operation on which works on every byte, and the places of the
+// bytes that a comparison picked out, one bit a byte.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace kadrune {
+
+using ByteBlock = unsigned char __attribute__((vector_size(16)));
+inline constexpr std::size_t BYTE_BLOCK = sizeof(ByteBlock);
+
+inline ByteBlock load_block(const void* bytes) {
+  ByteBlock block;
+  std::memcpy(&block, bytes, BYTE_BLOCK);
+  return block;
+}
+
+inline void store_block(void* bytes, ByteBlock block) { std::memcpy(bytes, &block, BYTE_BLOCK); }
+
+// Byte k is k: compared with a count, it picks out the first count bytes.
+inline constexpr ByteBlock BLOCK_PLACES = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// Whether any byte of a comparison's result is set.
+template <typename Mask>
+bool any_set(Mask mask) {
+  static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// The bytes a comparison's result set, as bit k for byte k.
+template <typename Mask>
+std::uint32_t set_places(Mask mask) {
+  static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
+  // Byte k of each half keeps its bit k alone; the product sums the eight
+  // bytes (no two share a bit) into the top one.
+  constexpr std::uint64_t LANE_BITS =
+      std::endian::native == std::endian::little ? 0x8040201008040201u : 0x0102040810204080u;
+  constexpr std::uint64_t SUM_OF_BYTES = 0x0101010101010101u;
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  auto bits = [&](std::uint64_t half) {
+    return static_cast<std::uint32_t>(((half & LANE_BITS) * SUM_OF_BYTES) >> 56);
+  };
+  return bits(halves[0]) | bits(halves[1]) << 8;
+}
+
+}  // namespace kadrune
