@@ -95,7 +95,11 @@ struct ActionCode {
 };
 
 void print_text(Engine& engine, std::string_view text) {
-  engine.print(engine.jive_mode ? jive_text(text) : std::string(text));
+  if (engine.jive_mode) {
+    engine.print(jive_text(text));
+  } else {
+    engine.print(text);
+  }
   engine.print("\n");
 }
 

@@ -15,9 +15,11 @@ RuleIndex::Condition condition_at(const ScriptTable& table, std::int16_t line, s
   const ScriptLine& stored = table.lines[static_cast<std::size_t>(line)];
   auto tokens = stored.condition_tokens();
   if (!tokens || tokens->empty() || line + 1 >= count) return condition;
-  if (table.lines[static_cast<std::size_t>(line + 1)].holds_else_in_any_case()) return condition;
   const ConditionToken& first = tokens->front();
-  condition.test = phrase_test_of(first.codes);
+  const PhraseTest test = phrase_test_of(first.codes);
+  if (test == PhraseTest::None) return condition;
+  if (table.lines[static_cast<std::size_t>(line + 1)].holds_else_in_any_case()) return condition;
+  condition.test = test;
   condition.phrase = stored.token_phrase(first);
   condition.bytes = RuleIndex::bytes_in(condition.phrase);
   return condition;
