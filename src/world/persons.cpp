@@ -1,6 +1,7 @@
 #include "world/persons.h"
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -50,7 +51,7 @@ std::int16_t parse_stops(std::string_view line, std::int16_t wanted, PersonRecor
       fault("the stop count is more than the stops written; the rest are left out");
       break;
     }
-    ScheduleEntry& stop = record.stops[static_cast<std::size_t>(read)];
+    ScheduleEntry stop;
     stop.hour = parse_leading_int(rest.substr(0, first_colon));
     stop.minute = parse_leading_int(rest.substr(first_colon + 1, second_colon - first_colon - 1));
     // The room ends at the next space; a last stop that ends the line
@@ -60,6 +61,7 @@ std::int16_t parse_stops(std::string_view line, std::int16_t wanted, PersonRecor
     std::string_view token = after.substr(0, space);
     token = token.substr(0, token.find_first_of("\r\n"));
     stop.room = token == "RAND" ? RAND_ROOM : parse_leading_int(token);
+    record.stops.set(static_cast<std::size_t>(read), stop);
     rest = space == std::string_view::npos ? std::string_view() : after.substr(space + 1);
   }
   return read;
@@ -101,9 +103,10 @@ std::array<unsigned char, PERSON_RECORD_SIZE> PersonRecord::encode() const {
   put_int16(&image[36], alive);
   put_int16(&image[38], stop_count);
   for (std::size_t i = 0; i < MAX_STOPS; ++i) {
-    put_int16(&image[40 + 6 * i], stops[i].hour);
-    put_int16(&image[42 + 6 * i], stops[i].minute);
-    put_int16(&image[44 + 6 * i], stops[i].room);
+    const ScheduleEntry stop = stops[i];
+    put_int16(&image[40 + 6 * i], stop.hour);
+    put_int16(&image[42 + 6 * i], stop.minute);
+    put_int16(&image[44 + 6 * i], stop.room);
   }
   put_int16(&image[130], location);
   return image;
@@ -116,9 +119,8 @@ PersonRecord PersonRecord::decode(const unsigned char* image) {
   r.alive = get_int16(&image[36]);
   r.stop_count = get_int16(&image[38]);
   for (std::size_t i = 0; i < MAX_STOPS; ++i) {
-    r.stops[i].hour = get_int16(&image[40 + 6 * i]);
-    r.stops[i].minute = get_int16(&image[42 + 6 * i]);
-    r.stops[i].room = get_int16(&image[44 + 6 * i]);
+    r.stops.set(i, ScheduleEntry{get_int16(&image[40 + 6 * i]), get_int16(&image[42 + 6 * i]),
+                                 get_int16(&image[44 + 6 * i])});
   }
   r.location = get_int16(&image[130]);
   return r;
@@ -143,6 +145,30 @@ std::int16_t random_room(std::int16_t moves, std::int16_t minute, std::int16_t r
   return static_cast<std::int16_t>(remainder + 1);
 }
 
+std::uint32_t Timetable::due(std::int16_t count, std::int16_t hour, std::int16_t minute) const {
+  // First whether any lane may be due, in one pass without branches over
+  // 16-bit lanes that the compiler makes a few vector compares: most
+  // persons have no stop due. A stop is due at its minute and the next;
+  // no minute comes after the largest.
+  const std::int16_t before = static_cast<std::int16_t>(minute - 1);
+  const std::uint16_t after_some = minute != INT16_MIN ? 0xFFFF : 0;
+  std::uint16_t any = 0;
+  for (std::size_t e = 0; e < LANES; ++e) {
+    const std::uint16_t at_hour = hours_[e] == hour ? 0xFFFF : 0;
+    const std::uint16_t at_minute = minutes_[e] == minute ? 0xFFFF : 0;
+    const std::uint16_t a_minute_on = minutes_[e] == before ? after_some : 0;
+    any |= static_cast<std::uint16_t>(at_hour & (at_minute | a_minute_on));
+  }
+  if (any == 0) return 0;
+  std::uint32_t due = 0;
+  for (std::size_t e = 0; e < MAX_STOPS && static_cast<std::int16_t>(e) < count; ++e) {
+    if (hours_[e] == hour && (minutes_[e] == minute || minutes_[e] + 1 == minute)) {
+      due |= std::uint32_t{1} << e;
+    }
+  }
+  return due;
+}
+
 void advance_persons(Engine& engine) {
   PersonTable& persons = engine.persons;
   const GameState& s = engine.state;
@@ -156,18 +182,9 @@ void advance_persons(Engine& engine) {
     // A restored image may hold any count: only the fifteen stops exist.
     std::int16_t count = person.stop_count;
     if (count > static_cast<std::int16_t>(MAX_STOPS)) count = static_cast<std::int16_t>(MAX_STOPS);
-    // The stops due now, found in one pass without branches over all
-    // fifteen: most persons have none, and cost no more than that pass.
-    std::uint32_t due = 0;
-    for (std::size_t e = 0; e < MAX_STOPS; ++e) {
-      const ScheduleEntry& stop = person.stops[e];
-      bool now = static_cast<std::int16_t>(e) < count && hour == stop.hour &&
-                 (minute == stop.minute || minute == stop.minute + 1);
-      due |= static_cast<std::uint32_t>(now) << e;
-    }
     // Moving the person changes no stop: the due ones are taken in order.
-    for (; due != 0; due &= due - 1) {
-      const ScheduleEntry& stop = person.stops[static_cast<std::size_t>(std::countr_zero(due))];
+    for (std::uint32_t due = person.stops.due(count, hour, minute); due != 0; due &= due - 1) {
+      const ScheduleEntry stop = person.stops[static_cast<std::size_t>(std::countr_zero(due))];
       if (person.location == s.room) announce(engine, person, " just left.\n");
       person.location =
           stop.room != RAND_ROOM ? stop.room : random_room(s.moves, s.minute, engine.room_total);

@@ -27,6 +27,29 @@ struct ScheduleEntry {
   std::int16_t room = 0;  // RAND_ROOM: a random room
 };
 
+// The fifteen stops of a timetable, held field by field: the hours side by
+// side, then the minutes, then the rooms, so that the stops due at a time
+// of day are looked for in all of them at once.
+class Timetable {
+ public:
+  ScheduleEntry operator[](std::size_t i) const { return {hours_[i], minutes_[i], rooms_[i]}; }
+  void set(std::size_t i, const ScheduleEntry& stop) {
+    hours_[i] = stop.hour;
+    minutes_[i] = stop.minute;
+    rooms_[i] = stop.room;
+  }
+  // One bit for each of the first count stops at hour:minute or at the
+  // minute before it, bit i for stop i.
+  std::uint32_t due(std::int16_t count, std::int16_t hour, std::int16_t minute) const;
+
+ private:
+  // A sixteenth lane, never a stop, makes each field two whole vectors.
+  static constexpr std::size_t LANES = 16;
+  std::array<std::int16_t, LANES> hours_{};
+  std::array<std::int16_t, LANES> minutes_{};
+  std::array<std::int16_t, MAX_STOPS> rooms_{};
+};
+
 // 132 bytes as saved: name at 0, display name at 15, alive at 36, the stop
 // count at 38, fifteen 6-byte stops at 40, the location at 130.
 struct PersonRecord {
@@ -34,7 +57,7 @@ struct PersonRecord {
   std::array<char, 21> display_name{};
   std::int16_t alive = 0;  // 1 = alive
   std::int16_t stop_count = 0;
-  std::array<ScheduleEntry, MAX_STOPS> stops{};
+  Timetable stops;
   std::int16_t location = 0;
 
   std::array<unsigned char, PERSON_RECORD_SIZE> encode() const;

@@ -12,7 +12,7 @@ namespace {
 std::string stops_of(const PersonRecord& r) {
   std::string text;
   for (int i = 0; i < r.stop_count; ++i) {
-    const ScheduleEntry& s = r.stops[static_cast<std::size_t>(i)];
+    const ScheduleEntry s = r.stops[static_cast<std::size_t>(i)];
     text += std::to_string(s.hour) + ":" + std::to_string(s.minute) + ":" + std::to_string(s.room) +
             " ";
   }
@@ -118,6 +118,35 @@ TEST(AdvancePersons, StopTimes) {
   EXPECT_EQ(p.w.console.output(), "");
 }
 
+// The stops due are those the plain reading of a timetable gives, for every
+// time a restored game can hold, the largest and smallest minutes included.
+TEST(AdvancePersons, DueStopsAtEveryTimeAGameCanHold) {
+  const ScheduleEntry stops[MAX_STOPS] = {
+      {8, 15, 1},     {8, 16, 2},     {0, 0, 3},     {0, 32767, 4}, {0, -32768, 5},
+      {-1, 5, 6},     {8, 15, 7},     {23, 58, 8},   {0, -1, 9},    {8, 14, 10},
+      {32767, 0, 11}, {0, 32766, 12}, {8, 17, 13},   {0, 1, 14},    {8, 16, 15},
+  };
+  Timetable timetable;
+  for (std::size_t e = 0; e < MAX_STOPS; ++e) timetable.set(e, stops[e]);
+  const std::int16_t hours[] = {8, 0, -1, 23, 32767, -32768};
+  const std::int16_t minutes[] = {16, 15, 0, 1, -32768, 32767, -1, 59, 17};
+  for (std::int16_t count : {0, 1, 7, 15, 40, -3}) {
+    for (std::int16_t hour : hours) {
+      for (std::int16_t minute : minutes) {
+        std::uint32_t expected = 0;
+        for (std::int16_t e = 0; e < count && e < static_cast<std::int16_t>(MAX_STOPS); ++e) {
+          const ScheduleEntry& stop = stops[e];
+          if (hour == stop.hour && (minute == stop.minute || minute == stop.minute + 1)) {
+            expected |= std::uint32_t{1} << e;
+          }
+        }
+        EXPECT_EQ(timetable.due(count, hour, minute), expected)
+            << count << " stops at " << hour << ":" << minute;
+      }
+    }
+  }
+}
+
 TEST(AdvancePersons, MessagesInAndOutOfThePlayersRoom) {
   PersonWorld p(
       "ANN \"Ann\" ALIVE 1 *9:0:5 \nBOB \"Bob\" ALIVE 1 *9:0:7 \nDEAD \"Ghost\" 1 *9:0:5 \n");
@@ -191,8 +220,8 @@ TEST(Persons, RecordImageAtItsOffsets) {
   store_text(r.display_name, "Ann");
   r.alive = 1;
   r.stop_count = 2;
-  r.stops[0] = {8, 15, 3};
-  r.stops[14] = {23, 58, 254};
+  r.stops.set(0, {8, 15, 3});
+  r.stops.set(14, {23, 58, 254});
   r.location = 0x0102;
   std::array<unsigned char, PERSON_RECORD_SIZE> expected{};
   expected[0] = 'A', expected[1] = 'N', expected[2] = 'N';

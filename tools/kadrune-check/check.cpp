@@ -527,7 +527,7 @@ void Checker::check_persons() {
     }
     for (std::int16_t s = 0; s < record.stop_count && s < static_cast<std::int16_t>(MAX_STOPS);
          ++s) {
-      const ScheduleEntry& stop = record.stops[static_cast<std::size_t>(s)];
+      const ScheduleEntry stop = record.stops[static_cast<std::size_t>(s)];
       std::string time = std::to_string(stop.hour) + ":" + std::to_string(stop.minute);
       if (stop.hour < 0 || stop.hour > 23) {
         warning(file, line.number,
