@@ -1,9 +1,10 @@
 #include "game_snapshot.h"
 
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
-#include "engine.h"
+#include "script/script_table.h"
 #include "shell/save_game.h"
 
 namespace kadrune::solve {
@@ -92,7 +93,22 @@ std::string SnapshotFormat::take(const Engine& engine) const {
   return bytes;
 }
 
-Status SnapshotFormat::restore(Engine& engine, std::string_view snapshot) const {
+RoomScripts::RoomScripts(DataDirectory& data, const ScrambleKey& key)
+    : saves_(std::filesystem::temp_directory_path()),
+      loader_(console_, data, saves_, EngineOptions{key, std::nullopt, 0}) {}
+
+const ScriptTable* RoomScripts::of(std::int16_t room) {
+  auto known = tables_.find(room);
+  if (known != tables_.end()) return &known->second;
+  std::string name = room_file_name_for(room);
+  // Without its file the loader would wait for the alternate disk.
+  if (!loader_.data.exists(name)) return nullptr;
+  load_room_script(loader_, name);
+  return &tables_.emplace(room, loader_.room_script).first->second;
+}
+
+Status SnapshotFormat::restore(Engine& engine, std::string_view snapshot,
+                               RoomScripts& scripts) const {
   std::size_t counts_at = VISITED_AT + (rooms_.size() + 7) / 8;
   if (snapshot.size() < counts_at) return Failure{"a snapshot is cut short"};
   std::vector<std::pair<std::string, std::string>> files;
@@ -115,6 +131,12 @@ Status SnapshotFormat::restore(Engine& engine, std::string_view snapshot) const 
   engine.input_line.clear();
   engine.pending_input.clear();
   engine.quoted_text.clear();
+  std::string file = room_file_name_for(engine.state.room);
+  if (engine.room_file_name == file) return Done{};
+  const ScriptTable* script = scripts.of(engine.state.room);
+  if (script == nullptr) return Failure{"the room " + file + " has no file"};
+  engine.room_script = *script;
+  engine.room_file_name = file;
   return Done{};
 }
 

@@ -3,7 +3,7 @@
 // tables and their counts), then what the turn loop keeps from one turn to
 // the next that a saved game leaves out: the fired-rule counter, the random
 // accumulator, the jive switch and the rooms the player has seen. The room's
-// script is not part of it: it is the room's file, loaded again on restore.
+// script is not part of it: it is the room's file, put back on restore.
 //
 // Between two turns no line is pending (the solver types no comma), the
 // turn buffers are empty, and the budget, the cursor and the quoted text are
@@ -11,15 +11,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine.h"
 #include "platform/outcome.h"
-
-namespace kadrune {
-struct Engine;
-}
+#include "platform/save_files.h"
 
 namespace kadrune::solve {
 
@@ -39,6 +39,29 @@ struct KeyFields {
   std::vector<bool> person_rooms;
 };
 
+// The script of every room, each read once from the world's folder, by an
+// engine of its own that shows nothing: what a restore puts into the
+// engine's room table.
+class RoomScripts {
+ public:
+  RoomScripts(DataDirectory& data, const ScrambleKey& key);
+  // None when the room has no file.
+  const ScriptTable* of(std::int16_t room);
+
+ private:
+  class Silent : public Console {
+   public:
+    void write(std::string_view) override {}
+    std::optional<std::string> read_line(std::size_t) override { return std::nullopt; }
+    std::optional<unsigned char> read_key() override { return std::nullopt; }
+    void warn(std::string_view) override {}
+  };
+  Silent console_;
+  DiskSaveFiles saves_;
+  Engine loader_;
+  std::map<std::int16_t, ScriptTable> tables_;
+};
+
 class SnapshotFormat {
  public:
   // rooms: the rooms whose visited mark is kept (those with a room file;
@@ -46,9 +69,10 @@ class SnapshotFormat {
   SnapshotFormat(std::vector<std::int16_t> rooms, KeyFields key);
 
   std::string take(const Engine& engine) const;
-  // Puts the engine back into the snapshot's state; prints nothing. The
-  // room's script is left to the caller.
-  Status restore(Engine& engine, std::string_view snapshot) const;
+  // Puts the engine back into the snapshot's state, the room's script
+  // included (unless the engine holds it already); prints nothing and runs
+  // no rule.
+  Status restore(Engine& engine, std::string_view snapshot, RoomScripts& scripts) const;
   // The snapshot with what the key leaves out made the same in every state.
   std::string key(std::string_view snapshot) const;
   // The player's room in the snapshot.

@@ -154,7 +154,8 @@ class Search {
         saves_(std::filesystem::temp_directory_path()),
         engine_(console_, world, saves_, EngineOptions{world.key(), std::nullopt, 0}),
         fired_(engine_, world),
-        observer_(fired_) {
+        observer_(fired_),
+        scripts_(world, world.key()) {
     engine_.rule_observer = &observer_;
   }
 
@@ -174,8 +175,6 @@ class Search {
     }
     result_.started = true;
     result_.startup_keys = console_.keys();
-    loaded_room_ = engine_.state.room;
-    rooms_cache_.emplace(loaded_room_, engine_.room_script);
 
     MoveList gathered = gather_moves(engine_, survey, options_.move_changes);
     moves_ = std::move(gathered.moves);
@@ -259,20 +258,9 @@ class Search {
   }
 
   void restore(const std::string& snapshot) {
-    if (Status restored = format_->restore(engine_, snapshot); !restored) {
+    if (Status restored = format_->restore(engine_, snapshot, scripts_); !restored) {
       throw std::logic_error("a snapshot of the solver does not restore: " + restored.reason());
     }
-    std::int16_t room = engine_.state.room;
-    if (room == loaded_room_) return;
-    engine_.room_file_name = room_file_name_for(room);
-    auto cached = rooms_cache_.find(room);
-    if (cached != rooms_cache_.end()) {
-      engine_.room_script = cached->second;
-    } else {
-      load_room_script(engine_, engine_.room_file_name);
-      rooms_cache_.emplace(room, engine_.room_script);
-    }
-    loaded_room_ = room;
   }
 
   std::string rule_at(const ScriptTable& table, std::int16_t index) {
@@ -293,6 +281,18 @@ class Search {
     return file + ":" + std::to_string(number);
   }
 
+  // How the turn that just ended the game ended it: by the last action line
+  // run, when that line ends the game, else waiting for an answer.
+  End ending(std::string& rule) {
+    const ScriptTable* table = observer_.last_table();
+    if (console_.starved() || table == nullptr) return End::Stuck;
+    std::int16_t index = observer_.last_index();
+    std::string_view code = ending_code(table->lines[static_cast<std::size_t>(index)].text());
+    if (code.empty()) return End::Stuck;
+    rule = rule_at(*table, index);
+    return code == "STOP" ? End::Win : End::Death;
+  }
+
   // Plays one move from the state the engine is in.
   End play(const Move& move, std::string& rule) {
     console_.give(move.typed);
@@ -301,18 +301,11 @@ class Search {
     try {
       play_turn(engine_);
     } catch (const GameOver&) {
-      loaded_room_ = NO_ROOM;
-      const ScriptTable* table = observer_.last_table();
-      if (console_.starved() || table == nullptr) return End::Stuck;
-      std::int16_t index = observer_.last_index();
-      std::string_view code = ending_code(table->lines[static_cast<std::size_t>(index)].text());
-      if (code.empty()) return End::Stuck;
-      rule = rule_at(*table, index);
-      return code == "STOP" ? End::Win : End::Death;
-    }
-    if (engine_.state.room != loaded_room_) {
-      loaded_room_ = engine_.state.room;
-      if (rooms_cache_.count(loaded_room_) == 0) rooms_cache_.emplace(loaded_room_, engine_.room_script);
+      End end = ending(rule);
+      // The game may have ended while a room was loading: the next restore
+      // puts the room's script back whole.
+      engine_.room_file_name.clear();
+      return end;
     }
     return End::None;
   }
@@ -450,8 +443,6 @@ class Search {
     }
   }
 
-  static constexpr std::int32_t NO_ROOM = -1000000;
-
   tools::WorldFolder& world_;
   Options options_;
   SolverConsole console_;
@@ -465,8 +456,7 @@ class Search {
   std::set<std::string> item_names_;
   std::optional<SnapshotFormat> format_;
   std::map<std::int16_t, std::vector<std::uint32_t>> moves_by_room_;
-  std::map<std::int16_t, ScriptTable> rooms_cache_;
-  std::int32_t loaded_room_ = NO_ROOM;
+  RoomScripts scripts_;
   std::map<std::string, std::vector<tools::WorldLine>> file_lines_;
 
   std::string base_;
