@@ -28,7 +28,7 @@ std::string without_summary(const std::string& report) {
   return last == std::string::npos ? report : report.substr(0, last);
 }
 
-solve::Result solved(const std::filesystem::path& folder, solve::Options options = {}) {
+solve::Result solved(const std::filesystem::path& folder, const solve::Options& options = {}) {
   auto world = tools::WorldFolder::read(folder, ScrambleKey());
   EXPECT_TRUE(world.ok()) << folder;
   return solve::solve(**world, options);

@@ -75,7 +75,7 @@ std::size_t get_varint(std::string_view in, std::size_t& at) {
 }  // namespace
 
 SnapshotFormat::SnapshotFormat(std::vector<std::int16_t> rooms, KeyFields key)
-    : rooms_(std::move(rooms)), key_fields_(key) {}
+    : rooms_(std::move(rooms)), key_fields_(std::move(key)) {}
 
 std::string SnapshotFormat::take(const Engine& engine) const {
   std::vector<std::pair<std::string, std::string>> files = save_set_files(engine, "");
@@ -87,7 +87,9 @@ std::string SnapshotFormat::take(const Engine& engine) const {
   put_int16(bytes, RANDOM_AT, engine.rand_accumulator);
   bytes[JIVE_AT] = engine.jive_mode ? 1 : 0;
   for (std::size_t i = 0; i < rooms_.size(); ++i) {
-    if (engine.visited(rooms_[i])) bytes[VISITED_AT + i / 8] |= static_cast<char>(1 << (i % 8));
+    if (!engine.visited(rooms_[i])) continue;
+    auto& byte = bytes[VISITED_AT + i / 8];
+    byte = static_cast<char>(static_cast<unsigned char>(byte) | (1U << (i % 8)));
   }
   bytes += files[COUNTS_FILE].second;
   return bytes;
