@@ -82,8 +82,9 @@ TEST(Solver, AKeyWithoutTheClockMissesAWinThatWaitsForATimetable) {
   solve::Result free = solved(folder.path(), options);
   EXPECT_FALSE(free.won);
   EXPECT_NE(solve::format_report(free, "guarded").find(
-                "time: the world reads the clock; the key leaves out the clock, so a win that "
-                "needs a state found earlier in fewer moves, but at another time, can be "
+                "time: the world reads the clock and the rooms of persons on a timetable; the "
+                "key leaves out the clock and the rooms of persons on a timetable, so a win "
+                "that needs a state found earlier in fewer moves, but at another time, can be "
                 "missed (--exact-time keeps them)\n"),
             std::string::npos);
   options.exact_time = true;

@@ -36,9 +36,9 @@ constexpr std::string_view USAGE =
     "out a line -COMMAND. --walkthrough writes the winning commands to FILE,\n"
     "one a line, for kadrune to play. The search stops at --max-states states\n"
     "(10000) or --max-depth moves (80). The key of a state leaves out the\n"
-    "clock, the move count, the random draws and where the persons are; with\n"
-    "--exact-time it keeps them wherever the world reads them, and misses no\n"
-    "win. Exit code 0 when a win was found, 1 when none was.\n"
+    "clock, the move count, the random draws and where the persons on a\n"
+    "timetable are; --exact-time keeps them wherever the world reads them,\n"
+    "and misses no win. Exit code 0 when a win was found, 1 when none was.\n"
     "\n"
     "The key is KADRUNE_SCRAMBLE_KEY (exactly 24 ASCII letters) when that is\n"
     "set, else the engine's default key.\n";

@@ -46,6 +46,9 @@ std::string time_text(const Result& result) {
   sort(result.readable.clock, result.key.clock, "the clock");
   sort(result.readable.moves, result.key.moves, "the move count");
   sort(result.readable.random, result.key.random, "the random accumulator");
+  bool persons_kept = true;
+  for (bool kept_room : result.key.person_rooms) persons_kept = persons_kept && kept_room;
+  sort(!persons_kept, false, "the rooms of persons on a timetable");
   if (kept.empty() && left.empty()) {
     return "time: no rule, timetable or draw reads the clock, the move count or the random "
            "accumulator; the key leaves them out and misses no win\n";

@@ -189,11 +189,12 @@ class Search {
       result_.key.moves = false;
       result_.key.random = false;
       // The timetables are the clock's hands: without the clock, where a
-      // person is counts only as far as the rules ask.
+      // person on a timetable is counts only as far as the rules ask.
       for (std::int16_t i = 0; i < engine_.persons.person_count; ++i) {
-        std::string name(field_text(engine_.persons.records[static_cast<std::size_t>(i)].name));
+        const PersonRecord& person = engine_.persons.records[static_cast<std::size_t>(i)];
+        if (person.stop_count <= 0) continue;
         result_.key.person_rooms[static_cast<std::size_t>(i)] =
-            survey.persons_at_numbers.count(name) != 0;
+            survey.persons_at_numbers.count(std::string(field_text(person.name))) != 0;
       }
     }
     std::vector<std::int16_t> rooms;

@@ -5,12 +5,15 @@
 //
 // A state is a snapshot of the game (game_snapshot.h); two states are the
 // same when their keys are, the key leaving out what no rule can tell apart
-// (KeyFields). The clock is in the key unless no condition tests the time,
-// no action draws at random and no person has a timetable; the move counter
-// only when a timetable has a random stop, which reads it. In every state the
-// solver tries the moves of moves.h, all of them but one of each group that
-// the room's and the general rules cannot tell apart (no built-in command
-// claims them and they hold and miss the same condition phrases).
+// (KeyFields). The clock, the move counter and the random accumulator are
+// left out too, and where a person on a timetable is beyond whether it is
+// with the player (unless a condition asks for it in a numbered room): that
+// loses nothing when no condition tests the time, no action draws at random
+// and no person has a timetable, and otherwise can lose a win that needs a
+// state at a later time than the one found first. With exact_time they are
+// kept wherever the world reads them. In every state the solver tries the
+// moves of moves.h, all of them but one of each group that the built-in
+// commands and the room's and the general rules' phrases cannot tell apart.
 #pragma once
 
 #include <chrono>
