@@ -2,6 +2,8 @@
 // walkthrough it writes, played by the real game to the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,17 +47,17 @@ TEST(SolveProgram, ArgumentsAndExitCodes) {
       {{"--max-depth", "3", dir}, 1, "no win found within the bounds\n", ""},
       {{"--fast", dir}, 2, "",
        "kadrune-solve: unknown option '--fast'; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--moves FILE] [--walkthrough FILE] [--] DIR\n"},
+       "[--max-depth N] [--exact-time] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
       {{"--max-states", "0", dir}, 2, "",
        "kadrune-solve: --max-states takes a number from 1 to 100000000, not '0'; usage: "
        "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--moves FILE] "
-       "[--walkthrough FILE] [--] DIR\n"},
+       "[--from FILE] [--walkthrough FILE] [--] DIR\n"},
       {{"--max-depth"}, 2, "",
        "kadrune-solve: --max-depth needs a value; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--moves FILE] [--walkthrough FILE] [--] DIR\n"},
+       "[--max-depth N] [--exact-time] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
       {{}, 2, "",
        "kadrune-solve: one world folder is needed; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--moves FILE] [--walkthrough FILE] [--] DIR\n"},
+       "[--max-depth N] [--exact-time] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
       {{"--moves", "missing.txt", dir}, 2, "",
        "kadrune-solve: cannot open the moves file missing.txt\n"},
   };
@@ -82,6 +84,35 @@ TEST(SolveProgram, AMovesFileChangesTheMoves) {
   EXPECT_TRUE(run.out.starts_with("no win: every state the game can reach was explored\n"))
       << run.out;
   EXPECT_EQ(run.err, "not played: \"N,S\": a comma splits it into two turns\n");
+}
+
+// The sample game, from the hand-written winning walkthrough's last pause
+// on: the solver finds the four moves that are left, and the walkthrough it
+// writes, the given commands and the found ones with the pauses answered,
+// plays the whole game as the hand-written one does, byte for byte.
+TEST(SolveProgram, TheSampleGameEndsAsTheHandWrittenWalkthroughDoes) {
+  const std::filesystem::path walkthroughs = KADRUNE_WALKTHROUGHS_DIR;
+  std::string hand = read_file(walkthroughs / "win.in");
+  std::size_t at = 0;
+  for (int line = 0; line < 53; ++line) at = hand.find('\n', at) + 1;
+  TempFolder here;
+  write_file(here.path() / "from.txt", hand.substr(0, at));
+  ProgramRun solved = run_program(
+      KADRUNE_SOLVE_BINARY,
+      {.arguments = {"--max-depth", "4", "--from", "from.txt", "--walkthrough", "win.txt",
+                     KADRUNE_SCHOOL_WORLD},
+       .folder = here.path()});
+  ASSERT_EQ(solved.exit_code, 0) << solved.out << solved.err;
+  EXPECT_TRUE(solved.out.starts_with("won in 56 moves (the first 52 given by --from):\n"));
+  EXPECT_EQ(solved.err, "");
+  std::string written = read_file(here.path() / "win.txt");
+  EXPECT_EQ(written.substr(0, at), hand.substr(0, at));
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'),
+            std::count(hand.begin(), hand.end(), '\n'));
+  ProgramRun played = run_program(
+      KADRUNE_BINARY, {.arguments = {"--data", KADRUNE_SCHOOL_WORLD}, .input = written});
+  EXPECT_EQ(played.exit_code, 0);
+  EXPECT_EQ(played.out, read_file(walkthroughs / "win.out"));
 }
 
 }  // namespace

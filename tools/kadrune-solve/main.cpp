@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr std::string_view USAGE =
     "usage: kadrune-solve [--max-states N] [--max-depth N] [--exact-time]\n"
-    "                     [--moves FILE] [--walkthrough FILE] [--] DIR\n"
+    "                     [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"
     "       kadrune-solve -h | --help | -V | --version\n"
     "\n"
     "Plays the world in folder DIR (plain sources or scrambled data files)\n"
@@ -34,8 +35,10 @@ constexpr std::string_view USAGE =
     "phrases of the world's OWL and CPI conditions, GET, DROP and LOOK with\n"
     "every item's name, and WAIT; a moves FILE adds a line COMMAND and takes\n"
     "out a line -COMMAND. --walkthrough writes the winning commands to FILE,\n"
-    "one a line, for kadrune to play. The search stops at --max-states states\n"
-    "(10000) or --max-depth moves (80). The key of a state leaves out the\n"
+    "one a line, for kadrune to play; --from FILE plays the commands of FILE\n"
+    "first and searches from where they lead. The search stops at\n"
+    "--max-states states (10000) or --max-depth moves (80). The key of a\n"
+    "state leaves out the\n"
     "clock, the move count, the random draws and where the persons on a\n"
     "timetable are; --exact-time keeps them wherever the world reads them,\n"
     "and misses no win. Exit code 0 when a win was found, 1 when none was.\n"
@@ -45,7 +48,7 @@ constexpr std::string_view USAGE =
 
 constexpr std::string_view SYNOPSIS =
     "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--moves FILE] "
-    "[--walkthrough FILE] [--] DIR";
+    "[--from FILE] [--walkthrough FILE] [--] DIR";
 constexpr int EXIT_NO_WIN = 1;
 constexpr int EXIT_USAGE = 2;
 
@@ -61,6 +64,26 @@ bool read_count(const std::string& text, long long limit, long long& value) {
   return error == std::errc() && at == end && value >= 1 && value <= limit;
 }
 
+std::optional<std::string> read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A walkthrough's commands, one a line; the empty lines that answer its
+// pauses are passed over, since the solver answers the pauses itself.
+std::vector<std::string> commands_of(const std::string& text) {
+  std::vector<std::string> commands;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) commands.push_back(line);
+  }
+  return commands;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,10 +93,12 @@ int main(int argc, char** argv) {
   solve::Options options;
   std::string moves_file;
   std::string walkthrough_file;
+  std::string from_file;
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     bool takes_value = arg == "--max-states" || arg == "--max-depth" || arg == "--moves" ||
+                       arg == "--from" ||
                        arg == "--walkthrough";
     if (!options_end && arg == "--") {
       options_end = true;
@@ -103,6 +128,8 @@ int main(int argc, char** argv) {
         options.max_depth = static_cast<int>(count);
       } else if (arg == "--moves") {
         moves_file = value;
+      } else if (arg == "--from") {
+        from_file = value;
       } else {
         walkthrough_file = value;
       }
@@ -120,19 +147,25 @@ int main(int argc, char** argv) {
     return EXIT_USAGE;
   }
   if (!moves_file.empty()) {
-    std::ifstream in(moves_file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = read_whole(moves_file);
+    if (!text) {
       std::cerr << "kadrune-solve: cannot open the moves file " << moves_file << '\n';
       return EXIT_USAGE;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto changes = solve::parse_moves_file(text.str(), moves_file);
+    auto changes = solve::parse_moves_file(*text, moves_file);
     if (!changes) {
       std::cerr << "kadrune-solve: " << changes.reason() << '\n';
       return EXIT_USAGE;
     }
     options.move_changes = *changes;
+  }
+  if (!from_file.empty()) {
+    std::optional<std::string> text = read_whole(from_file);
+    if (!text) {
+      std::cerr << "kadrune-solve: cannot open the file of commands " << from_file << '\n';
+      return EXIT_USAGE;
+    }
+    options.from = commands_of(*text);
   }
   const std::filesystem::path folder(names[0]);
   auto world = kadrune::tools::WorldFolder::read(folder, *key);

@@ -66,7 +66,11 @@ std::string time_text(const Result& result) {
 std::string format_report(const Result& result, const std::filesystem::path& folder) {
   std::string out;
   if (result.won) {
-    out += "won in " + plural(result.win.commands.size(), "move", "moves") + ":\n";
+    out += "won in " + plural(result.win.commands.size(), "move", "moves");
+    if (result.from_commands > 0) {
+      out += " (the first " + std::to_string(result.from_commands) + " given by --from)";
+    }
+    out += ":\n";
     for (const std::string& command : result.win.commands) out += "  " + command + "\n";
   } else {
     out += result.bounded ? "no win found within the bounds\n"

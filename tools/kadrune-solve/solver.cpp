@@ -173,8 +173,21 @@ class Search {
       result_.notes = console_.notes();
       return std::move(result_);
     }
-    result_.started = true;
     result_.startup_keys = console_.keys();
+    for (const std::string& command : options_.from) {
+      console_.give(command);
+      try {
+        play_turn(engine_);
+      } catch (const GameOver&) {
+        result_.startup_end = "the game ends at \"" + command + "\", command " +
+                              std::to_string(prefix_.commands.size() + 1) + " of the start given";
+        result_.notes = console_.notes();
+        return std::move(result_);
+      }
+      prefix_.commands.push_back(command);
+      prefix_.keys.push_back(console_.keys());
+    }
+    result_.started = true;
 
     MoveList gathered = gather_moves(engine_, survey, options_.move_changes);
     moves_ = std::move(gathered.moves);
@@ -371,6 +384,8 @@ class Search {
       line.commands.push_back(moves_[nodes_[n].move].typed);
       line.keys.push_back(nodes_[n].keys);
     }
+    line.commands.insert(line.commands.end(), prefix_.commands.rbegin(), prefix_.commands.rend());
+    line.keys.insert(line.keys.end(), prefix_.keys.rbegin(), prefix_.keys.rend());
     std::reverse(line.commands.begin(), line.commands.end());
     std::reverse(line.keys.begin(), line.keys.end());
     return line;
@@ -420,6 +435,7 @@ class Search {
     if (!wins_.empty()) {
       result_.won = true;
       result_.win = line_through(wins_.front());
+      result_.from_commands = prefix_.commands.size();
     }
     std::map<std::string, std::size_t> by_command;
     for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
@@ -455,6 +471,7 @@ class Search {
   ScriptSurvey survey_;
   std::vector<Move> moves_;
   std::set<std::string> item_names_;
+  Line prefix_;
   std::optional<SnapshotFormat> format_;
   std::map<std::int16_t, std::vector<std::uint32_t>> moves_by_room_;
   RoomScripts scripts_;

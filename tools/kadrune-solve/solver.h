@@ -36,6 +36,9 @@ struct Options {
   // wherever the world can read them. Without it they are left out.
   bool exact_time = false;
   MoveChanges move_changes;
+  // Played first: the search starts from the state they lead to, and every
+  // way it reports begins with them.
+  std::vector<std::string> from;
 };
 
 // A way to play from the start: the commands, and for each the number of
@@ -63,6 +66,7 @@ struct Result {
   bool won = false;
   Line win;
   int startup_keys = 0;  // pauses of the opening, before the first command
+  std::size_t from_commands = 0;  // of the win, those given by Options::from
   std::vector<DeadEnd> dead_ends;
   std::vector<Death> deaths;
   // Turns that ended waiting for an answer the solver does not give (the
