@@ -1,6 +1,7 @@
 #include "datafiles/save_set.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace kadrune {
 
@@ -23,7 +24,16 @@ std::optional<long> read_number(std::string_view text, std::size_t& at) {
 }  // namespace
 
 void complement_bytes(std::string& block) {
-  for (char& c : block) c = static_cast<char>(~static_cast<unsigned char>(c));
+  // Eight bytes at a time: a saved game's tables are some 17 kB, and the
+  // solver complements them twice a turn.
+  std::size_t i = 0;
+  for (; i + 8 <= block.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, block.data() + i, 8);
+    word = ~word;
+    std::memcpy(block.data() + i, &word, 8);
+  }
+  for (; i < block.size(); ++i) block[i] = static_cast<char>(~static_cast<unsigned char>(block[i]));
 }
 
 std::string complemented(std::string block) {

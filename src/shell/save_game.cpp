@@ -98,24 +98,33 @@ struct SavedGame {
   SaveCounts counts;
 };
 
+// One member's bytes, as a save wrote them, taken into the saved game.
+Status take_member(SavedGame& saved, SaveSetFile file, const std::string& path,
+                   const std::string& bytes) {
+  if (file == COUNTS_FILE) {
+    std::optional<SaveCounts> counts = parse_save_counts(bytes);
+    if (!counts) return Failure{path + " does not hold the four counts of a saved game"};
+    saved.counts = *counts;
+    return Done{};
+  }
+  if (bytes.size() != SAVE_SET[file].image_size) {
+    return Failure{path + " holds " + std::to_string(bytes.size()) + " bytes, not " +
+                   std::to_string(SAVE_SET[file].image_size)};
+  }
+  saved.images[file] = complemented(bytes);
+  return Done{};
+}
+
 Outcome<SavedGame> read_saved_game(Engine& engine, const std::string& name) {
   SavedGame saved;
-  for (std::size_t i = 0; i < SAVE_SET_IMAGES; ++i) {
+  for (std::size_t i = 0; i < std::size(SAVE_SET); ++i) {
     std::string path = member_name(name, SaveSetFile(i));
     Outcome<std::string> bytes = engine.saves.read(path);
     if (!bytes) return Failure{"cannot read " + path + " (" + bytes.reason() + ")"};
-    if (bytes->size() != SAVE_SET[i].image_size) {
-      return Failure{path + " holds " + std::to_string(bytes->size()) + " bytes, not " +
-                     std::to_string(SAVE_SET[i].image_size)};
+    if (Status taken = take_member(saved, SaveSetFile(i), path, *bytes); !taken) {
+      return Failure{taken.reason()};
     }
-    saved.images[i] = complemented(*bytes);
   }
-  std::string path = member_name(name, COUNTS_FILE);
-  Outcome<std::string> text = engine.saves.read(path);
-  if (!text) return Failure{"cannot read " + path + " (" + text.reason() + ")"};
-  std::optional<SaveCounts> counts = parse_save_counts(*text);
-  if (!counts) return Failure{path + " does not hold the four counts of a saved game"};
-  saved.counts = *counts;
   return saved;
 }
 
@@ -171,6 +180,24 @@ std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& en
     files.emplace_back(member_name(name, SaveSetFile(i)), std::move(contents[i]));
   }
   return files;
+}
+
+Status restore_save_set_files(Engine& engine,
+                              const std::vector<std::pair<std::string, std::string>>& files) {
+  if (files.size() != std::size(SAVE_SET)) {
+    return Failure{"a saved game has " + std::to_string(std::size(SAVE_SET)) + " files, not " +
+                   std::to_string(files.size())};
+  }
+  SavedGame saved;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (Status taken = take_member(saved, SaveSetFile(i), files[i].first, files[i].second);
+        !taken) {
+      return taken;
+    }
+  }
+  if (Status fits = check_counts(saved.counts, files[COUNTS_FILE].first); !fits) return fits;
+  apply_saved_game(engine, saved);
+  return Done{};
 }
 
 void save_game(Engine& engine) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/outcome.h"
 #include "script/puzzle_flags.h"
 #include "world/game_state.h"
 #include "world/items.h"
@@ -47,6 +48,13 @@ void save_game(Engine& engine);
 // checked before anything changes; a missing or damaged set changes nothing
 // but the default name, and the player is told why.
 void restore_game(Engine& engine);
+
+// Puts the game back as the five files of a set hold it, files in the
+// order and form save_set_files gives them, checked as RESTORE checks a set
+// it reads from disk: all or nothing. Nothing is printed and the room's
+// script is not touched; the caller loads it for the restored room.
+Status restore_save_set_files(Engine& engine,
+                              const std::vector<std::pair<std::string, std::string>>& files);
 
 // The five files of the set called name, with what they would hold now.
 std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& engine,

@@ -10,10 +10,11 @@ if(NOT result EQUAL 0)
 endif()
 
 foreach(installed
-    bin/kadrune bin/kadrune-pack bin/kadrune-check bin/kadrune-test
+    bin/kadrune bin/kadrune-pack bin/kadrune-check bin/kadrune-test bin/kadrune-solve
     share/kadrune/worlds/school/Total.DAT
     share/man/man1/kadrune.1 share/man/man1/kadrune-pack.1
     share/man/man1/kadrune-check.1 share/man/man1/kadrune-test.1
+    share/man/man1/kadrune-solve.1
     share/doc/kadrune/kadrune-test.md
     share/doc/kadrune/README.md share/doc/kadrune/LICENSE)
   if(NOT EXISTS ${PREFIX}/${installed})

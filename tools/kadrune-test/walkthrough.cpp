@@ -17,6 +17,7 @@
 #include "engine.h"
 #include "platform/console.h"
 #include "platform/save_files.h"
+#include "rule_coverage.h"
 #include "script/rule_observer.h"
 #include "script/script_table.h"
 #include "shell/turn_loop.h"
@@ -146,28 +147,6 @@ class WalkthroughConsole : public Console {
   std::string notes_;
 };
 
-// Remembers which lines of which script file fired.
-class FiredLines : public RuleObserver {
- public:
-  FiredLines(const Engine& engine, const tools::WorldFolder& world)
-      : engine_(engine), world_(world) {}
-  void line_fired(const ScriptTable& table, std::int16_t index) override {
-    std::string file = &table == &engine_.general_script
-                           ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
-                           : engine_.room_file_name;
-    fired_.emplace(upper_cased(world_.name_in_folder(file)), index);
-  }
-  bool fired(const std::string& file, int index) const {
-    return fired_.count({upper_cased(file), index}) > 0;
-  }
-  bool watches_every_line() const override { return false; }
-
- private:
-  const Engine& engine_;
-  const tools::WorldFolder& world_;
-  std::set<std::pair<std::string, int>> fired_;
-};
-
 // A folder of its own for the games a script saves, removed afterwards.
 class SaveFolder {
  public:
@@ -215,7 +194,7 @@ class Runner {
     EngineOptions engine_options;
     engine_options.key = world.key();
     engine_ = std::make_unique<Engine>(console_, world, saves_, engine_options);
-    fired_ = std::make_unique<FiredLines>(*engine_, world);
+    fired_ = std::make_unique<tools::FiredLines>(*engine_, world);
     if (options.coverage) engine_->rule_observer = fired_.get();
   }
 
@@ -374,30 +353,9 @@ class Runner {
   // Every condition and action line of the general script and of each room
   // file that never fired during the run.
   void list_never_fired() {
-    const DataFileEntry& row = catalogue_entry(DataFileKind::RoomScript);
-    std::vector<std::string> files;
-    const std::string general(catalogue_entry(DataFileKind::GeneralScript).name);
-    if (world_.exists(general)) files.push_back(world_.name_in_folder(general));
-    std::vector<std::pair<int, std::string>> rooms;
-    for (const tools::WorldFile& file : world_.files()) {
-      int room = tools::room_of_file_name(file.name);
-      if (room >= 0) rooms.emplace_back(room, file.name);
-    }
-    std::sort(rooms.begin(), rooms.end());
-    for (const auto& room : rooms) files.push_back(room.second);
-    for (const std::string& file : files) {
-      std::vector<tools::WorldLine> lines = world_.lines(file, row.read_size);
-      for (std::size_t i = 0; i < lines.size() && i < MAX_SCRIPT_LINES; ++i) {
-        std::string text = upper_cased(lines[i].text);
-        cut_line_end(text);
-        bool rule_line = (!text.empty() && text[0] == '*') || text.find('?') != std::string::npos;
-        if (!rule_line) continue;
-        ++result_.rule_lines;
-        if (!fired_->fired(file, static_cast<int>(i))) {
-          result_.never_fired.push_back(file + ":" + std::to_string(lines[i].number));
-        }
-      }
-    }
+    tools::NeverFired never = tools::list_never_fired(world_, *fired_);
+    result_.never_fired = std::move(never.lines);
+    result_.rule_lines = never.rule_lines;
   }
 
   tools::WorldFolder& world_;
@@ -408,7 +366,7 @@ class Runner {
   WalkthroughConsole console_;
   DiskSaveFiles saves_;
   std::unique_ptr<Engine> engine_;
-  std::unique_ptr<FiredLines> fired_;
+  std::unique_ptr<tools::FiredLines> fired_;
   Result result_;
   std::size_t current_ = 0;
   std::size_t next_step_ = 1;

@@ -1,0 +1,119 @@
+// The kadrune-solve binary: its arguments and exit codes, and the
+// walkthrough it writes, played by the real game to the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/fixture_world.h"
+#include "support/run_program.h"
+
+namespace kadrune::testing {
+namespace {
+
+TEST(SolveProgram, TheWalkthroughItWritesPlaysToTheEnd) {
+  FixtureWorld world("solve");
+  TempFolder here;
+  ProgramRun solved = run_program(
+      KADRUNE_SOLVE_BINARY,
+      {.arguments = {"--walkthrough", "win.txt", world.folder().string()}, .folder = here.path()});
+  ASSERT_EQ(solved.exit_code, 0) << solved.err;
+  EXPECT_TRUE(solved.out.starts_with("won in 5 moves:\n")) << solved.out;
+  EXPECT_EQ(solved.err, "");
+  // A line after the walkthrough would show if the game had not ended.
+  ProgramRun played =
+      run_program(KADRUNE_BINARY, {.arguments = {"--data", world.folder().string()},
+                                   .input = read_file(here.path() / "win.txt") + "help\n"});
+  EXPECT_EQ(played.exit_code, 0);
+  EXPECT_TRUE(played.out.ends_with("You are free.\n")) << played.out;
+  EXPECT_EQ(played.out.find("The gate wants a key."), std::string::npos);
+}
+
+TEST(SolveProgram, ArgumentsAndExitCodes) {
+  FixtureWorld world("solve");
+  const std::string dir = world.folder().string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string out_starts;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: kadrune-solve [--max-states N]", ""},
+      {{"--version"}, 0, "kadrune-solve 0.1.0\n", ""},
+      {{"--max-depth", "3", dir}, 1, "no win found within the bounds\n", ""},
+      {{"--fast", dir}, 2, "",
+       "kadrune-solve: unknown option '--fast'; usage: kadrune-solve [--max-states N] "
+       "[--max-depth N] [--exact-time] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
+      {{"--max-states", "0", dir}, 2, "",
+       "kadrune-solve: --max-states takes a number from 1 to 100000000, not '0'; usage: "
+       "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--moves FILE] "
+       "[--from FILE] [--walkthrough FILE] [--] DIR\n"},
+      {{"--max-depth"}, 2, "",
+       "kadrune-solve: --max-depth needs a value; usage: kadrune-solve [--max-states N] "
+       "[--max-depth N] [--exact-time] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
+      {{}, 2, "",
+       "kadrune-solve: one world folder is needed; usage: kadrune-solve [--max-states N] "
+       "[--max-depth N] [--exact-time] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
+      {{"--moves", "missing.txt", dir}, 2, "",
+       "kadrune-solve: cannot open the moves file missing.txt\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = run_program(KADRUNE_SOLVE_BINARY, {.arguments = c.arguments});
+    std::string what = c.arguments.empty() ? "(no arguments)" : c.arguments[0];
+    EXPECT_EQ(run.exit_code, c.exit_code) << what;
+    EXPECT_TRUE(run.out.starts_with(c.out_starts)) << what << ": " << run.out;
+    EXPECT_EQ(run.err, c.err) << what;
+  }
+}
+
+// The author's file of moves takes out GET KEY in any spelling (TAKE is a
+// synonym of GET), so the key is never taken and no win is left; a command
+// with a comma is left out with a note.
+TEST(SolveProgram, AMovesFileChangesTheMoves) {
+  FixtureWorld world("solve");
+  TempFolder here;
+  write_file(here.path() / "moves.txt", "# the author's moves\n-take key\nGET THE KEY\nN,S\n");
+  ProgramRun run = run_program(
+      KADRUNE_SOLVE_BINARY,
+      {.arguments = {"--moves", "moves.txt", world.folder().string()}, .folder = here.path()});
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  EXPECT_TRUE(run.out.starts_with("no win: every state the game can reach was explored\n"))
+      << run.out;
+  EXPECT_EQ(run.err, "not played: \"N,S\": a comma splits it into two turns\n");
+}
+
+// The sample game, from the hand-written winning walkthrough's last pause
+// on: the solver finds the four moves that are left, and the walkthrough it
+// writes, the given commands and the found ones with the pauses answered,
+// plays the whole game as the hand-written one does, byte for byte.
+TEST(SolveProgram, TheSampleGameEndsAsTheHandWrittenWalkthroughDoes) {
+  const std::filesystem::path walkthroughs = KADRUNE_WALKTHROUGHS_DIR;
+  std::string hand = read_file(walkthroughs / "win.in");
+  std::size_t at = 0;
+  for (int line = 0; line < 53; ++line) at = hand.find('\n', at) + 1;
+  TempFolder here;
+  write_file(here.path() / "from.txt", hand.substr(0, at));
+  ProgramRun solved = run_program(
+      KADRUNE_SOLVE_BINARY,
+      {.arguments = {"--max-depth", "4", "--from", "from.txt", "--walkthrough", "win.txt",
+                     KADRUNE_SCHOOL_WORLD},
+       .folder = here.path()});
+  ASSERT_EQ(solved.exit_code, 0) << solved.out << solved.err;
+  EXPECT_TRUE(solved.out.starts_with("won in 56 moves (the first 52 given by --from):\n"));
+  EXPECT_EQ(solved.err, "");
+  std::string written = read_file(here.path() / "win.txt");
+  EXPECT_EQ(written.substr(0, at), hand.substr(0, at));
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'),
+            std::count(hand.begin(), hand.end(), '\n'));
+  ProgramRun played = run_program(
+      KADRUNE_BINARY, {.arguments = {"--data", KADRUNE_SCHOOL_WORLD}, .input = written});
+  EXPECT_EQ(played.exit_code, 0);
+  EXPECT_EQ(played.out, read_file(walkthroughs / "win.out"));
+}
+
+}  // namespace
+}  // namespace kadrune::testing

@@ -1,0 +1,186 @@
+// kadrune-solve's search, in process: the shortest win, the dead end and the
+// command that caused it, the death and the rule that can never fire in a
+// fixture world; the time a key leaves out and the win that costs; and a
+// game restored from a snapshot going on as the game played straight.
+#include "solver.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "game_snapshot.h"
+#include "report.h"
+#include "shell/turn_loop.h"
+#include "support/files.h"
+#include "world_folder.h"
+
+namespace kadrune::testing {
+namespace {
+
+const std::filesystem::path FIXTURES = KADRUNE_FIXTURES_DIR;
+
+// The report without its summary line, which tells the time taken.
+std::string without_summary(const std::string& report) {
+  std::size_t last = report.rfind("kadrune-solve: ");
+  return last == std::string::npos ? report : report.substr(0, last);
+}
+
+solve::Result solved(const std::filesystem::path& folder, const solve::Options& options = {}) {
+  auto world = tools::WorldFolder::read(folder, ScrambleKey());
+  EXPECT_TRUE(world.ok()) << folder;
+  return solve::solve(**world, options);
+}
+
+TEST(Solver, FindsTheShortestWinTheDeadEndTheDeathAndTheRuleThatCannotFire) {
+  solve::Result result = solved(FIXTURES / "solve");
+  EXPECT_EQ(without_summary(solve::format_report(result, "solve")),
+            "won in 5 moves:\n"
+            "  N\n"
+            "  GET KEY\n"
+            "  S\n"
+            "  E\n"
+            "  OPEN GATE\n"
+            "dead ends: 1 command makes the game unwinnable\n"
+            "  BREAK KEY (2 states), first after: N, GET KEY, BREAK KEY\n"
+            "deaths: 1 action ends the game with DIE\n"
+            "  solve/29.DAT:19 (6 ways), first after: E, JUMP\n"
+            "never fired: 2 of 35 rule lines\n"
+            "  solve/29.DAT:21\n"
+            "  solve/29.DAT:22\n"
+            "time: no rule, timetable or draw reads the clock, the move count or the random "
+            "accumulator; the key leaves them out and misses no win\n");
+  EXPECT_FALSE(result.bounded);
+  EXPECT_EQ(result.states, result.expanded);
+  // The gate's pause waits for a key: an empty line answers it.
+  EXPECT_EQ(solve::walkthrough_text(result), "N\nGET KEY\nS\nE\nOPEN GATE\n\n");
+}
+
+// A guard who stands in the hall from 5:24 and leaves at 5:40; PASS wins
+// once he is gone. Waiting in the hall changes nothing but the clock until
+// he leaves, so a key without the clock takes every wait for the state it
+// started from and never sees him go.
+const std::map<std::string, std::string> GUARDED = {
+    {"Total.DAT", "30\n"},
+    {"Init.DAT", "*UUS ALIVE\n*SCR \"Hall\"\n"},
+    {"Puzzle.DAT", ""},
+    {"Item.DAT", ""},
+    {"Person.DAT", "GUARD \"The guard\" ALIVE 2 *5:24:27 5:40:28 \n"},
+    {"General.DAT", ""},
+    {"Trash.DAT", "THE\n"},
+    {"GP.DAT", ".\n"},
+    {"27.DAT", "?OWL \"PASS\"?NPL GUARD ROOM\n*PRI \"You slip by.\"\n*STOP\n.\n"},
+};
+
+TEST(Solver, AKeyWithoutTheClockMissesAWinThatWaitsForATimetable) {
+  TempFolder folder;
+  for (const auto& [name, text] : GUARDED) write_file(folder.path() / name, text);
+  solve::Options options;
+  options.max_depth = 6;
+  solve::Result free = solved(folder.path(), options);
+  EXPECT_FALSE(free.won);
+  EXPECT_NE(solve::format_report(free, "guarded").find(
+                "time: the world reads the clock and the rooms of persons on a timetable; the "
+                "key leaves out the clock and the rooms of persons on a timetable, so a win "
+                "that needs a state found earlier in fewer moves, but at another time, can be "
+                "missed (--exact-time keeps them)\n"),
+            std::string::npos);
+  options.exact_time = true;
+  solve::Result exact = solved(folder.path(), options);
+  ASSERT_TRUE(exact.won);
+  EXPECT_EQ(exact.win.commands, (std::vector<std::string>{"WAIT", "WAIT", "PASS"}));
+  EXPECT_NE(solve::format_report(exact, "guarded").find(
+                "time: the world reads the clock; the key keeps them\n"),
+            std::string::npos);
+}
+
+// The school world has timetables, random stops, random draws and the jive
+// switch: a game restored from a snapshot and played on shows what the game
+// played straight shows, and ends in the same state.
+class Played {
+ public:
+  explicit Played(tools::WorldFolder& world)
+      : saves_(std::filesystem::temp_directory_path()),
+        engine_(console_, world, saves_, EngineOptions{world.key(), std::nullopt, 0}),
+        scripts_(world, world.key()),
+        format_(rooms(), solve::KeyFields{}) {
+    start_up(engine_);
+  }
+  // What the turns showed.
+  std::string play(const std::vector<std::string>& commands) {
+    std::size_t from = console_.output().size();
+    for (const std::string& command : commands) {
+      console_.add_input(command + "\n");
+      play_turn(engine_);
+    }
+    return console_.output().substr(from);
+  }
+  std::string snapshot() const { return format_.take(engine_); }
+  void restore(const std::string& snapshot) {
+    std::size_t from = console_.output().size();
+    ASSERT_TRUE(format_.restore(engine_, snapshot, scripts_).ok());
+    EXPECT_EQ(console_.output().substr(from), "");
+  }
+  const Engine& engine() const { return engine_; }
+
+ private:
+  static std::vector<std::int16_t> rooms() {
+    std::vector<std::int16_t> numbers;
+    for (std::int16_t room = 20; room <= 36; ++room) numbers.push_back(room);
+    return numbers;
+  }
+  ScriptedConsole console_;
+  DiskSaveFiles saves_;
+  Engine engine_;
+  solve::RoomScripts scripts_;
+  solve::SnapshotFormat format_;
+};
+
+TEST(Snapshot, PlayingOnFromARestoredSnapshotIsPlayingStraight) {
+  auto world = tools::WorldFolder::read(KADRUNE_SCHOOL_SOURCES, ScrambleKey());
+  ASSERT_TRUE(world.ok());
+  const std::vector<std::string> before = {"get lantern", "s", "e", "jive on", "listen"};
+  const std::vector<std::string> after = {"u", "w", "get matchbox", "light lantern", "e",
+                                          "d",  "w", "listen"};
+
+  Played straight(**world);
+  straight.play(before);
+  const ScriptTable room_before = straight.engine().room_script;
+  const std::string file_before = straight.engine().room_file_name;
+  std::string expected = straight.play(after);
+
+  Played restored(**world);
+  restored.play(before);
+  std::string snapshot = restored.snapshot();
+  // Elsewhere, later, with the jive off: the snapshot puts all of it back.
+  restored.play({"jive off", "s", "wait", "n", "n", "wait", "e"});
+  restored.restore(snapshot);
+  EXPECT_EQ(restored.snapshot(), snapshot);
+  // The room's script is the room's again.
+  EXPECT_EQ(restored.engine().room_file_name, file_before);
+  ASSERT_EQ(restored.engine().room_script.count, room_before.count);
+  for (std::int16_t i = 0; i < room_before.count; ++i) {
+    EXPECT_EQ(restored.engine().room_script.lines[static_cast<std::size_t>(i)].text(),
+              room_before.lines[static_cast<std::size_t>(i)].text());
+  }
+  EXPECT_EQ(restored.play(after), expected);
+  EXPECT_EQ(restored.snapshot(), straight.snapshot());
+  EXPECT_EQ(restored.engine().room_file_name, straight.engine().room_file_name);
+}
+
+TEST(Snapshot, PackingIsUndoneByUnpacking) {
+  const std::string base = std::string(40, 'a') + "tail";
+  for (const std::string& snapshot :
+       {base, std::string(40, 'a') + "tAil", std::string("b") + std::string(39, 'a') + "tail!!",
+        std::string("short"), std::string()}) {
+    std::string packed = solve::pack(snapshot, base);
+    EXPECT_EQ(solve::unpack(packed, base), snapshot);
+    EXPECT_LT(packed.size(), snapshot.size() + 8);
+  }
+  EXPECT_NE(solve::pack("abc", base), solve::pack("abd", base));
+}
+
+}  // namespace
+}  // namespace kadrune::testing

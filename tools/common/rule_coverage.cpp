@@ -1,0 +1,60 @@
+#include "rule_coverage.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "datafiles/data_catalogue.h"
+#include "datafiles/data_file.h"
+#include "engine.h"
+#include "script/script_table.h"
+#include "text/ascii.h"
+
+namespace kadrune::tools {
+
+void FiredLines::line_fired(const ScriptTable& table, std::int16_t index) {
+  const std::string general(catalogue_entry(DataFileKind::GeneralScript).name);
+  const std::string& file = &table == &engine_.general_script ? general : engine_.room_file_name;
+  // Rules fire in runs of one file: the folder is searched for its name
+  // only when the file changes.
+  if (last_lines_ == nullptr || file != last_file_) {
+    last_file_ = file;
+    last_lines_ = &fired_[upper_cased(world_.name_in_folder(file))];
+  }
+  last_lines_->insert(index);
+}
+
+bool FiredLines::fired(const std::string& file, int index) const {
+  auto lines = fired_.find(upper_cased(file));
+  return lines != fired_.end() && lines->second.count(index) > 0;
+}
+
+NeverFired list_never_fired(const WorldFolder& world, const FiredLines& fired) {
+  NeverFired result;
+  const DataFileEntry& row = catalogue_entry(DataFileKind::RoomScript);
+  std::vector<std::string> files;
+  const std::string general(catalogue_entry(DataFileKind::GeneralScript).name);
+  if (world.find(general) != nullptr) files.push_back(world.name_in_folder(general));
+  std::vector<std::pair<int, std::string>> rooms;
+  for (const WorldFile& file : world.files()) {
+    int room = room_of_file_name(file.name);
+    if (room >= 0) rooms.emplace_back(room, file.name);
+  }
+  std::sort(rooms.begin(), rooms.end());
+  for (const auto& room : rooms) files.push_back(room.second);
+  for (const std::string& file : files) {
+    std::vector<WorldLine> lines = world.lines(file, row.read_size);
+    for (std::size_t i = 0; i < lines.size() && i < MAX_SCRIPT_LINES; ++i) {
+      std::string text = upper_cased(lines[i].text);
+      cut_line_end(text);
+      bool rule_line = (!text.empty() && text[0] == '*') || text.find('?') != std::string::npos;
+      if (!rule_line) continue;
+      ++result.rule_lines;
+      if (!fired.fired(file, static_cast<int>(i))) {
+        result.lines.push_back(file + ":" + std::to_string(lines[i].number));
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace kadrune::tools

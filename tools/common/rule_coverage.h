@@ -1,0 +1,49 @@
+// Which rule lines of a world fired while it was played: a rule observer to
+// hang on the engine, and the listing of the condition and action lines of
+// the general script and of every room file that never fired, as FILE:LINE.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "script/rule_observer.h"
+#include "world_folder.h"
+
+namespace kadrune {
+struct Engine;
+}
+
+namespace kadrune::tools {
+
+class FiredLines : public RuleObserver {
+ public:
+  FiredLines(const Engine& engine, const WorldFolder& world) : engine_(engine), world_(world) {}
+  void line_fired(const ScriptTable& table, std::int16_t index) override;
+  // The index is the line's place in the table the file was loaded into.
+  bool fired(const std::string& file, int index) const;
+  // Only the lines that fire count: the scan may pass over the others.
+  bool watches_every_line() const override { return false; }
+
+ private:
+  const Engine& engine_;
+  const WorldFolder& world_;
+  // By the file's name in the folder, upper-cased.
+  std::map<std::string, std::set<int>> fired_;
+  // The set of the file that fired last, and its name as the engine gave it.
+  std::string last_file_;
+  std::set<int>* last_lines_ = nullptr;
+};
+
+struct NeverFired {
+  // "FILE:LINE", FILE as the folder names it, the general script first and
+  // then the room files by room number.
+  std::vector<std::string> lines;
+  std::size_t rule_lines = 0;  // condition and action lines in all
+};
+
+NeverFired list_never_fired(const WorldFolder& world, const FiredLines& fired);
+
+}  // namespace kadrune::tools

@@ -1,0 +1,225 @@
+#include "game_snapshot.h"
+
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "script/script_table.h"
+#include "shell/save_game.h"
+
+namespace kadrune::solve {
+
+namespace {
+
+constexpr std::size_t images_size() {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < SAVE_SET_IMAGES; ++i) size += SAVE_SET[i].image_size;
+  return size;
+}
+constexpr std::size_t IMAGES = images_size();
+// After the images: the fired-rule counter and the random accumulator, two
+// bytes each, low byte first; the jive switch; the visited marks, a bit a
+// room; then the counts file, to the end.
+constexpr std::size_t FIRED_AT = IMAGES;
+constexpr std::size_t RANDOM_AT = FIRED_AT + 2;
+constexpr std::size_t JIVE_AT = RANDOM_AT + 2;
+constexpr std::size_t VISITED_AT = JIVE_AT + 1;
+// Where a person record's image holds the location.
+constexpr std::size_t PERSON_LOCATION_OFFSET = 130;
+static_assert(PERSON_LOCATION_OFFSET + 2 == PERSON_RECORD_SIZE);
+
+// Fields of the state record's image: two bytes each, in record order.
+enum StateField : std::size_t {
+  ROOM,
+  CARRIED_WEIGHT,
+  ALIVE,
+  DAY,
+  HOUR,
+  MINUTE,
+  POINTS,
+  INSANITY,
+  MOVES,
+  ROOM_NAME
+};
+
+void put_int16(std::string& bytes, std::size_t at, std::int16_t value) {
+  auto v = static_cast<std::uint16_t>(value);
+  bytes[at] = static_cast<char>(v & 0xff);
+  bytes[at + 1] = static_cast<char>(v >> 8);
+}
+std::int16_t get_int16(std::string_view bytes, std::size_t at) {
+  auto low = static_cast<unsigned char>(bytes[at]);
+  auto high = static_cast<unsigned char>(bytes[at + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
+void put_varint(std::string& out, std::size_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7f) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+std::size_t get_varint(std::string_view in, std::size_t& at) {
+  std::size_t value = 0;
+  int shift = 0;
+  while (at < in.size()) {
+    auto byte = static_cast<unsigned char>(in[at++]);
+    value |= static_cast<std::size_t>(byte & 0x7f) << shift;
+    if ((byte & 0x80) == 0) break;
+    shift += 7;
+  }
+  return value;
+}
+
+}  // namespace
+
+SnapshotFormat::SnapshotFormat(std::vector<std::int16_t> rooms, KeyFields key)
+    : rooms_(std::move(rooms)), key_fields_(std::move(key)) {}
+
+std::string SnapshotFormat::take(const Engine& engine) const {
+  std::vector<std::pair<std::string, std::string>> files = save_set_files(engine, "");
+  std::string bytes;
+  bytes.reserve(VISITED_AT + rooms_.size() / 8 + 1 + files[COUNTS_FILE].second.size());
+  for (std::size_t i = 0; i < SAVE_SET_IMAGES; ++i) bytes += files[i].second;
+  bytes.resize(VISITED_AT + (rooms_.size() + 7) / 8, '\0');
+  put_int16(bytes, FIRED_AT, engine.fired_rules);
+  put_int16(bytes, RANDOM_AT, engine.rand_accumulator);
+  bytes[JIVE_AT] = engine.jive_mode ? 1 : 0;
+  for (std::size_t i = 0; i < rooms_.size(); ++i) {
+    if (!engine.visited(rooms_[i])) continue;
+    auto& byte = bytes[VISITED_AT + i / 8];
+    byte = static_cast<char>(static_cast<unsigned char>(byte) | (1U << (i % 8)));
+  }
+  bytes += files[COUNTS_FILE].second;
+  return bytes;
+}
+
+RoomScripts::RoomScripts(DataDirectory& data, const ScrambleKey& key)
+    : saves_(std::filesystem::temp_directory_path()),
+      loader_(console_, data, saves_, EngineOptions{key, std::nullopt, 0}) {}
+
+const ScriptTable* RoomScripts::of(std::int16_t room) {
+  auto known = tables_.find(room);
+  if (known != tables_.end()) return &known->second;
+  std::string name = room_file_name_for(room);
+  // Without its file the loader would wait for the alternate disk.
+  if (!loader_.data.exists(name)) return nullptr;
+  load_room_script(loader_, name);
+  return &tables_.emplace(room, loader_.room_script).first->second;
+}
+
+Status SnapshotFormat::restore(Engine& engine, std::string_view snapshot,
+                               RoomScripts& scripts) const {
+  std::size_t counts_at = VISITED_AT + (rooms_.size() + 7) / 8;
+  if (snapshot.size() < counts_at) return Failure{"a snapshot is cut short"};
+  std::vector<std::pair<std::string, std::string>> files;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < SAVE_SET_IMAGES; ++i) {
+    files.emplace_back(SAVE_SET[i].extension, snapshot.substr(at, SAVE_SET[i].image_size));
+    at += SAVE_SET[i].image_size;
+  }
+  files.emplace_back(SAVE_SET[COUNTS_FILE].extension, snapshot.substr(counts_at));
+  if (Status restored = restore_save_set_files(engine, files); !restored) return restored;
+  engine.fired_rules = get_int16(snapshot, FIRED_AT);
+  engine.rand_accumulator = get_int16(snapshot, RANDOM_AT);
+  engine.jive_mode = snapshot[JIVE_AT] != 0;
+  engine.visited_rooms.reset();
+  for (std::size_t i = 0; i < rooms_.size(); ++i) {
+    if ((static_cast<unsigned char>(snapshot[VISITED_AT + i / 8]) >> (i % 8)) & 1) {
+      engine.mark_visited(rooms_[i]);
+    }
+  }
+  engine.input_line.clear();
+  engine.pending_input.clear();
+  engine.quoted_text.clear();
+  std::string file = room_file_name_for(engine.state.room);
+  if (engine.room_file_name == file) return Done{};
+  const ScriptTable* script = scripts.of(engine.state.room);
+  if (script == nullptr) return Failure{"the room " + file + " has no file"};
+  engine.room_script = *script;
+  engine.room_file_name = file;
+  return Done{};
+}
+
+std::string SnapshotFormat::key(std::string_view snapshot) const {
+  std::string key(snapshot);
+  auto blank = [&](StateField field, std::size_t bytes = 2) {
+    std::memset(key.data() + 2 * field, 0, bytes);
+  };
+  blank(CARRIED_WEIGHT);
+  blank(POINTS);
+  blank(ROOM_NAME, GAME_STATE_SIZE - 2 * ROOM_NAME);
+  if (!key_fields_.clock) {
+    blank(DAY);
+    blank(HOUR);
+    blank(MINUTE);
+  }
+  if (!key_fields_.moves) blank(MOVES);
+  if (!key_fields_.random) put_int16(key, RANDOM_AT, 0);
+  if (!key_fields_.insanity) blank(INSANITY);
+  put_int16(key, FIRED_AT, get_int16(key, FIRED_AT) == 0 ? 0 : 1);
+  const std::size_t persons_at = SAVE_SET[STATE_FILE].image_size + SAVE_SET[ITEMS_FILE].image_size;
+  const std::int16_t player_room = get_int16(key, 2 * ROOM);
+  for (std::size_t i = 0; i < key_fields_.person_rooms.size() && i < MAX_PERSONS; ++i) {
+    if (key_fields_.person_rooms[i]) continue;
+    std::size_t at = persons_at + i * PERSON_RECORD_SIZE + PERSON_LOCATION_OFFSET;
+    put_int16(key, at, get_int16(key, at) == player_room ? 1 : 0);
+  }
+  return key;
+}
+
+std::int16_t SnapshotFormat::room(std::string_view snapshot) {
+  // The image is complemented, as a saved game's is.
+  return static_cast<std::int16_t>(~get_int16(snapshot, 2 * ROOM));
+}
+
+std::string pack(std::string_view snapshot, std::string_view base) {
+  std::string out;
+  put_varint(out, snapshot.size());
+  std::size_t at = 0;
+  const std::size_t common = std::min(snapshot.size(), base.size());
+  while (at < snapshot.size()) {
+    std::size_t same = at;
+    // Eight bytes at a time over the long equal runs.
+    while (same + 8 <= common && std::memcmp(snapshot.data() + same, base.data() + same, 8) == 0) {
+      same += 8;
+    }
+    while (same < common && snapshot[same] == base[same]) ++same;
+    std::size_t differ = same;
+    while (differ < snapshot.size() && (differ >= common || snapshot[differ] != base[differ])) {
+      ++differ;
+    }
+    put_varint(out, same - at);
+    put_varint(out, differ - same);
+    out.append(snapshot.substr(same, differ - same));
+    at = differ;
+  }
+  return out;
+}
+
+std::string unpack(std::string_view packed, std::string_view base) {
+  std::size_t at = 0;
+  std::size_t size = get_varint(packed, at);
+  std::string out;
+  out.reserve(size);
+  while (out.size() < size && at < packed.size()) {
+    std::size_t same = get_varint(packed, at);
+    std::size_t differ = get_varint(packed, at);
+    out.append(base.substr(out.size(), same));
+    out.append(packed.substr(at, differ));
+    at += differ;
+  }
+  return out;
+}
+
+std::uint64_t fnv1a(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+}  // namespace kadrune::solve

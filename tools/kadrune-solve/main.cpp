@@ -1,0 +1,194 @@
+// kadrune-solve: searches a world's states for the shortest win, the dead
+// ends, the deaths and the rules no play can fire. Parses the arguments and
+// prints; the search is in solver.cpp, the report in report.cpp.
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report.h"
+#include "shell/settings.h"
+#include "solver.h"
+#include "world_folder.h"
+
+#ifndef KADRUNE_VERSION
+#error "KADRUNE_VERSION is defined by the build"
+#endif
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "usage: kadrune-solve [--max-states N] [--max-depth N] [--exact-time]\n"
+    "                     [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"
+    "       kadrune-solve -h | --help | -V | --version\n"
+    "\n"
+    "Plays the world in folder DIR (plain sources or scrambled data files)\n"
+    "from the start, trying every move in every state it reaches, breadth\n"
+    "first, and reports the shortest win, the commands that make the game\n"
+    "unwinnable, the actions that end it with DIE and the rule lines that no\n"
+    "explored turn fired, as FILE:LINE, then a summary line. The moves are the\n"
+    "phrases of the world's OWL and CPI conditions, GET, DROP and LOOK with\n"
+    "every item's name, and WAIT; a moves FILE adds a line COMMAND and takes\n"
+    "out a line -COMMAND. --walkthrough writes the winning commands to FILE,\n"
+    "one a line, for kadrune to play; --from FILE plays the commands of FILE\n"
+    "first and searches from where they lead. The search stops at\n"
+    "--max-states states (10000) or --max-depth moves (80). The key of a\n"
+    "state leaves out the\n"
+    "clock, the move count, the random draws and where the persons on a\n"
+    "timetable are; --exact-time keeps them wherever the world reads them,\n"
+    "and misses no win. Exit code 0 when a win was found, 1 when none was.\n"
+    "\n"
+    "The key is KADRUNE_SCRAMBLE_KEY (exactly 24 ASCII letters) when that is\n"
+    "set, else the engine's default key.\n";
+
+constexpr std::string_view SYNOPSIS =
+    "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--moves FILE] "
+    "[--from FILE] [--walkthrough FILE] [--] DIR";
+constexpr int EXIT_NO_WIN = 1;
+constexpr int EXIT_USAGE = 2;
+
+int usage_error(const std::string& what) {
+  std::cerr << "kadrune-solve: " << what << "; usage: " << SYNOPSIS << '\n';
+  return EXIT_USAGE;
+}
+
+// A whole decimal number from 1 to limit.
+bool read_count(const std::string& text, long long limit, long long& value) {
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && at == end && value >= 1 && value <= limit;
+}
+
+std::optional<std::string> read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A walkthrough's commands, one a line; the empty lines that answer its
+// pauses are passed over, since the solver answers the pauses itself.
+std::vector<std::string> commands_of(const std::string& text) {
+  std::vector<std::string> commands;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) commands.push_back(line);
+  }
+  return commands;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace solve = kadrune::solve;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> names;
+  solve::Options options;
+  std::string moves_file;
+  std::string walkthrough_file;
+  std::string from_file;
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool takes_value = arg == "--max-states" || arg == "--max-depth" || arg == "--moves" ||
+                       arg == "--from" ||
+                       arg == "--walkthrough";
+    if (!options_end && arg == "--") {
+      options_end = true;
+    } else if (!options_end && (arg == "-h" || arg == "--help") && args.size() == 1) {
+      std::cout << USAGE;
+      return EXIT_SUCCESS;
+    } else if (!options_end && (arg == "-V" || arg == "--version") && args.size() == 1) {
+      std::cout << "kadrune-solve " << KADRUNE_VERSION << '\n';
+      return EXIT_SUCCESS;
+    } else if (!options_end && arg == "--exact-time") {
+      options.exact_time = true;
+    } else if (!options_end && takes_value) {
+      if (i + 1 == args.size()) return usage_error(arg + " needs a value");
+      const std::string& value = args[++i];
+      long long count = 0;
+      if (arg == "--max-states") {
+        if (!read_count(value, 100000000, count)) {
+          return usage_error("--max-states takes a number from 1 to 100000000, not " +
+                             kadrune::quoted_argument(value));
+        }
+        options.max_states = static_cast<std::size_t>(count);
+      } else if (arg == "--max-depth") {
+        if (!read_count(value, 60000, count)) {
+          return usage_error("--max-depth takes a number from 1 to 60000, not " +
+                             kadrune::quoted_argument(value));
+        }
+        options.max_depth = static_cast<int>(count);
+      } else if (arg == "--moves") {
+        moves_file = value;
+      } else if (arg == "--from") {
+        from_file = value;
+      } else {
+        walkthrough_file = value;
+      }
+    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
+      return usage_error("unknown option " + kadrune::quoted_argument(arg));
+    } else {
+      names.push_back(arg);
+    }
+  }
+  if (names.size() != 1) return usage_error("one world folder is needed");
+
+  auto key = kadrune::scramble_key_setting(std::getenv("KADRUNE_SCRAMBLE_KEY"));
+  if (!key) {
+    std::cerr << "kadrune-solve: " << key.reason() << '\n';
+    return EXIT_USAGE;
+  }
+  if (!moves_file.empty()) {
+    std::optional<std::string> text = read_whole(moves_file);
+    if (!text) {
+      std::cerr << "kadrune-solve: cannot open the moves file " << moves_file << '\n';
+      return EXIT_USAGE;
+    }
+    auto changes = solve::parse_moves_file(*text, moves_file);
+    if (!changes) {
+      std::cerr << "kadrune-solve: " << changes.reason() << '\n';
+      return EXIT_USAGE;
+    }
+    options.move_changes = *changes;
+  }
+  if (!from_file.empty()) {
+    std::optional<std::string> text = read_whole(from_file);
+    if (!text) {
+      std::cerr << "kadrune-solve: cannot open the file of commands " << from_file << '\n';
+      return EXIT_USAGE;
+    }
+    options.from = commands_of(*text);
+  }
+  const std::filesystem::path folder(names[0]);
+  auto world = kadrune::tools::WorldFolder::read(folder, *key);
+  if (!world) {
+    std::cerr << "kadrune-solve: " << world.reason() << '\n';
+    return EXIT_USAGE;
+  }
+
+  solve::Result result = solve::solve(**world, options);
+  std::cerr << result.notes;
+  if (!result.started) {
+    std::cerr << "kadrune-solve: " << result.startup_end << '\n';
+    return EXIT_USAGE;
+  }
+  std::cout << solve::format_report(result, folder);
+  if (!walkthrough_file.empty() && result.won) {
+    std::ofstream out(walkthrough_file, std::ios::binary | std::ios::trunc);
+    out << solve::walkthrough_text(result);
+    out.close();
+    if (!out) {
+      std::cerr << "kadrune-solve: cannot write the walkthrough " << walkthrough_file << '\n';
+      return EXIT_USAGE;
+    }
+  }
+  return result.won ? EXIT_SUCCESS : EXIT_NO_WIN;
+}

@@ -1,0 +1,130 @@
+#include "report.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace kadrune::solve {
+
+namespace {
+
+constexpr std::size_t SHOWN_GROUPS = 20;
+
+std::string commands_of(const Line& line) {
+  if (line.commands.empty()) return "(the start)";
+  std::string text;
+  for (const std::string& command : line.commands) {
+    if (!text.empty()) text += ", ";
+    text += command;
+  }
+  return text;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string at(const std::filesystem::path& folder, const std::string& file_line) {
+  return (folder / file_line).string();
+}
+
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// What the key does with what the world can read of the time.
+std::string time_text(const Result& result) {
+  std::vector<std::string> kept;
+  std::vector<std::string> left;
+  auto sort = [&](bool readable, bool in_key, const char* what) {
+    if (readable) (in_key ? kept : left).emplace_back(what);
+  };
+  sort(result.readable.clock, result.key.clock, "the clock");
+  sort(result.readable.moves, result.key.moves, "the move count");
+  sort(result.readable.random, result.key.random, "the random accumulator");
+  bool persons_kept = true;
+  for (bool kept_room : result.key.person_rooms) persons_kept = persons_kept && kept_room;
+  sort(!persons_kept, false, "the rooms of persons on a timetable");
+  if (kept.empty() && left.empty()) {
+    return "time: no rule, timetable or draw reads the clock, the move count or the random "
+           "accumulator; the key leaves them out and misses no win\n";
+  }
+  std::string text = "time: the world reads " + listed(kept.empty() ? left : kept);
+  if (!left.empty() && !kept.empty()) text += " and " + listed(left);
+  if (left.empty()) return text + "; the key keeps them\n";
+  return text + "; the key leaves out " + listed(left) +
+         ", so a win that needs a state found earlier in fewer moves, but at another time, "
+         "can be missed (--exact-time keeps them)\n";
+}
+
+}  // namespace
+
+std::string format_report(const Result& result, const std::filesystem::path& folder) {
+  std::string out;
+  if (result.won) {
+    out += "won in " + plural(result.win.commands.size(), "move", "moves");
+    if (result.from_commands > 0) {
+      out += " (the first " + std::to_string(result.from_commands) + " given by --from)";
+    }
+    out += ":\n";
+    for (const std::string& command : result.win.commands) out += "  " + command + "\n";
+  } else {
+    out += result.bounded ? "no win found within the bounds\n"
+                          : "no win: every state the game can reach was explored\n";
+  }
+  out += "dead ends: " + plural(result.dead_ends.size(), "command makes", "commands make") +
+         " the game unwinnable\n";
+  for (std::size_t i = 0; i < result.dead_ends.size() && i < SHOWN_GROUPS; ++i) {
+    const DeadEnd& dead = result.dead_ends[i];
+    out += "  " + (dead.command.empty() ? std::string("(the start)") : dead.command) + " (" +
+           plural(dead.ways, "state", "states") + "), first after: " + commands_of(dead.shortest) +
+           "\n";
+  }
+  if (result.dead_ends.size() > SHOWN_GROUPS) {
+    out += "  and " + std::to_string(result.dead_ends.size() - SHOWN_GROUPS) + " more\n";
+  }
+  out += "deaths: " + plural(result.deaths.size(), "action ends", "actions end") +
+         " the game with DIE\n";
+  for (std::size_t i = 0; i < result.deaths.size() && i < SHOWN_GROUPS; ++i) {
+    const Death& death = result.deaths[i];
+    out += "  " + at(folder, death.rule) + " (" + plural(death.ways, "way", "ways") +
+           "), first after: " + commands_of(death.shortest) + "\n";
+  }
+  if (!result.stuck.empty()) {
+    out += "stuck: " + plural(result.stuck.size(), "command waits", "commands wait") +
+           " for an answer (a room file missing?)\n";
+    for (std::size_t i = 0; i < result.stuck.size() && i < SHOWN_GROUPS; ++i) {
+      out += "  " + result.stuck[i].rule + ", first after: " +
+             commands_of(result.stuck[i].shortest) + "\n";
+    }
+  }
+  out += "never fired: " + std::to_string(result.never_fired.lines.size()) + " of " +
+         plural(result.never_fired.rule_lines, "rule line", "rule lines") + "\n";
+  for (const std::string& line : result.never_fired.lines) out += "  " + at(folder, line) + "\n";
+  out += time_text(result);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", result.seconds);
+  double rate = result.seconds > 0 ? static_cast<double>(result.states) / result.seconds : 0;
+  out += "kadrune-solve: " + plural(result.states, "state", "states") + " explored (" +
+         std::to_string(result.expanded) + " expanded, " +
+         plural(result.turns, "turn", "turns") + " played), depth " +
+         std::to_string(result.depth) + ", " + seconds + " s, " +
+         std::to_string(static_cast<long long>(rate)) + " states/s, " +
+         plural(result.moves, "move", "moves") + "\n";
+  return out;
+}
+
+std::string walkthrough_text(const Result& result) {
+  std::string text(static_cast<std::size_t>(result.startup_keys), '\n');
+  for (std::size_t i = 0; i < result.win.commands.size(); ++i) {
+    text += result.win.commands[i] + "\n";
+    text += std::string(static_cast<std::size_t>(result.win.keys[i]), '\n');
+  }
+  return text;
+}
+
+}  // namespace kadrune::solve

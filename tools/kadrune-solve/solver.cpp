@@ -1,0 +1,499 @@
+#include "solver.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "datafiles/data_catalogue.h"
+#include "datafiles/data_file.h"
+#include "engine.h"
+#include "platform/save_files.h"
+#include "script/actions.h"
+#include "script/script_table.h"
+#include "shell/turn_loop.h"
+#include "world/text_field.h"
+#include "script_survey.h"
+
+namespace kadrune::solve {
+
+namespace {
+
+// Types the one command of a turn, answers every pause at once, shows
+// nothing and gives no answer to a question: a turn that asks one ends there.
+class SolverConsole : public Console {
+ public:
+  void give(const std::string& command) {
+    command_ = command;
+    keys_ = 0;
+    starved_ = false;
+  }
+  void write(std::string_view) override {}
+  std::optional<std::string> read_command(std::size_t max_length) override {
+    if (!command_) {
+      starved_ = true;
+      return std::nullopt;
+    }
+    std::string line = command_->substr(0, max_length);
+    command_.reset();
+    return line;
+  }
+  std::optional<std::string> read_line(std::size_t) override {
+    starved_ = true;
+    return std::nullopt;
+  }
+  std::optional<unsigned char> read_key() override {
+    ++keys_;
+    return '\n';
+  }
+  void warn(std::string_view message) override { notes_.append(message); }
+
+  int keys() const { return keys_; }
+  bool starved() const { return starved_; }
+  const std::string& notes() const { return notes_; }
+
+ private:
+  std::optional<std::string> command_;
+  int keys_ = 0;
+  bool starved_ = false;
+  std::string notes_;
+};
+
+// Keeps the coverage of the rules and the last action line run: the one
+// that ended the game when a turn ends it.
+class SolverObserver : public RuleObserver {
+ public:
+  explicit SolverObserver(tools::FiredLines& fired) : fired_(fired) {}
+  void line_fired(const ScriptTable& table, std::int16_t index) override {
+    fired_.line_fired(table, index);
+  }
+  void action_run(const ScriptTable& table, std::int16_t index) override {
+    last_table_ = &table;
+    last_index_ = index;
+  }
+  // Lines that fire and actions that run are all it needs.
+  bool watches_every_line() const override { return false; }
+  void forget() { last_table_ = nullptr; }
+  const ScriptTable* last_table() const { return last_table_; }
+  std::int16_t last_index() const { return last_index_; }
+
+ private:
+  tools::FiredLines& fired_;
+  const ScriptTable* last_table_ = nullptr;
+  std::int16_t last_index_ = 0;
+};
+
+// The code that ends the game on this action line, as run_action finds it:
+// the first code of the catalogue's order in the line that does not let the
+// search go on. Empty when the line does not end the game.
+std::string_view ending_code(std::string_view stored) {
+  std::string_view text = stored.substr(stored.empty() || stored[0] != '*' ? 0 : 1);
+  text = text.substr(0, text.find('\r'));
+  text = text.substr(0, text.find('\n'));
+  for (const ActionCodeInfo& info : action_catalogue()) {
+    if (text.find(info.code) == std::string_view::npos) continue;
+    if (info.flow == ActionFlow::GoesOn) continue;
+    return info.flow == ActionFlow::EndsGame ? info.code : std::string_view{};
+  }
+  return {};
+}
+
+// What the built-in commands do with a line, as far as the line decides it:
+// two lines with the same profile are treated alike by them in every state.
+// Empty for a line none of them acts on (GET and LOOK of a name that is no
+// item's leave the line to the rules, as if they had not been tried).
+std::string builtin_profile(const std::string& line, const std::set<std::string>& items) {
+  auto holds = [&](const char* word) { return line.find(word) != std::string::npos; };
+  std::size_t space = line.find(' ');
+  std::string name = space == std::string::npos ? std::string() : line.substr(space + 1);
+  bool named = space != std::string::npos && (name == "ALL" || items.count(name) != 0);
+  std::string profile;
+  if (holds("JIVE") && holds("ON")) profile += "jive on;";
+  if (holds("JIVE") && holds("OFF")) profile += "jive off;";
+  if (holds("WAIT")) profile += "wait;";
+  if (line.empty()) profile += "empty;";
+  if (holds("GET") && named) profile += "get " + name + ";";
+  // DROP claims every line that holds it, even when it drops nothing.
+  if (holds("DROP")) profile += named ? "drop " + name + ";" : "drop;";
+  if (holds("LOOK") && named && name != "ALL") profile += "look " + name + ";";
+  for (const char* whole : {"SAVE", "RESTORE", "INFO", "INVENTORY", "I", "QUIT"}) {
+    if (line == whole) profile += line + ";";
+  }
+  return profile;
+}
+
+enum class End : std::uint8_t { None, Win, Death, Stuck };
+
+struct Node {
+  std::uint32_t parent = 0;
+  std::uint32_t move = 0;
+  std::uint16_t depth = 0;
+  std::uint16_t keys = 0;
+  bool expanded = false;
+};
+
+struct EndEdge {
+  std::uint32_t node = 0;
+  std::uint32_t move = 0;
+  int keys = 0;
+  std::string rule;  // FILE:LINE of the ending action; empty when stuck
+};
+
+struct KeyHash {
+  std::size_t operator()(const std::string& key) const {
+    return static_cast<std::size_t>(fnv1a(key));
+  }
+};
+
+class Search {
+ public:
+  Search(tools::WorldFolder& world, const Options& options)
+      : world_(world),
+        options_(options),
+        saves_(std::filesystem::temp_directory_path()),
+        engine_(console_, world, saves_, EngineOptions{world.key(), std::nullopt, 0}),
+        fired_(engine_, world),
+        observer_(fired_),
+        scripts_(world, world.key()) {
+    engine_.rule_observer = &observer_;
+  }
+
+  Result run() {
+    auto started_at = std::chrono::steady_clock::now();
+    ScriptSurvey survey = survey_scripts(world_);
+    try {
+      start_up(engine_);
+    } catch (const GameOver&) {
+      result_.startup_end = "the game ends at start-up";
+    } catch (const StartupError& error) {
+      result_.startup_end = error.what();
+    }
+    if (!result_.startup_end.empty()) {
+      result_.notes = console_.notes();
+      return std::move(result_);
+    }
+    result_.startup_keys = console_.keys();
+    for (const std::string& command : options_.from) {
+      console_.give(command);
+      try {
+        play_turn(engine_);
+      } catch (const GameOver&) {
+        result_.startup_end = "the game ends at \"" + command + "\", command " +
+                              std::to_string(prefix_.commands.size() + 1) + " of the start given";
+        result_.notes = console_.notes();
+        return std::move(result_);
+      }
+      prefix_.commands.push_back(command);
+      prefix_.keys.push_back(console_.keys());
+    }
+    result_.started = true;
+
+    MoveList gathered = gather_moves(engine_, survey, options_.move_changes);
+    moves_ = std::move(gathered.moves);
+    for (std::int16_t i = 0; i < engine_.items.item_count; ++i) {
+      item_names_.emplace(field_text(engine_.items.records[static_cast<std::size_t>(i)].name));
+    }
+    result_.moves = moves_.size();
+    result_.readable = key_fields(survey);
+    result_.key = result_.readable;
+    if (!options_.exact_time) {
+      result_.key.clock = false;
+      result_.key.moves = false;
+      result_.key.random = false;
+      // The timetables are the clock's hands: without the clock, where a
+      // person on a timetable is counts only as far as the rules ask.
+      for (std::int16_t i = 0; i < engine_.persons.person_count; ++i) {
+        const PersonRecord& person = engine_.persons.records[static_cast<std::size_t>(i)];
+        if (person.stop_count <= 0) continue;
+        result_.key.person_rooms[static_cast<std::size_t>(i)] =
+            survey.persons_at_numbers.count(std::string(field_text(person.name))) != 0;
+      }
+    }
+    std::vector<std::int16_t> rooms;
+    for (const auto& room : survey.rooms) rooms.push_back(room.first);
+    format_.emplace(rooms, result_.key);
+    survey_ = std::move(survey);
+
+    explore();
+    analyse();
+    result_.never_fired = tools::list_never_fired(world_, fired_);
+    result_.notes = gathered.notes + console_.notes();
+    result_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at).count();
+    return std::move(result_);
+  }
+
+ private:
+  KeyFields key_fields(const ScriptSurvey& survey) const {
+    bool timetables = false;
+    bool random_stops = false;
+    for (std::int16_t i = 0; i < engine_.persons.person_count; ++i) {
+      const PersonRecord& person = engine_.persons.records[static_cast<std::size_t>(i)];
+      if (person.stop_count > 0) timetables = true;
+      for (std::int16_t s = 0; s < person.stop_count && s < static_cast<std::int16_t>(MAX_STOPS);
+           ++s) {
+        if (person.stops[static_cast<std::size_t>(s)].room == RAND_ROOM) random_stops = true;
+      }
+    }
+    KeyFields key;
+    key.person_rooms.assign(static_cast<std::size_t>(engine_.persons.person_count), true);
+    key.clock = survey.tests_time || survey.draws_at_random || timetables;
+    key.moves = random_stops;
+    key.random = survey.draws_at_random;
+    key.insanity = survey.tests_insanity;
+    return key;
+  }
+
+  // The moves worth trying in a room: one of each group of lines that reach
+  // no built-in command and that the room's and the general rules' phrases
+  // cannot tell apart.
+  const std::vector<std::uint32_t>& moves_in(std::int16_t room) {
+    auto known = moves_by_room_.find(room);
+    if (known != moves_by_room_.end()) return known->second;
+    std::set<std::string> phrases;
+    for (const ConditionPhrase& p : survey_.general) phrases.insert(p.phrase);
+    auto in_room = survey_.rooms.find(room);
+    if (in_room != survey_.rooms.end()) {
+      for (const ConditionPhrase& p : in_room->second) phrases.insert(p.phrase);
+    }
+    std::vector<std::uint32_t> chosen;
+    std::set<std::string> classes;
+    for (std::uint32_t m = 0; m < moves_.size(); ++m) {
+      const std::string& line = moves_[m].normalized;
+      std::string signature = builtin_profile(line, item_names_) + "|";
+      for (const std::string& phrase : phrases) {
+        signature.push_back(line.find(phrase) != std::string::npos ? '1' : '0');
+        signature.push_back(line == phrase ? '1' : '0');
+      }
+      if (classes.insert(signature).second) chosen.push_back(m);
+    }
+    return moves_by_room_.emplace(room, std::move(chosen)).first->second;
+  }
+
+  void restore(const std::string& snapshot) {
+    if (Status restored = format_->restore(engine_, snapshot, scripts_); !restored) {
+      throw std::logic_error("a snapshot of the solver does not restore: " + restored.reason());
+    }
+  }
+
+  std::string rule_at(const ScriptTable& table, std::int16_t index) {
+    std::string file = &table == &engine_.general_script
+                           ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
+                           : engine_.room_file_name;
+    file = world_.name_in_folder(file);
+    auto lines = file_lines_.find(file);
+    if (lines == file_lines_.end()) {
+      lines = file_lines_
+                  .emplace(file, world_.lines(file, catalogue_entry(DataFileKind::RoomScript).read_size))
+                  .first;
+    }
+    int number = index + 1;
+    if (index >= 0 && static_cast<std::size_t>(index) < lines->second.size()) {
+      number = lines->second[static_cast<std::size_t>(index)].number;
+    }
+    return file + ":" + std::to_string(number);
+  }
+
+  // How the turn that just ended the game ended it: by the last action line
+  // run, when that line ends the game, else waiting for an answer.
+  End ending(std::string& rule) {
+    const ScriptTable* table = observer_.last_table();
+    if (console_.starved() || table == nullptr) return End::Stuck;
+    std::int16_t index = observer_.last_index();
+    std::string_view code = ending_code(table->lines[static_cast<std::size_t>(index)].text());
+    if (code.empty()) return End::Stuck;
+    rule = rule_at(*table, index);
+    return code == "STOP" ? End::Win : End::Death;
+  }
+
+  // Plays one move from the state the engine is in.
+  End play(const Move& move, std::string& rule) {
+    console_.give(move.typed);
+    observer_.forget();
+    ++result_.turns;
+    try {
+      play_turn(engine_);
+    } catch (const GameOver&) {
+      End end = ending(rule);
+      // The game may have ended while a room was loading: the next restore
+      // puts the room's script back whole.
+      engine_.room_file_name.clear();
+      return end;
+    }
+    return End::None;
+  }
+
+  void explore() {
+    base_ = format_->take(engine_);
+    base_key_ = format_->key(base_);
+    nodes_.push_back(Node{});
+    packed_.push_back(pack(base_, base_));
+    successors_.emplace_back();
+    index_.emplace(pack(base_key_, base_key_), 0);
+    bool full = false;
+    for (std::size_t head = 0; head < nodes_.size() && !full; ++head) {
+      if (nodes_[head].depth >= options_.max_depth) {
+        result_.bounded = true;
+        continue;
+      }
+      const std::string snapshot = unpack(packed_[head], base_);
+      std::string().swap(packed_[head]);
+      for (std::uint32_t m : moves_in(SnapshotFormat::room(snapshot))) {
+        restore(snapshot);
+        std::string rule;
+        End end = play(moves_[m], rule);
+        if (end != End::None) {
+          EndEdge edge{static_cast<std::uint32_t>(head), m, console_.keys(), rule};
+          (end == End::Win ? wins_ : end == End::Death ? deaths_ : stuck_).push_back(edge);
+          continue;
+        }
+        std::string child = format_->take(engine_);
+        auto [found, added] =
+            index_.try_emplace(pack(format_->key(child), base_key_), nodes_.size());
+        if (added) {
+          if (nodes_.size() >= options_.max_states) {
+            index_.erase(found);
+            result_.bounded = true;
+            full = true;
+            break;
+          }
+          Node node;
+          node.parent = static_cast<std::uint32_t>(head);
+          node.move = m;
+          node.depth = static_cast<std::uint16_t>(nodes_[head].depth + 1);
+          node.keys = static_cast<std::uint16_t>(console_.keys());
+          nodes_.push_back(node);
+          packed_.push_back(pack(child, base_));
+          successors_.emplace_back();
+          result_.depth = std::max(result_.depth, static_cast<int>(node.depth));
+        }
+        successors_[head].push_back(found->second);
+      }
+      if (!full) {
+        nodes_[head].expanded = true;
+        ++result_.expanded;
+      }
+    }
+    result_.states = nodes_.size();
+  }
+
+  Line line_to(std::uint32_t node) const {
+    Line line;
+    for (std::uint32_t n = node; n != 0; n = nodes_[n].parent) {
+      line.commands.push_back(moves_[nodes_[n].move].typed);
+      line.keys.push_back(nodes_[n].keys);
+    }
+    line.commands.insert(line.commands.end(), prefix_.commands.rbegin(), prefix_.commands.rend());
+    line.keys.insert(line.keys.end(), prefix_.keys.rbegin(), prefix_.keys.rend());
+    std::reverse(line.commands.begin(), line.commands.end());
+    std::reverse(line.keys.begin(), line.keys.end());
+    return line;
+  }
+  Line line_through(const EndEdge& edge) const {
+    Line line = line_to(edge.node);
+    line.commands.push_back(moves_[edge.move].typed);
+    line.keys.push_back(edge.keys);
+    return line;
+  }
+
+  // Marks every state from which one of the given states can be reached.
+  std::vector<bool> reaching(const std::vector<std::vector<std::uint32_t>>& predecessors,
+                             std::vector<std::uint32_t> from) const {
+    std::vector<bool> marked(nodes_.size(), false);
+    for (std::uint32_t n : from) marked[n] = true;
+    while (!from.empty()) {
+      std::uint32_t n = from.back();
+      from.pop_back();
+      for (std::uint32_t p : predecessors[n]) {
+        if (!marked[p]) {
+          marked[p] = true;
+          from.push_back(p);
+        }
+      }
+    }
+    return marked;
+  }
+
+  // A dead end is a state from which no win was found, and whose every way
+  // on was explored: no unexplored state can be reached from it.
+  void analyse() {
+    std::vector<std::vector<std::uint32_t>> predecessors(nodes_.size());
+    for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
+      for (std::uint32_t s : successors_[n]) predecessors[s].push_back(n);
+    }
+    std::vector<std::uint32_t> winning;
+    for (const EndEdge& edge : wins_) winning.push_back(edge.node);
+    std::vector<std::uint32_t> unexplored;
+    for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
+      if (!nodes_[n].expanded) unexplored.push_back(n);
+    }
+    std::vector<bool> winnable = reaching(predecessors, winning);
+    std::vector<bool> open = reaching(predecessors, unexplored);
+    auto dead = [&](std::uint32_t n) { return !winnable[n] && !open[n]; };
+
+    if (!wins_.empty()) {
+      result_.won = true;
+      result_.win = line_through(wins_.front());
+      result_.from_commands = prefix_.commands.size();
+    }
+    std::map<std::string, std::size_t> by_command;
+    for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
+      if (!dead(n) || (n != 0 && dead(nodes_[n].parent))) continue;
+      std::string command = n == 0 ? std::string() : moves_[nodes_[n].move].typed;
+      auto [at, added] = by_command.try_emplace(command, result_.dead_ends.size());
+      if (added) result_.dead_ends.push_back(DeadEnd{command, 0, line_to(n)});
+      ++result_.dead_ends[at->second].ways;
+    }
+    group_endings(deaths_, result_.deaths, [](const EndEdge& e) { return e.rule; });
+    group_endings(stuck_, result_.stuck,
+                  [this](const EndEdge& e) { return moves_[e.move].typed; });
+  }
+
+  template <typename By>
+  void group_endings(const std::vector<EndEdge>& edges, std::vector<Death>& out, By by) const {
+    std::map<std::string, std::size_t> groups;
+    for (const EndEdge& edge : edges) {
+      auto [at, added] = groups.try_emplace(by(edge), out.size());
+      if (added) out.push_back(Death{by(edge), 0, line_through(edge)});
+      ++out[at->second].ways;
+    }
+  }
+
+  tools::WorldFolder& world_;
+  Options options_;
+  SolverConsole console_;
+  DiskSaveFiles saves_;
+  Engine engine_;
+  tools::FiredLines fired_;
+  SolverObserver observer_;
+  Result result_;
+  ScriptSurvey survey_;
+  std::vector<Move> moves_;
+  std::set<std::string> item_names_;
+  Line prefix_;
+  std::optional<SnapshotFormat> format_;
+  std::map<std::int16_t, std::vector<std::uint32_t>> moves_by_room_;
+  RoomScripts scripts_;
+  std::map<std::string, std::vector<tools::WorldLine>> file_lines_;
+
+  std::string base_;
+  std::string base_key_;
+  std::vector<Node> nodes_;
+  std::vector<std::string> packed_;
+  std::vector<std::vector<std::uint32_t>> successors_;
+  std::unordered_map<std::string, std::uint32_t, KeyHash> index_;
+  std::vector<EndEdge> wins_;
+  std::vector<EndEdge> deaths_;
+  std::vector<EndEdge> stuck_;
+};
+
+}  // namespace
+
+Result solve(tools::WorldFolder& world, const Options& options) {
+  return Search(world, options).run();
+}
+
+}  // namespace kadrune::solve

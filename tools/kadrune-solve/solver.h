@@ -1,0 +1,91 @@
+// kadrune-solve: plays a world in process, from the start, by breadth-first
+// search over the states of the game between two turns, and reports the
+// shortest win, the dead ends, the deaths and the rule lines that no
+// explored turn fired.
+//
+// A state is a snapshot of the game (game_snapshot.h); two states are the
+// same when their keys are, the key leaving out what no rule can tell apart
+// (KeyFields). The clock, the move counter and the random accumulator are
+// left out too, and where a person on a timetable is beyond whether it is
+// with the player (unless a condition asks for it in a numbered room): that
+// loses nothing when no condition tests the time, no action draws at random
+// and no person has a timetable, and otherwise can lose a win that needs a
+// state at a later time than the one found first. With exact_time they are
+// kept wherever the world reads them. In every state the solver tries the
+// moves of moves.h, all of them but one of each group that the built-in
+// commands and the room's and the general rules' phrases cannot tell apart.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game_snapshot.h"
+#include "moves.h"
+#include "rule_coverage.h"
+#include "world_folder.h"
+
+namespace kadrune::solve {
+
+struct Options {
+  std::size_t max_states = 10000;
+  int max_depth = 80;
+  // Keep the clock, the move counter and the random accumulator in the key
+  // wherever the world can read them. Without it they are left out.
+  bool exact_time = false;
+  MoveChanges move_changes;
+  // Played first: the search starts from the state they lead to, and every
+  // way it reports begins with them.
+  std::vector<std::string> from;
+};
+
+// A way to play from the start: the commands, and for each the number of
+// keys its pauses ([More]) waited for.
+struct Line {
+  std::vector<std::string> commands;
+  std::vector<int> keys;
+};
+
+struct DeadEnd {
+  std::string command;  // the command that made the game unwinnable
+  std::size_t ways = 0;  // the states it led into that way
+  Line shortest;         // the first of them found, command included
+};
+
+struct Death {
+  std::string rule;  // FILE:LINE of the action that ended the game
+  std::size_t ways = 0;
+  Line shortest;
+};
+
+struct Result {
+  bool started = false;     // start-up did not end the game
+  std::string startup_end;  // why it did, when it did
+  bool won = false;
+  Line win;
+  int startup_keys = 0;  // pauses of the opening, before the first command
+  std::size_t from_commands = 0;  // of the win, those given by Options::from
+  std::vector<DeadEnd> dead_ends;
+  std::vector<Death> deaths;
+  // Turns that ended waiting for an answer the solver does not give (the
+  // alternate disk for a missing room file), grouped like deaths by command.
+  std::vector<Death> stuck;
+  tools::NeverFired never_fired;
+  KeyFields key;
+  // What the world can read: the clock, the moves, the random accumulator.
+  KeyFields readable;
+  std::size_t moves = 0;        // gathered
+  std::size_t states = 0;       // distinct states found
+  std::size_t expanded = 0;     // of them, every move tried
+  std::size_t turns = 0;        // turns played
+  int depth = 0;                // the deepest state found
+  bool bounded = false;         // a bound stopped the search before it ran out of states
+  double seconds = 0;
+  std::string notes;            // for the author: moves left out, the engine's notes
+};
+
+Result solve(tools::WorldFolder& world, const Options& options);
+
+}  // namespace kadrune::solve
