@@ -154,6 +154,8 @@ def main():
     args = parser.parse_args()
     args.counts = [int(c) for c in args.counts.split(",")]
     args.peers = os.path.abspath(args.peers)
+    # The programs run in folders of their own: the build is found from anywhere.
+    args.build = os.path.abspath(args.build)
     work = args.work or tempfile.mkdtemp(prefix="kadrune-bench-")
     os.makedirs(work, exist_ok=True)
 
