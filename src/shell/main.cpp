@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,8 +100,8 @@ int main(int argc, char** argv) {
   if (line.trace_file) {
     Outcome<std::unique_ptr<TraceFile>> opened = TraceFile::open(*line.trace_file);
     if (!opened) {
-      std::cerr << "kadrune: the trace file " << quoted_argument(*line.trace_file)
-                << " cannot be opened: " << opened.reason() << "\n";
+      say(stderr, "kadrune: the trace file " + quoted_argument(*line.trace_file) +
+                      " cannot be opened: " + opened.reason() + "\n");
       return 2;
     }
     trace_file = std::move(*opened);
@@ -112,8 +111,8 @@ int main(int argc, char** argv) {
   if (line.transcript_file) {
     Outcome<TranscriptFile> opened = TranscriptFile::open(*line.transcript_file);
     if (!opened) {
-      std::cerr << "kadrune: the transcript " << *line.transcript_file
-                << " cannot be opened: " << opened.reason() << "\n";
+      say(stderr, "kadrune: the transcript " + *line.transcript_file +
+                      " cannot be opened: " + opened.reason() + "\n");
       return 2;
     }
     transcript_file.emplace(std::move(*opened));
@@ -132,8 +131,8 @@ int main(int argc, char** argv) {
   if (transcript) transcript->flush();
   terminal.flush();
   if (trace_file && !trace_file->close()) {
-    std::cerr << "kadrune: the trace file " << quoted_argument(*line.trace_file)
-              << " could not be written whole\n";
+    say(stderr, "kadrune: the trace file " + quoted_argument(*line.trace_file) +
+                    " could not be written whole\n");
   }
   return code;
 }
