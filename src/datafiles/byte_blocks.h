@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kadrune {
 
 using ByteBlock = unsigned char __attribute__((vector_size(16)));
@@ -28,15 +32,23 @@ inline constexpr ByteBlock BLOCK_PLACES = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
 template <typename Mask>
 bool any_set(Mask mask) {
   static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
+#if defined(__SSE2__)
+  return _mm_movemask_epi8(std::bit_cast<__m128i>(mask)) != 0;
+#else
   std::uint64_t halves[2];
   std::memcpy(halves, &mask, sizeof halves);
   return (halves[0] | halves[1]) != 0;
+#endif
 }
 
 // The bytes a comparison's result set, as bit k for byte k.
 template <typename Mask>
 std::uint32_t set_places(Mask mask) {
   static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
+#if defined(__SSE2__)
+  // The processor gathers the top bit of every byte in one instruction.
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(std::bit_cast<__m128i>(mask)));
+#else
   // Byte k of each half keeps its bit k alone; the product sums the eight
   // bytes (no two share a bit) into the top one.
   constexpr std::uint64_t LANE_BITS =
@@ -48,6 +60,7 @@ std::uint32_t set_places(Mask mask) {
     return static_cast<std::uint32_t>(((half & LANE_BITS) * SUM_OF_BYTES) >> 56);
   };
   return bits(halves[0]) | bits(halves[1]) << 8;
+#endif
 }
 
 }  // namespace kadrune
