@@ -198,7 +198,12 @@ bool DiskDataDirectory::listing_is_current() const {
   return stamp && *stamp == listed_stamp_;
 }
 
-bool DiskDataDirectory::exists(std::string_view name) { return !find(name).empty(); }
+bool DiskDataDirectory::exists(std::string_view name) {
+  if (!is_single_name(name)) return false;
+  // The exact name wins whenever it is a regular file, as find() has it:
+  // one stat, and no look at the listing.
+  return is_plain_file(folder_ / std::string(name)) || !find(name).empty();
+}
 
 // Without O_NONBLOCK an entry that is a named pipe would hold the open until
 // a writer came; it is refused as no regular file once open.

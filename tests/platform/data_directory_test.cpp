@@ -124,9 +124,14 @@ TEST(DiskDataDirectory, AFileSpeltAsInTheFolderIsOpenedAndReadInOneGo) {
   EXPECT_EQ(stamp->inode, static_cast<std::uint64_t>(info.st_ino));
   EXPECT_EQ(stamp->size, 35200);
   EXPECT_EQ(stamp->modified_nanoseconds, info.st_mtim.tv_nsec);
+  // So is a file's existence, as start-up asks it of every file it needs.
+  EXPECT_TRUE(data.exists("27.DAT"));
+  EXPECT_EQ(data.scans, 0);
   // Another spelling is looked up in the listing.
   EXPECT_EQ(drain(**data.open("27.dat")), std::string(35200, 'x'));
   EXPECT_EQ(data.scans, 1);
+  EXPECT_TRUE(data.exists("27.dat"));
+  EXPECT_FALSE(data.exists("28.DAT"));
 }
 
 TEST(DiskDataDirectory, TheListingIsReadOnceAndAgainWhenTheFolderChanged) {
