@@ -13,6 +13,7 @@
 #include "engine.h"
 #include "platform/data_directory.h"
 #include "platform/install_paths.h"
+#include "platform/prefaulted.h"
 #include "platform/save_files.h"
 #include "platform/terminal_console.h"
 #include "platform/trace_file.h"
@@ -124,7 +125,10 @@ int main(int argc, char** argv) {
   Console& console = transcript ? static_cast<Console&>(*transcript) : terminal;
   // Saved games go to the current folder, or each into the save folder.
   DiskSaveFiles saves(line.save_folder.value_or("."), line.save_folder.has_value());
-  Engine engine(console, data, saves, options);
+  // The engine's tables are a quarter of a megabyte, every page of which
+  // the start writes: mapped at once, they start the game sooner.
+  Prefaulted<Engine> prefaulted(console, data, saves, options);
+  Engine& engine = *prefaulted;
   std::optional<RuleTrace> trace;
   if (trace_file) engine.rule_observer = &trace.emplace(engine, *trace_file);
   int code = run_game(engine);
