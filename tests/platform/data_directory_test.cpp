@@ -110,7 +110,7 @@ TEST(DiskDataDirectory, AFileSpeltAsInTheFolderIsOpenedAndReadInOneGo) {
   CountingDataDirectory data(folder.path());
   auto opened = data.open("27.DAT");
   ASSERT_TRUE(opened.ok());
-  std::string bytes(64 * 1024, '\0');
+  std::string bytes(std::size_t{64} * 1024, '\0');
   EXPECT_EQ((**opened).read(bytes.data(), bytes.size()), 35200u);
   EXPECT_EQ((**opened).read(bytes.data(), bytes.size()), 0u);
   EXPECT_FALSE((**opened).failed());

@@ -130,7 +130,8 @@ TEST(AdvancePersons, DueStopsAtEveryTimeAGameCanHold) {
   for (std::size_t e = 0; e < MAX_STOPS; ++e) timetable.set(e, stops[e]);
   const std::int16_t hours[] = {8, 0, -1, 23, 32767, -32768};
   const std::int16_t minutes[] = {16, 15, 0, 1, -32768, 32767, -1, 59, 17};
-  for (std::int16_t count : {0, 1, 7, 15, 40, -3}) {
+  const std::int16_t counts[] = {0, 1, 7, 15, 40, -3};
+  for (std::int16_t count : counts) {
     for (std::int16_t hour : hours) {
       for (std::int16_t minute : minutes) {
         std::uint32_t expected = 0;
