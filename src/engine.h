@@ -3,15 +3,15 @@
 // Map of the engine, by folder, each built only on those before it:
 //   platform/   console (terminal, scripted), line editor, terminal modes,
 //               transcript, data folder, saved-game files, display strings,
-//               the Outcome of an operation
+//               the Outcome of an operation, storage mapped at once
 //   text/       ASCII helpers, input normalization, jive filter
 //   datafiles/  catalogue of data files, scrambled line format, line reader,
 //               data-line loop, word-list and colour files, text pages, the
 //               byte format of a saved game
 //   world/      game state record, clock and information screen, items,
 //               item commands, persons, room presence listing
-//   script/     script tables and room entry, rule evaluation, conditions,
-//               actions, puzzle flags
+//   script/     script tables, room entry, rule evaluation and the index of
+//               a table's condition lines, conditions, actions, puzzle flags
 //   engine.h    this state, handed to every subsystem
 //   shell/      start-up and turn loop, built-in and debug commands, save
 //               and restore, settings, the program's entry point
