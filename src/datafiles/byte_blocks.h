@@ -25,6 +25,17 @@ inline ByteBlock load_block(const void* bytes) {
 
 inline void store_block(void* bytes, ByteBlock block) { std::memcpy(bytes, &block, BYTE_BLOCK); }
 
+// The same sixteen bytes as another vector type: a comparison's result as
+// bytes, or bytes as the processor's own type. (std::bit_cast, which not
+// every standard library this is built with has yet.)
+template <typename To, typename From>
+To as_block(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 // Byte k is k: compared with a count, it picks out the first count bytes.
 inline constexpr ByteBlock BLOCK_PLACES = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
@@ -33,7 +44,7 @@ template <typename Mask>
 bool any_set(Mask mask) {
   static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
 #if defined(__SSE2__)
-  return _mm_movemask_epi8(std::bit_cast<__m128i>(mask)) != 0;
+  return _mm_movemask_epi8(as_block<__m128i>(mask)) != 0;
 #else
   std::uint64_t halves[2];
   std::memcpy(halves, &mask, sizeof halves);
@@ -47,7 +58,7 @@ std::uint32_t set_places(Mask mask) {
   static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
 #if defined(__SSE2__)
   // The processor gathers the top bit of every byte in one instruction.
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(std::bit_cast<__m128i>(mask)));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(as_block<__m128i>(mask)));
 #else
   // Byte k of each half keeps its bit k alone; the product sums the eight
   // bytes (no two share a bit) into the top one.

@@ -145,7 +145,7 @@ std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size
     auto low = stored <= 26;
     if (!any_set(low)) {
       store_block(out + at, plain);
-      zeros |= std::bit_cast<ByteBlock>(plain == 0);
+      zeros |= as_block<ByteBlock>(plain == 0);
       continue;
     }
     auto place = static_cast<unsigned char>(std::countr_zero(set_places(low)));
@@ -155,8 +155,8 @@ std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size
     bool zero = any_set(zeros) || any_set(before & (plain == 0));
     // The line feed and the NUL after it go into the block before it is
     // stored: one store for the whole block.
-    store_block(out + at, (plain & std::bit_cast<ByteBlock>(before)) |
-                              ('\n' & std::bit_cast<ByteBlock>(BLOCK_PLACES == place)));
+    store_block(out + at, (plain & as_block<ByteBlock>(before)) |
+                              ('\n' & as_block<ByteBlock>(BLOCK_PLACES == place)));
     if (place + 1 == BYTE_BLOCK) out[end + 1] = 0;
     return ScrambledLine{end, zero ? end_at_first_zero(out, end, stream) : end};
   }
