@@ -400,6 +400,12 @@ class Search {
       if (!next) break;
       stage = std::move(*next);
     }
+    if (!result_.won) return;
+    Line win = prefix_;
+    const Line& tail = result_.win;
+    win.commands.insert(win.commands.end(), tail.commands.begin(), tail.commands.end());
+    win.keys.insert(win.keys.end(), tail.keys.begin(), tail.keys.end());
+    result_.win = std::move(win);
   }
 
   // One width of one stage. The state that scored, and the way to it added
@@ -412,13 +418,13 @@ class Search {
     const std::int16_t points = SnapshotFormat::points(stage);
     std::vector<Node> nodes(1);
     std::vector<std::string> packed(1, pack(stage, base_));
-    std::unordered_set<std::uint64_t> met{fnv1a(format_->key(stage))};
+    std::unordered_set<std::string, KeyHash> met{pack(format_->key(stage), base_key_)};
     std::size_t states = 0;
     const std::size_t turns_before = result_.turns;
     const int depth_before = static_cast<int>(way.commands.size());
     std::optional<std::string> scored;
     auto extend = [&](std::uint32_t node, std::uint32_t move, int keys) {
-      Line tail = line_to(nodes, node);
+      Line tail = path(nodes, node);
       tail.commands.push_back(moves_[move].typed);
       tail.keys.push_back(keys);
       way.commands.insert(way.commands.end(), tail.commands.begin(), tail.commands.end());
@@ -452,7 +458,7 @@ class Search {
         }
         std::string key = format_->key(child);
         // A state met before in this stage has no new atom.
-        if (!met.insert(fnv1a(key)).second || !novelty.admit(key)) continue;
+        if (!met.insert(pack(key, base_key_)).second || !novelty.admit(key)) continue;
         if (states >= options_.max_states) {
           search.bounded = true;
           break;
@@ -474,15 +480,21 @@ class Search {
     return scored;
   }
 
-  Line line_to(std::uint32_t node) const { return line_to(nodes_, node); }
-  Line line_to(const std::vector<Node>& nodes, std::uint32_t node) const {
+  // The way from the start to a node of the exhaustive search.
+  Line line_to(std::uint32_t node) const {
+    Line line = prefix_;
+    Line tail = path(nodes_, node);
+    line.commands.insert(line.commands.end(), tail.commands.begin(), tail.commands.end());
+    line.keys.insert(line.keys.end(), tail.keys.begin(), tail.keys.end());
+    return line;
+  }
+  // The moves from a search's first state to one of its nodes.
+  Line path(const std::vector<Node>& nodes, std::uint32_t node) const {
     Line line;
     for (std::uint32_t n = node; n != 0; n = nodes[n].parent) {
       line.commands.push_back(moves_[nodes[n].move].typed);
       line.keys.push_back(nodes[n].keys);
     }
-    line.commands.insert(line.commands.end(), prefix_.commands.rbegin(), prefix_.commands.rend());
-    line.keys.insert(line.keys.end(), prefix_.keys.rbegin(), prefix_.keys.rend());
     std::reverse(line.commands.begin(), line.commands.end());
     std::reverse(line.keys.begin(), line.keys.end());
     return line;
