@@ -115,5 +115,36 @@ TEST(SolveProgram, TheSampleGameEndsAsTheHandWrittenWalkthroughDoes) {
   EXPECT_EQ(played.out, read_file(walkthroughs / "win.out"));
 }
 
+// The sample game from the start: the exhaustive search runs out of bounds
+// long before the win, and the novelty search, stage by stage on the points,
+// finds one. The walkthrough it writes plays the real game to its end, with
+// the full score. (Fewer states than the default bound keep the test short;
+// the novelty search's hardest stage keeps 6264.)
+TEST(SolveProgram, TheSampleGameIsSolvedFromTheStart) {
+  TempFolder here;
+  ProgramRun solved = run_program(
+      KADRUNE_SOLVE_BINARY,
+      {.arguments = {"--max-states", "7000", "--walkthrough", "win.txt", KADRUNE_SCHOOL_WORLD},
+       .folder = here.path()});
+  ASSERT_EQ(solved.exit_code, 0) << solved.out << solved.err;
+  EXPECT_TRUE(solved.out.starts_with(
+      "won in 62 moves (by the novelty search: a shorter win may exist):\n  SOUTH\n  WEST\n"
+      "  OPEN DESK\n"))
+      << solved.out;
+  EXPECT_NE(solved.out.find("\ndead ends and deaths: of the exhaustive search only\n"),
+            std::string::npos);
+  EXPECT_EQ(solved.err, "");
+  ProgramRun played = run_program(
+      KADRUNE_BINARY, {.arguments = {"--data", KADRUNE_SCHOOL_WORLD},
+                       .input = read_file(here.path() / "win.txt") + "help\n"});
+  EXPECT_EQ(played.exit_code, 0);
+  EXPECT_NE(played.out.find("                              THE END\n"), std::string::npos);
+  EXPECT_TRUE(played.out.ends_with("Total Moves...... : 62\n"
+                                   "Current Room..... : The Dormitory\n"
+                                   "Total Points..... : 100\n"
+                                   "Current Insanity. : 1\n"))
+      << played.out.substr(played.out.size() - std::min<std::size_t>(played.out.size(), 400));
+}
+
 }  // namespace
 }  // namespace kadrune::testing

@@ -58,6 +58,41 @@ TEST(Solver, FindsTheShortestWinTheDeadEndTheDeathAndTheRuleThatCannotFire) {
   EXPECT_EQ(solve::walkthrough_text(result), "N\nGET KEY\nS\nE\nOPEN GATE\n\n");
 }
 
+// Bounded to fewer states than the exhaustive search needs, the solver
+// finds the win by the novelty search from the start, says so, and reports
+// dead ends and deaths of the exhaustive part only: a bounded search names
+// no dead end.
+TEST(Solver, ANoveltySearchFindsTheWinBeyondTheBounds) {
+  solve::Options options;
+  options.max_states = 15;
+  solve::Result result = solved(FIXTURES / "solve", options);
+  EXPECT_EQ(without_summary(solve::format_report(result, "solve")),
+            "won in 5 moves (by the novelty search: a shorter win may exist):\n"
+            "  N\n"
+            "  GET KEY\n"
+            "  S\n"
+            "  E\n"
+            "  OPEN GATE\n"
+            "dead ends and deaths: of the exhaustive search only\n"
+            "dead ends: 0 commands make the game unwinnable\n"
+            "deaths: 1 action ends the game with DIE\n"
+            "  solve/29.DAT:19 (2 ways), first after: E, JUMP\n"
+            "never fired: 2 of 35 rule lines\n"
+            "  solve/29.DAT:21\n"
+            "  solve/29.DAT:22\n"
+            "time: no rule, timetable or draw reads the clock, the move count or the random "
+            "accumulator; the key leaves them out and misses no win\n");
+  EXPECT_TRUE(result.bounded);
+  ASSERT_FALSE(result.novelty.empty());
+  EXPECT_TRUE(result.novelty.back().won);
+  EXPECT_EQ(solve::walkthrough_text(result), "N\nGET KEY\nS\nE\nOPEN GATE\n\n");
+  // Too few states for either search: no win, and the report says why.
+  options.max_states = 5;
+  solve::Result none = solved(FIXTURES / "solve", options);
+  EXPECT_FALSE(none.won);
+  EXPECT_TRUE(solve::format_report(none, "solve").starts_with("no win found within the bounds\n"));
+}
+
 // A guard who stands in the hall from 5:24 and leaves at 5:40; PASS wins
 // once he is gone. Waiting in the hall changes nothing but the clock until
 // he leaves, so a key without the clock takes every wait for the state it

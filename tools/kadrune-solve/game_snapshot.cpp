@@ -169,9 +169,15 @@ std::string SnapshotFormat::key(std::string_view snapshot) const {
   return key;
 }
 
+std::size_t SnapshotFormat::visited_at() const { return VISITED_AT; }
+
 std::int16_t SnapshotFormat::room(std::string_view snapshot) {
   // The image is complemented, as a saved game's is.
   return static_cast<std::int16_t>(~get_int16(snapshot, 2 * ROOM));
+}
+
+std::int16_t SnapshotFormat::points(std::string_view snapshot) {
+  return static_cast<std::int16_t>(~get_int16(snapshot, 2 * POINTS));
 }
 
 std::string pack(std::string_view snapshot, std::string_view base) {

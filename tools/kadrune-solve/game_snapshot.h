@@ -77,6 +77,12 @@ class SnapshotFormat {
   std::string key(std::string_view snapshot) const;
   // The player's room in the snapshot.
   static std::int16_t room(std::string_view snapshot);
+  // The points scored in the snapshot.
+  static std::int16_t points(std::string_view snapshot);
+  // Where a snapshot (and its key) holds the marks of the rooms seen, a bit
+  // a room in the order given: the first byte and the number of bytes.
+  std::size_t visited_at() const;
+  std::size_t visited_bytes() const { return (rooms_.size() + 7) / 8; }
 
  private:
   std::vector<std::int16_t> rooms_;

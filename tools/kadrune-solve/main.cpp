@@ -41,7 +41,11 @@ constexpr std::string_view USAGE =
     "state leaves out the\n"
     "clock, the move count, the random draws and where the persons on a\n"
     "timetable are; --exact-time keeps them wherever the world reads them,\n"
-    "and misses no win. Exit code 0 when a win was found, 1 when none was.\n"
+    "and misses no win. When the search ends at a bound without a win, a\n"
+    "novelty search from the same point, stage by stage on the points scored,\n"
+    "keeps only states that make a flag, a place or a room seen new; its win\n"
+    "need not be the shortest, and dead ends come from the first search only.\n"
+    "Exit code 0 when a win was found, 1 when none was.\n"
     "\n"
     "The key is KADRUNE_SCRAMBLE_KEY (exactly 24 ASCII letters) when that is\n"
     "set, else the engine's default key.\n";

@@ -65,6 +65,7 @@ MoveList gather_moves(const Engine& engine, const ScriptSurvey& survey,
   };
   take_phrases(survey.general);
   for (const auto& room : survey.rooms) take_phrases(room.second);
+  candidates.insert(candidates.end(), survey.joined.begin(), survey.joined.end());
   for (std::int16_t i = 0; i < engine.items.item_count; ++i) {
     std::string name(field_text(engine.items.records[static_cast<std::size_t>(i)].name));
     if (name.empty()) continue;

@@ -67,6 +67,7 @@ std::string format_report(const Result& result, const std::filesystem::path& fol
   std::string out;
   if (result.won) {
     out += "won in " + plural(result.win.commands.size(), "move", "moves");
+    if (!result.novelty.empty()) out += " (by the novelty search: a shorter win may exist)";
     if (result.from_commands > 0) {
       out += " (the first " + std::to_string(result.from_commands) + " given by --from)";
     }
@@ -76,6 +77,9 @@ std::string format_report(const Result& result, const std::filesystem::path& fol
     out += result.bounded ? "no win found within the bounds\n"
                           : "no win: every state the game can reach was explored\n";
   }
+  // The novelty search gives up states, so only the exhaustive search can
+  // tell that a state leads to no win.
+  if (!result.novelty.empty()) out += "dead ends and deaths: of the exhaustive search only\n";
   out += "dead ends: " + plural(result.dead_ends.size(), "command makes", "commands make") +
          " the game unwinnable\n";
   for (std::size_t i = 0; i < result.dead_ends.size() && i < SHOWN_GROUPS; ++i) {
@@ -114,8 +118,18 @@ std::string format_report(const Result& result, const std::filesystem::path& fol
          plural(result.turns, "turn", "turns") + " played), depth " +
          std::to_string(result.depth) + ", " + seconds + " s, " +
          std::to_string(static_cast<long long>(rate)) + " states/s, " +
-         plural(result.moves, "move", "moves") + "\n";
-  return out;
+         plural(result.moves, "move", "moves");
+  if (!result.novelty.empty()) {
+    std::size_t kept = 0;
+    std::size_t stages = 0;
+    for (const NoveltySearch& search : result.novelty) {
+      kept += search.states;
+      if (search.width == 1) ++stages;
+    }
+    out += "; novelty search: " + plural(stages, "stage", "stages") + ", " +
+           plural(kept, "state", "states") + " kept";
+  }
+  return out + "\n";
 }
 
 std::string walkthrough_text(const Result& result) {

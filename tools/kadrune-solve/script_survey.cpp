@@ -35,6 +35,8 @@ void survey_file(const tools::WorldFolder& world, const std::string& file, Scrip
     // An action line holding '?' is a condition line where the scan meets it.
     std::string upper = upper_cased(text);
     std::string_view copy = upper;
+    std::string joined;
+    int cpis = 0;
     while (std::optional<std::string_view> token = next_condition_token(copy)) {
       FoundCodes found = find_condition_codes(*token);
       for (std::size_t c = 0; c < codes.size(); ++c) {
@@ -51,9 +53,13 @@ void survey_file(const tools::WorldFolder& world, const std::string& file, Scrip
         }
         if (codes[c].arguments == ConditionArgumentForm::Phrase) {
           phrases.push_back({std::string(code), std::string(found.phrase)});
+          if (code == "CPI" && !found.phrase.empty()) {
+            joined += (cpis++ == 0 ? "" : " ") + std::string(found.phrase);
+          }
         }
       }
     }
+    if (cpis > 1) survey.joined.push_back(joined);
   }
 }
 

@@ -24,6 +24,10 @@ struct ScriptSurvey {
   // by number.
   std::vector<ConditionPhrase> general;
   std::map<std::int16_t, std::vector<ConditionPhrase>> rooms;
+  // The phrases of the CPI conditions of one condition line, joined by
+  // spaces in line order, for every line that holds two or more: a command
+  // that holds each of them (GP.DAT first, then the rooms by number).
+  std::vector<std::string> joined;
   // A condition tests the day, the hour or the minute (ET?, LT?, GT? of D,
   // H or M).
   bool tests_time = false;

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "datafiles/data_catalogue.h"
 #include "datafiles/data_file.h"
@@ -16,6 +17,7 @@
 #include "script/script_table.h"
 #include "shell/turn_loop.h"
 #include "world/text_field.h"
+#include "novelty.h"
 #include "script_survey.h"
 
 namespace kadrune::solve {
@@ -219,6 +221,9 @@ class Search {
 
     explore();
     analyse();
+    if (!result_.won && result_.bounded) {
+      explore_novel();
+    }
     result_.never_fired = tools::list_never_fired(world_, fired_);
     result_.notes = gathered.notes + console_.notes();
     result_.seconds =
@@ -380,14 +385,116 @@ class Search {
     result_.states = nodes_.size();
   }
 
-  Line line_to(std::uint32_t node) const {
-    Line line;
-    for (std::uint32_t n = node; n != 0; n = nodes_[n].parent) {
-      line.commands.push_back(moves_[nodes_[n].move].typed);
-      line.keys.push_back(nodes_[n].keys);
+  // From the start, stage by stage: a breadth-first search from the
+  // stage's state that keeps only the states the novelty test admits, width
+  // 1 and then width 2, until a turn wins or a state scores more points
+  // than the stage began with; that state begins the next stage.
+  void explore_novel() {
+    std::string stage = base_;
+    Line way;
+    while (!result_.won) {
+      std::optional<std::string> next;
+      for (int width = 1; width <= 2 && !next && !result_.won; ++width) {
+        next = explore_novel(width, stage, way);
+      }
+      if (!next) break;
+      stage = std::move(*next);
     }
-    line.commands.insert(line.commands.end(), prefix_.commands.rbegin(), prefix_.commands.rend());
-    line.keys.insert(line.keys.end(), prefix_.keys.rbegin(), prefix_.keys.rend());
+    if (!result_.won) return;
+    Line win = prefix_;
+    const Line& tail = result_.win;
+    win.commands.insert(win.commands.end(), tail.commands.begin(), tail.commands.end());
+    win.keys.insert(win.keys.end(), tail.keys.begin(), tail.keys.end());
+    result_.win = std::move(win);
+  }
+
+  // One width of one stage. The state that scored, and the way to it added
+  // to way; none when the stage ran out of states or bounds.
+  std::optional<std::string> explore_novel(int width, const std::string& stage, Line& way) {
+    NoveltySearch& search = result_.novelty.emplace_back();
+    search.width = width;
+    Novelty novelty(width, format_->visited_at(), format_->visited_bytes());
+    novelty.admit(format_->key(stage));
+    const std::int16_t points = SnapshotFormat::points(stage);
+    std::vector<Node> nodes(1);
+    std::vector<std::string> packed(1, pack(stage, base_));
+    std::unordered_set<std::string, KeyHash> met{pack(format_->key(stage), base_key_)};
+    std::size_t states = 0;
+    const std::size_t turns_before = result_.turns;
+    const int depth_before = static_cast<int>(way.commands.size());
+    std::optional<std::string> scored;
+    auto extend = [&](std::uint32_t node, std::uint32_t move, int keys) {
+      Line tail = path(nodes, node);
+      tail.commands.push_back(moves_[move].typed);
+      tail.keys.push_back(keys);
+      way.commands.insert(way.commands.end(), tail.commands.begin(), tail.commands.end());
+      way.keys.insert(way.keys.end(), tail.keys.begin(), tail.keys.end());
+    };
+    for (std::size_t head = 0; head < nodes.size() && !scored && !result_.won; ++head) {
+      if (depth_before + nodes[head].depth >= options_.max_depth) {
+        search.bounded = true;
+        continue;
+      }
+      const std::string snapshot = unpack(packed[head], base_);
+      std::string().swap(packed[head]);
+      for (std::uint32_t m : moves_in(SnapshotFormat::room(snapshot))) {
+        restore(snapshot);
+        std::string rule;
+        End end = play(moves_[m], rule);
+        if (end == End::Win) {
+          extend(static_cast<std::uint32_t>(head), m, console_.keys());
+          result_.won = true;
+          result_.win = way;
+          result_.from_commands = prefix_.commands.size();
+          search.won = true;
+          break;
+        }
+        if (end != End::None) continue;
+        std::string child = format_->take(engine_);
+        if (SnapshotFormat::points(child) > points) {
+          extend(static_cast<std::uint32_t>(head), m, console_.keys());
+          scored = std::move(child);
+          break;
+        }
+        std::string key = format_->key(child);
+        // A state met before in this stage has no new atom.
+        if (!met.insert(pack(key, base_key_)).second || !novelty.admit(key)) continue;
+        if (states >= options_.max_states) {
+          search.bounded = true;
+          break;
+        }
+        ++states;
+        Node node;
+        node.parent = static_cast<std::uint32_t>(head);
+        node.move = m;
+        node.depth = static_cast<std::uint16_t>(nodes[head].depth + 1);
+        node.keys = static_cast<std::uint16_t>(console_.keys());
+        nodes.push_back(node);
+        packed.push_back(pack(child, base_));
+        search.depth = std::max(search.depth, depth_before + static_cast<int>(node.depth));
+      }
+      if (search.bounded && states >= options_.max_states) break;
+    }
+    search.states = nodes.size();
+    search.turns = result_.turns - turns_before;
+    return scored;
+  }
+
+  // The way from the start to a node of the exhaustive search.
+  Line line_to(std::uint32_t node) const {
+    Line line = prefix_;
+    Line tail = path(nodes_, node);
+    line.commands.insert(line.commands.end(), tail.commands.begin(), tail.commands.end());
+    line.keys.insert(line.keys.end(), tail.keys.begin(), tail.keys.end());
+    return line;
+  }
+  // The moves from a search's first state to one of its nodes.
+  Line path(const std::vector<Node>& nodes, std::uint32_t node) const {
+    Line line;
+    for (std::uint32_t n = node; n != 0; n = nodes[n].parent) {
+      line.commands.push_back(moves_[nodes[n].move].typed);
+      line.keys.push_back(nodes[n].keys);
+    }
     std::reverse(line.commands.begin(), line.commands.end());
     std::reverse(line.keys.begin(), line.keys.end());
     return line;

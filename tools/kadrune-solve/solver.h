@@ -60,6 +60,19 @@ struct Death {
   Line shortest;
 };
 
+// A search that keeps only the states that make some atom (width 1) or
+// some pair of atoms (width 2) true for the first time (novelty.h): run
+// from the start when the exhaustive search found no win within its
+// bounds. Its win, when it finds one, need not be the shortest.
+struct NoveltySearch {
+  int width = 0;
+  bool won = false;
+  bool bounded = false;  // a bound stopped it
+  std::size_t states = 0;  // kept
+  std::size_t turns = 0;
+  int depth = 0;
+};
+
 struct Result {
   bool started = false;     // start-up did not end the game
   std::string startup_end;  // why it did, when it did
@@ -82,6 +95,9 @@ struct Result {
   std::size_t turns = 0;        // turns played
   int depth = 0;                // the deepest state found
   bool bounded = false;         // a bound stopped the search before it ran out of states
+  // The novelty searches run after the exhaustive one, in order; when the
+  // last of them won, the win is theirs.
+  std::vector<NoveltySearch> novelty;
   double seconds = 0;
   std::string notes;            // for the author: moves left out, the engine's notes
 };
