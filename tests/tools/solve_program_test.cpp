@@ -121,6 +121,10 @@ TEST(SolveProgram, TheSampleGameEndsAsTheHandWrittenWalkthroughDoes) {
 // the full score. (Fewer states than the default bound keep the test short;
 // the novelty search's hardest stage keeps 6264.)
 TEST(SolveProgram, TheSampleGameIsSolvedFromTheStart) {
+#ifdef KADRUNE_SANITIZED
+  GTEST_SKIP() << "a search of the whole sample game takes some 17 minutes under the sanitizers; "
+                  "the fixtures' searches run there instead";
+#endif
   TempFolder here;
   ProgramRun solved = run_program(
       KADRUNE_SOLVE_BINARY,
