@@ -9,6 +9,7 @@
 #include "datafiles/line_fields.h"
 #include "datafiles/text_pages.h"
 #include "engine.h"
+#include "script/code_search.h"
 #include "script/search_steps.h"
 #include "text/ascii.h"
 #include "text/jive.h"
@@ -247,54 +248,9 @@ constexpr ActionCode ACTION_CODES[] = {
 // clang-format on
 static_assert(std::size(ACTION_CODES) == 24);
 
-// The codes of three or four letters, by their first letter, each list in
-// catalogue order: a line is searched for all of them in one pass over its
-// windows of three letters.
-struct ActionCodesByLetter {
-  std::uint8_t count[26];
-  std::uint8_t index[26][std::size(ACTION_CODES)];
-};
-
-constexpr bool every_action_code_has_three_or_four_capitals() {
-  for (const ActionCode& action : ACTION_CODES) {
-    std::string_view code = action.info.code;
-    if (code.size() != 3 && code.size() != 4) return false;
-    for (char c : code) {
-      if (c < 'A' || c > 'Z') return false;
-    }
-  }
-  return true;
-}
-static_assert(every_action_code_has_three_or_four_capitals());
-static_assert(std::size(ACTION_CODES) <= 32);
-
-constexpr ActionCodesByLetter sort_action_codes_by_letter() {
-  ActionCodesByLetter by{};
-  for (std::size_t c = 0; c < std::size(ACTION_CODES); ++c) {
-    auto letter = static_cast<std::size_t>(ACTION_CODES[c].info.code[0] - 'A');
-    by.index[letter][by.count[letter]++] = static_cast<std::uint8_t>(c);
-  }
-  return by;
-}
-
-constexpr ActionCodesByLetter ACTION_CODES_BY_LETTER = sort_action_codes_by_letter();
-
-// The codes the line holds anywhere, one bit each, bit n for the nth code:
-// the codes text.find would find.
-std::uint32_t action_codes_in(std::string_view text) {
-  std::uint32_t found = 0;
-  for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
-    char first = text[i];
-    if (first < 'A' || first > 'Z') continue;
-    auto letter = static_cast<std::size_t>(first - 'A');
-    for (std::size_t k = 0; k < ACTION_CODES_BY_LETTER.count[letter]; ++k) {
-      std::uint8_t c = ACTION_CODES_BY_LETTER.index[letter][k];
-      std::string_view code = ACTION_CODES[c].info.code;
-      if (text.substr(i, code.size()) == code) found |= std::uint32_t{1} << c;
-    }
-  }
-  return found;
-}
+// A line is searched for every code in one pass.
+constexpr CodeSearch ACTION_CODE_SEARCH(ACTION_CODES,
+                                        [](const ActionCode& action) { return action.info.code; });
 
 }  // namespace
 
@@ -317,7 +273,7 @@ std::int16_t run_action(Engine& engine, std::string_view text) {
   text = text.substr(0, text.find('\n'));
   // Every search is case-sensitive over the whole line, quoted texts too.
   // The line does not change while its codes run.
-  for (std::uint32_t codes = action_codes_in(text); codes != 0; codes &= codes - 1) {
+  for (std::uint32_t codes = ACTION_CODE_SEARCH.in(text); codes != 0; codes &= codes - 1) {
     const ActionCode& action = ACTION_CODES[std::countr_zero(codes)];
     std::string_view code(action.info.code);
     std::size_t at = text.find(code);

@@ -6,6 +6,7 @@
 
 #include "datafiles/line_fields.h"
 #include "engine.h"
+#include "script/code_search.h"
 #include "script/search_steps.h"
 #include "text/ascii.h"
 #include "world/items.h"
@@ -171,59 +172,10 @@ constexpr ConditionCode CONDITION_CODES[] = {
 // clang-format on
 static_assert(std::size(CONDITION_CODES) == 31);
 
-// Every code is three letters: packed into one number, a code word is
-// searched for all of them in one pass over its three-letter windows.
-constexpr std::uint32_t pack3(const char* text) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(text[2]));
-}
-
-constexpr bool every_code_has_three_capitals() {
-  for (const ConditionCode& code : CONDITION_CODES) {
-    if (code.info.code.size() != 3) return false;
-    for (std::size_t i = 0; i < 3; ++i) {
-      if (code.info.code[i] < 'A' || code.info.code[i] > 'Z') return false;
-    }
-  }
-  return true;
-}
-static_assert(every_code_has_three_capitals());
-
-// The codes by their first letter, each list in catalogue order.
-struct CodesByLetter {
-  std::uint8_t count[26];
-  std::uint8_t index[26][std::size(CONDITION_CODES)];
-  std::uint32_t packed[std::size(CONDITION_CODES)];
-};
-
-constexpr CodesByLetter sort_codes_by_letter() {
-  CodesByLetter by{};
-  for (std::size_t c = 0; c < std::size(CONDITION_CODES); ++c) {
-    auto letter = static_cast<std::size_t>(CONDITION_CODES[c].info.code[0] - 'A');
-    by.index[letter][by.count[letter]++] = static_cast<std::uint8_t>(c);
-    by.packed[c] = pack3(CONDITION_CODES[c].info.code.data());
-  }
-  return by;
-}
-
-constexpr CodesByLetter CODES_BY_LETTER = sort_codes_by_letter();
-
-// The codes found inside the code word, one bit each, in catalogue order.
-std::uint32_t codes_found_in(std::string_view code_word) {
-  std::uint32_t found = 0;
-  for (std::size_t i = 0; i + 3 <= code_word.size(); ++i) {
-    char first = code_word[i];
-    if (first < 'A' || first > 'Z') continue;
-    auto letter = static_cast<std::size_t>(first - 'A');
-    std::uint32_t window = pack3(code_word.data() + i);
-    for (std::size_t k = 0; k < CODES_BY_LETTER.count[letter]; ++k) {
-      std::uint8_t c = CODES_BY_LETTER.index[letter][k];
-      if (CODES_BY_LETTER.packed[c] == window) found |= std::uint32_t{1} << c;
-    }
-  }
-  return found;
-}
+// A code word is searched for every code in one pass.
+constexpr CodeSearch CONDITION_CODE_SEARCH(CONDITION_CODES, [](const ConditionCode& code) {
+  return code.info.code;
+});
 
 }  // namespace
 
@@ -258,7 +210,9 @@ void print_failure_quip(Engine& engine) {
   engine.print("\n");
 }
 
-std::uint32_t condition_codes_in(std::string_view code_word) { return codes_found_in(code_word); }
+std::uint32_t condition_codes_in(std::string_view code_word) {
+  return CONDITION_CODE_SEARCH.in(code_word);
+}
 
 bool apply_condition_codes(Engine& engine, std::string_view token, std::string_view typed,
                            std::int16_t& satisfied) {
@@ -269,7 +223,7 @@ FoundCodes find_condition_codes(std::string_view token) {
   std::string_view code_word = token.substr(0, token.find(' '));
   std::string_view arguments =
       code_word.size() < token.size() ? token.substr(code_word.size() + 1) : std::string_view();
-  return FoundCodes{token, code_word.size(), codes_found_in(code_word),
+  return FoundCodes{token, code_word.size(), CONDITION_CODE_SEARCH.in(code_word),
                     condition_phrase(arguments)};
 }
 
