@@ -1,14 +1,14 @@
 // kadrune-check: checks a world folder before it is played. Parses the
 // arguments and prints; the work is done in check.cpp.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check.h"
-#include "shell/settings.h"
-#include "world_folder.h"
+#include "tool_command_line.h"
 
 #ifndef KADRUNE_VERSION
 #error "KADRUNE_VERSION is defined by the build"
@@ -34,26 +34,16 @@ constexpr int EXIT_USAGE = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  std::vector<std::string> names;
-  bool options_end = false;
-  for (const std::string& arg : args) {
-    if (!options_end && arg == "--") {
-      options_end = true;
-    } else if (!options_end && (arg == "-h" || arg == "--help") && args.size() == 1) {
-      std::cout << USAGE;
-      return EXIT_SUCCESS;
-    } else if (!options_end && (arg == "-V" || arg == "--version") && args.size() == 1) {
-      std::cout << "kadrune-check " << KADRUNE_VERSION << '\n';
-      return EXIT_SUCCESS;
-    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-      std::cerr << "kadrune-check: unknown option " << kadrune::quoted_argument(arg)
-                << "; usage: kadrune-check [--] DIR\n";
-      return EXIT_USAGE;
-    } else {
-      names.push_back(arg);
-    }
+  auto command_line = kadrune::tools::read_tool_command_line(argc, argv, {});
+  if (!command_line) {
+    std::cerr << "kadrune-check: " << command_line.reason() << "; usage: kadrune-check [--] DIR\n";
+    return EXIT_USAGE;
   }
+  if (kadrune::tools::answered_help_or_version(*command_line, "kadrune-check", USAGE,
+                                               KADRUNE_VERSION)) {
+    return EXIT_SUCCESS;
+  }
+  const std::vector<std::string>& names = command_line->operands;
   if (names.size() != 1) {
     std::cerr << "kadrune-check: "
               << (names.empty() ? "no world folder given" : "one world folder only")
@@ -61,13 +51,8 @@ int main(int argc, char** argv) {
     return EXIT_USAGE;
   }
 
-  auto key = kadrune::scramble_key_setting(std::getenv("KADRUNE_SCRAMBLE_KEY"));
-  if (!key) {
-    std::cerr << "kadrune-check: " << key.reason() << '\n';
-    return EXIT_USAGE;
-  }
   const std::filesystem::path folder(names[0]);
-  auto world = kadrune::tools::WorldFolder::read(folder, *key);
+  auto world = kadrune::tools::read_world_with_key_setting(folder);
   if (!world) {
     std::cerr << "kadrune-check: " << world.reason() << '\n';
     return EXIT_USAGE;

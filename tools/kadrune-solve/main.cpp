@@ -14,7 +14,7 @@
 #include "report.h"
 #include "shell/settings.h"
 #include "solver.h"
-#include "world_folder.h"
+#include "tool_command_line.h"
 
 #ifndef KADRUNE_VERSION
 #error "KADRUNE_VERSION is defined by the build"
@@ -68,14 +68,6 @@ bool read_count(const std::string& text, long long limit, long long& value) {
   return error == std::errc() && at == end && value >= 1 && value <= limit;
 }
 
-std::optional<std::string> read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A walkthrough's commands, one a line; the empty lines that answer its
 // pauses are passed over, since the solver answers the pauses itself.
 std::vector<std::string> commands_of(const std::string& text) {
@@ -92,66 +84,48 @@ std::vector<std::string> commands_of(const std::string& text) {
 
 int main(int argc, char** argv) {
   namespace solve = kadrune::solve;
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  std::vector<std::string> names;
+  constexpr kadrune::tools::ToolOption OPTIONS[] = {{"--max-states", true},  {"--max-depth", true},
+                                                    {"--moves", true},       {"--from", true},
+                                                    {"--walkthrough", true}, {"--exact-time"}};
+  auto command_line = kadrune::tools::read_tool_command_line(argc, argv, OPTIONS);
+  if (!command_line) return usage_error(command_line.reason());
+  if (kadrune::tools::answered_help_or_version(*command_line, "kadrune-solve", USAGE,
+                                               KADRUNE_VERSION)) {
+    return EXIT_SUCCESS;
+  }
   solve::Options options;
   std::string moves_file;
   std::string walkthrough_file;
   std::string from_file;
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    bool takes_value = arg == "--max-states" || arg == "--max-depth" || arg == "--moves" ||
-                       arg == "--from" ||
-                       arg == "--walkthrough";
-    if (!options_end && arg == "--") {
-      options_end = true;
-    } else if (!options_end && (arg == "-h" || arg == "--help") && args.size() == 1) {
-      std::cout << USAGE;
-      return EXIT_SUCCESS;
-    } else if (!options_end && (arg == "-V" || arg == "--version") && args.size() == 1) {
-      std::cout << "kadrune-solve " << KADRUNE_VERSION << '\n';
-      return EXIT_SUCCESS;
-    } else if (!options_end && arg == "--exact-time") {
+  for (const auto& [arg, value] : command_line->options) {
+    long long count = 0;
+    if (arg == "--exact-time") {
       options.exact_time = true;
-    } else if (!options_end && takes_value) {
-      if (i + 1 == args.size()) return usage_error(arg + " needs a value");
-      const std::string& value = args[++i];
-      long long count = 0;
-      if (arg == "--max-states") {
-        if (!read_count(value, 100000000, count)) {
-          return usage_error("--max-states takes a number from 1 to 100000000, not " +
-                             kadrune::quoted_argument(value));
-        }
-        options.max_states = static_cast<std::size_t>(count);
-      } else if (arg == "--max-depth") {
-        if (!read_count(value, 60000, count)) {
-          return usage_error("--max-depth takes a number from 1 to 60000, not " +
-                             kadrune::quoted_argument(value));
-        }
-        options.max_depth = static_cast<int>(count);
-      } else if (arg == "--moves") {
-        moves_file = value;
-      } else if (arg == "--from") {
-        from_file = value;
-      } else {
-        walkthrough_file = value;
+    } else if (arg == "--max-states") {
+      if (!read_count(value, 100000000, count)) {
+        return usage_error("--max-states takes a number from 1 to 100000000, not " +
+                           kadrune::quoted_argument(value));
       }
-    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-      return usage_error("unknown option " + kadrune::quoted_argument(arg));
+      options.max_states = static_cast<std::size_t>(count);
+    } else if (arg == "--max-depth") {
+      if (!read_count(value, 60000, count)) {
+        return usage_error("--max-depth takes a number from 1 to 60000, not " +
+                           kadrune::quoted_argument(value));
+      }
+      options.max_depth = static_cast<int>(count);
+    } else if (arg == "--moves") {
+      moves_file = value;
+    } else if (arg == "--from") {
+      from_file = value;
     } else {
-      names.push_back(arg);
+      walkthrough_file = value;
     }
   }
+  const std::vector<std::string>& names = command_line->operands;
   if (names.size() != 1) return usage_error("one world folder is needed");
 
-  auto key = kadrune::scramble_key_setting(std::getenv("KADRUNE_SCRAMBLE_KEY"));
-  if (!key) {
-    std::cerr << "kadrune-solve: " << key.reason() << '\n';
-    return EXIT_USAGE;
-  }
   if (!moves_file.empty()) {
-    std::optional<std::string> text = read_whole(moves_file);
+    std::optional<std::string> text = kadrune::tools::read_whole_file(moves_file);
     if (!text) {
       std::cerr << "kadrune-solve: cannot open the moves file " << moves_file << '\n';
       return EXIT_USAGE;
@@ -164,7 +138,7 @@ int main(int argc, char** argv) {
     options.move_changes = *changes;
   }
   if (!from_file.empty()) {
-    std::optional<std::string> text = read_whole(from_file);
+    std::optional<std::string> text = kadrune::tools::read_whole_file(from_file);
     if (!text) {
       std::cerr << "kadrune-solve: cannot open the file of commands " << from_file << '\n';
       return EXIT_USAGE;
@@ -172,7 +146,7 @@ int main(int argc, char** argv) {
     options.from = commands_of(*text);
   }
   const std::filesystem::path folder(names[0]);
-  auto world = kadrune::tools::WorldFolder::read(folder, *key);
+  auto world = kadrune::tools::read_world_with_key_setting(folder);
   if (!world) {
     std::cerr << "kadrune-solve: " << world.reason() << '\n';
     return EXIT_USAGE;

@@ -2,16 +2,15 @@
 // it shows and what its state becomes. Parses the arguments and prints; the
 // work is done in walkthrough.cpp.
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shell/settings.h"
+#include "tool_command_line.h"
 #include "walkthrough.h"
-#include "world_folder.h"
 
 #ifndef KADRUNE_VERSION
 #error "KADRUNE_VERSION is defined by the build"
@@ -46,48 +45,30 @@ int usage_error(const std::string& what) {
 
 int main(int argc, char** argv) {
   namespace walk = kadrune::walkthrough;
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  std::vector<std::string> names;
-  walk::Options options;
-  bool options_end = false;
-  for (const std::string& arg : args) {
-    if (!options_end && arg == "--") {
-      options_end = true;
-    } else if (!options_end && (arg == "-h" || arg == "--help") && args.size() == 1) {
-      std::cout << USAGE;
-      return EXIT_SUCCESS;
-    } else if (!options_end && (arg == "-V" || arg == "--version") && args.size() == 1) {
-      std::cout << "kadrune-test " << KADRUNE_VERSION << '\n';
-      return EXIT_SUCCESS;
-    } else if (!options_end && arg == "--coverage") {
-      options.coverage = true;
-    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-      return usage_error("unknown option " + kadrune::quoted_argument(arg));
-    } else {
-      names.push_back(arg);
-    }
+  constexpr kadrune::tools::ToolOption OPTIONS[] = {{"--coverage"}};
+  auto command_line = kadrune::tools::read_tool_command_line(argc, argv, OPTIONS);
+  if (!command_line) return usage_error(command_line.reason());
+  if (kadrune::tools::answered_help_or_version(*command_line, "kadrune-test", USAGE,
+                                               KADRUNE_VERSION)) {
+    return EXIT_SUCCESS;
   }
+  walk::Options options;
+  options.coverage = command_line->has("--coverage");
+  const std::vector<std::string>& names = command_line->operands;
   if (names.size() != 2) return usage_error("a world folder and a script are needed");
 
-  auto key = kadrune::scramble_key_setting(std::getenv("KADRUNE_SCRAMBLE_KEY"));
-  if (!key) {
-    std::cerr << "kadrune-test: " << key.reason() << '\n';
-    return EXIT_USAGE;
-  }
   const std::filesystem::path folder(names[0]);
-  auto world = kadrune::tools::WorldFolder::read(folder, *key);
+  auto world = kadrune::tools::read_world_with_key_setting(folder);
   if (!world) {
     std::cerr << "kadrune-test: " << world.reason() << '\n';
     return EXIT_USAGE;
   }
-  std::ifstream in(names[1], std::ios::binary);
-  if (!in) {
+  std::optional<std::string> text = kadrune::tools::read_whole_file(names[1]);
+  if (!text) {
     std::cerr << "kadrune-test: cannot open the script " << names[1] << '\n';
     return EXIT_USAGE;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto script = walk::parse_script(text.str(), names[1]);
+  auto script = walk::parse_script(*text, names[1]);
   if (!script) {
     std::cerr << script.reason() << '\n';
     return EXIT_USAGE;
