@@ -52,4 +52,9 @@ Outcome<std::unique_ptr<WorldFolder>> read_world_with_key_setting(
 // The bytes of a file; none when it cannot be read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
+// The lines of a text file's bytes, each without its line feed and the
+// carriage return before it; the last line needs no line feed. Line n of
+// the file is element n - 1.
+std::vector<std::string> lines_of(std::string_view text);
+
 }  // namespace kadrune::tools

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,12 +70,8 @@ bool read_count(const std::string& text, long long limit, long long& value) {
 // A walkthrough's commands, one a line; the empty lines that answer its
 // pauses are passed over, since the solver answers the pauses itself.
 std::vector<std::string> commands_of(const std::string& text) {
-  std::vector<std::string> commands;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) commands.push_back(line);
-  }
+  std::vector<std::string> commands = kadrune::tools::lines_of(text);
+  std::erase(commands, std::string());
   return commands;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine.h"
 #include "text/normalize.h"
+#include "tool_command_line.h"
 #include "world/text_field.h"
 
 namespace kadrune::solve {
@@ -32,14 +33,8 @@ std::string why_unplayable(const std::string& typed, const std::string& normaliz
 Outcome<MoveChanges> parse_moves_file(std::string_view text, std::string_view label) {
   MoveChanges changes;
   int number = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(at, end - at));
-    at = end + 1;
+  for (const std::string& line : tools::lines_of(text)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '-' || line[0] == '+') {
       std::string command = line.substr(1);

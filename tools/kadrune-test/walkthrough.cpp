@@ -22,6 +22,7 @@
 #include "script/script_table.h"
 #include "shell/turn_loop.h"
 #include "text/ascii.h"
+#include "tool_command_line.h"
 #include "world/game_clock.h"
 #include "world/text_field.h"
 
@@ -382,15 +383,9 @@ Outcome<Script> parse_script(std::string_view text, std::string_view label) {
   Script script;
   script.steps.push_back(Step{});  // start-up
   int number = 0;
-  std::size_t at = 0;
   bool in_output = false;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(at, end - at));
-    at = end + 1;
+  for (const std::string& line : tools::lines_of(text)) {
     ++number;
-    if (line.ends_with('\r')) line.pop_back();
     Step& step = script.steps.back();
     if (line.starts_with('|')) {
       std::string shown = line.size() > 1 && line[1] == ' ' ? line.substr(2) : line.substr(1);
