@@ -1,26 +1,28 @@
 #include "game_snapshot.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "script/script_table.h"
-#include "shell/save_game.h"
+#include "script/puzzle_flags.h"
+#include "world/game_state.h"
+#include "world/items.h"
+#include "world/persons.h"
 
 namespace kadrune::solve {
 
 namespace {
 
-constexpr std::size_t images_size() {
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < SAVE_SET_IMAGES; ++i) size += SAVE_SET[i].image_size;
-  return size;
-}
-constexpr std::size_t IMAGES = images_size();
-// After the images: the fired-rule counter and the random accumulator, two
-// bytes each, low byte first; the jive switch; the visited marks, a bit a
-// room; then the counts file, to the end.
-constexpr std::size_t FIRED_AT = IMAGES;
+// The state record's image; the counts of the item, person and flag tables,
+// two bytes each, low byte first; the fired-rule counter and the random
+// accumulator, the same way; the jive switch; the visited marks, a bit a
+// room; then the images of the records in use, item, person and flag
+// records in table order.
+constexpr std::size_t COUNTS_AT = GAME_STATE_SIZE;
+constexpr std::size_t FIRED_AT = COUNTS_AT + 6;
 constexpr std::size_t RANDOM_AT = FIRED_AT + 2;
 constexpr std::size_t JIVE_AT = RANDOM_AT + 2;
 constexpr std::size_t VISITED_AT = JIVE_AT + 1;
@@ -77,12 +79,23 @@ std::size_t get_varint(std::string_view in, std::size_t& at) {
 SnapshotFormat::SnapshotFormat(std::vector<std::int16_t> rooms, KeyFields key)
     : rooms_(std::move(rooms)), key_fields_(std::move(key)) {}
 
+std::size_t SnapshotFormat::records_at() const { return VISITED_AT + visited_bytes(); }
+
 std::string SnapshotFormat::take(const Engine& engine) const {
-  std::vector<std::pair<std::string, std::string>> files = save_set_files(engine, "");
-  std::string bytes;
-  bytes.reserve(VISITED_AT + rooms_.size() / 8 + 1 + files[COUNTS_FILE].second.size());
-  for (std::size_t i = 0; i < SAVE_SET_IMAGES; ++i) bytes += files[i].second;
-  bytes.resize(VISITED_AT + (rooms_.size() + 7) / 8, '\0');
+  const auto items = static_cast<std::size_t>(engine.items.item_count);
+  const auto persons = static_cast<std::size_t>(engine.persons.person_count);
+  const auto flags = static_cast<std::size_t>(engine.puzzles.puzzle_flag_count);
+  std::string bytes(records_at() + items * ITEM_RECORD_SIZE + persons * PERSON_RECORD_SIZE +
+                        flags * PUZZLE_FLAG_SIZE,
+                    '\0');
+  auto put_image = [&](std::size_t at, const auto& image) {
+    std::memcpy(bytes.data() + at, image.data(), image.size());
+    return at + image.size();
+  };
+  put_image(0, engine.state.encode());
+  put_int16(bytes, COUNTS_AT, engine.items.item_count);
+  put_int16(bytes, COUNTS_AT + 2, engine.persons.person_count);
+  put_int16(bytes, COUNTS_AT + 4, engine.puzzles.puzzle_flag_count);
   put_int16(bytes, FIRED_AT, engine.fired_rules);
   put_int16(bytes, RANDOM_AT, engine.rand_accumulator);
   bytes[JIVE_AT] = engine.jive_mode ? 1 : 0;
@@ -91,7 +104,10 @@ std::string SnapshotFormat::take(const Engine& engine) const {
     auto& byte = bytes[VISITED_AT + i / 8];
     byte = static_cast<char>(static_cast<unsigned char>(byte) | (1U << (i % 8)));
   }
-  bytes += files[COUNTS_FILE].second;
+  std::size_t at = records_at();
+  for (std::size_t i = 0; i < items; ++i) at = put_image(at, engine.items.records[i].encode());
+  for (std::size_t i = 0; i < persons; ++i) at = put_image(at, engine.persons.records[i].encode());
+  for (std::size_t i = 0; i < flags; ++i) at = put_image(at, engine.puzzles.records[i].encode());
   return bytes;
 }
 
@@ -111,24 +127,44 @@ const ScriptTable* RoomScripts::of(std::int16_t room) {
 
 Status SnapshotFormat::restore(Engine& engine, std::string_view snapshot,
                                RoomScripts& scripts) const {
-  std::size_t counts_at = VISITED_AT + (rooms_.size() + 7) / 8;
-  if (snapshot.size() < counts_at) return Failure{"a snapshot is cut short"};
-  std::vector<std::pair<std::string, std::string>> files;
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < SAVE_SET_IMAGES; ++i) {
-    files.emplace_back(SAVE_SET[i].extension, snapshot.substr(at, SAVE_SET[i].image_size));
-    at += SAVE_SET[i].image_size;
+  if (snapshot.size() < records_at()) return Failure{"a snapshot is cut short"};
+  const std::int16_t counts[3] = {get_int16(snapshot, COUNTS_AT), get_int16(snapshot, COUNTS_AT + 2),
+                                  get_int16(snapshot, COUNTS_AT + 4)};
+  if (counts[0] < 0 || static_cast<std::size_t>(counts[0]) > MAX_ITEMS || counts[1] < 0 ||
+      static_cast<std::size_t>(counts[1]) > MAX_PERSONS || counts[2] < 0 ||
+      static_cast<std::size_t>(counts[2]) > MAX_PUZZLE_FLAGS) {
+    return Failure{"a snapshot gives counts its tables cannot hold"};
   }
-  files.emplace_back(SAVE_SET[COUNTS_FILE].extension, snapshot.substr(counts_at));
-  if (Status restored = restore_save_set_files(engine, files); !restored) return restored;
+  const auto items = static_cast<std::size_t>(counts[0]);
+  const auto persons = static_cast<std::size_t>(counts[1]);
+  const auto flags = static_cast<std::size_t>(counts[2]);
+  if (snapshot.size() != records_at() + items * ITEM_RECORD_SIZE +
+                             persons * PERSON_RECORD_SIZE + flags * PUZZLE_FLAG_SIZE) {
+    return Failure{"a snapshot is not as long as its counts say"};
+  }
+  const auto* image = reinterpret_cast<const unsigned char*>(snapshot.data());
+  std::array<unsigned char, GAME_STATE_SIZE> state{};
+  std::memcpy(state.data(), image, state.size());
+  engine.state = GameState::decode(state);
+  engine.items.item_count = counts[0];
+  engine.persons.person_count = counts[1];
+  engine.puzzles.puzzle_flag_count = counts[2];
+  std::size_t at = records_at();
+  for (std::size_t i = 0; i < items; ++i, at += ITEM_RECORD_SIZE) {
+    engine.items.records[i] = ItemRecord::decode(image + at);
+  }
+  for (std::size_t i = 0; i < persons; ++i, at += PERSON_RECORD_SIZE) {
+    engine.persons.records[i] = PersonRecord::decode(image + at);
+  }
+  for (std::size_t i = 0; i < flags; ++i, at += PUZZLE_FLAG_SIZE) {
+    engine.puzzles.records[i] = PuzzleFlag::decode(image + at);
+  }
   engine.fired_rules = get_int16(snapshot, FIRED_AT);
   engine.rand_accumulator = get_int16(snapshot, RANDOM_AT);
   engine.jive_mode = snapshot[JIVE_AT] != 0;
-  engine.visited_rooms.reset();
   for (std::size_t i = 0; i < rooms_.size(); ++i) {
-    if ((static_cast<unsigned char>(snapshot[VISITED_AT + i / 8]) >> (i % 8)) & 1) {
-      engine.mark_visited(rooms_[i]);
-    }
+    const bool seen = ((static_cast<unsigned char>(snapshot[VISITED_AT + i / 8]) >> (i % 8)) & 1) != 0;
+    engine.visited_rooms.set(static_cast<std::uint16_t>(rooms_[i]), seen);
   }
   engine.input_line.clear();
   engine.pending_input.clear();
@@ -159,11 +195,15 @@ std::string SnapshotFormat::key(std::string_view snapshot) const {
   if (!key_fields_.random) put_int16(key, RANDOM_AT, 0);
   if (!key_fields_.insanity) blank(INSANITY);
   put_int16(key, FIRED_AT, get_int16(key, FIRED_AT) == 0 ? 0 : 1);
-  const std::size_t persons_at = SAVE_SET[STATE_FILE].image_size + SAVE_SET[ITEMS_FILE].image_size;
+  const std::size_t persons_at =
+      records_at() + static_cast<std::size_t>(std::max<std::int16_t>(get_int16(key, COUNTS_AT), 0)) *
+                         ITEM_RECORD_SIZE;
+  const auto persons = static_cast<std::size_t>(std::max<std::int16_t>(get_int16(key, COUNTS_AT + 2), 0));
   const std::int16_t player_room = get_int16(key, 2 * ROOM);
-  for (std::size_t i = 0; i < key_fields_.person_rooms.size() && i < MAX_PERSONS; ++i) {
+  for (std::size_t i = 0; i < key_fields_.person_rooms.size() && i < persons; ++i) {
     if (key_fields_.person_rooms[i]) continue;
     std::size_t at = persons_at + i * PERSON_RECORD_SIZE + PERSON_LOCATION_OFFSET;
+    if (at + 2 > key.size()) break;
     put_int16(key, at, get_int16(key, at) == player_room ? 1 : 0);
   }
   return key;
@@ -172,12 +212,11 @@ std::string SnapshotFormat::key(std::string_view snapshot) const {
 std::size_t SnapshotFormat::visited_at() const { return VISITED_AT; }
 
 std::int16_t SnapshotFormat::room(std::string_view snapshot) {
-  // The image is complemented, as a saved game's is.
-  return static_cast<std::int16_t>(~get_int16(snapshot, 2 * ROOM));
+  return get_int16(snapshot, 2 * ROOM);
 }
 
 std::int16_t SnapshotFormat::points(std::string_view snapshot) {
-  return static_cast<std::int16_t>(~get_int16(snapshot, 2 * POINTS));
+  return get_int16(snapshot, 2 * POINTS);
 }
 
 std::string pack(std::string_view snapshot, std::string_view base) {

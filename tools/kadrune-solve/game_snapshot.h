@@ -1,9 +1,13 @@
-// A game between two turns as bytes, and back: the five files of a save set
-// as SAVE would write them (the game state record, the item, person and flag
-// tables and their counts), then what the turn loop keeps from one turn to
-// the next that a saved game leaves out: the fired-rule counter, the random
-// accumulator, the jive switch and the rooms the player has seen. The room's
-// script is not part of it: it is the room's file, put back on restore.
+// A game between two turns as bytes, and back: the byte images a save set
+// holds (the game state record and the records of the item, person and flag
+// tables, each as a saved game writes it before complementing it), with the
+// tables' counts, and what the turn loop keeps from one turn to the next
+// that a saved game leaves out: the fired-rule counter, the random
+// accumulator, the jive switch and the rooms the player has seen. Only the
+// records in use are kept: no turn changes a table's count or a record past
+// it (every search and every change of a table stops at its count), so a
+// restore leaves those as they are. The room's script is not part of it: it
+// is the room's file, put back on restore.
 //
 // Between two turns no line is pending (the solver types no comma), the
 // turn buffers are empty, and the budget, the cursor and the quoted text are
@@ -83,6 +87,8 @@ class SnapshotFormat {
   // a room in the order given: the first byte and the number of bytes.
   std::size_t visited_at() const;
   std::size_t visited_bytes() const { return (rooms_.size() + 7) / 8; }
+  // Where the records' images begin.
+  std::size_t records_at() const;
 
  private:
   std::vector<std::int16_t> rooms_;
