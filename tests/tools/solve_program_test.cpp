@@ -10,6 +10,7 @@
 #include "support/files.h"
 #include "support/fixture_world.h"
 #include "support/run_program.h"
+#include "tool_command_line.h"
 
 namespace kadrune::testing {
 namespace {
@@ -118,8 +119,9 @@ TEST(SolveProgram, TheSampleGameEndsAsTheHandWrittenWalkthroughDoes) {
 // The sample game from the start: the exhaustive search runs out of bounds
 // long before the win, and the novelty search, stage by stage on the points,
 // finds one. The walkthrough it writes plays the real game to its end, with
-// the full score. (Fewer states than the default bound keep the test short;
-// the novelty search's hardest stage keeps 6264.)
+// the full score, in no more commands than the hand-written walkthrough
+// types. (Fewer states than the default bound keep the test short; the
+// novelty search's hardest stage keeps 6264.)
 TEST(SolveProgram, TheSampleGameIsSolvedFromTheStart) {
 #ifdef KADRUNE_SANITIZED
   GTEST_SKIP() << "a search of the whole sample game takes some 17 minutes under the sanitizers; "
@@ -132,8 +134,8 @@ TEST(SolveProgram, TheSampleGameIsSolvedFromTheStart) {
        .folder = here.path()});
   ASSERT_EQ(solved.exit_code, 0) << solved.out << solved.err;
   EXPECT_TRUE(solved.out.starts_with(
-      "won in 62 moves (by the novelty search: a shorter win may exist):\n  SOUTH\n  WEST\n"
-      "  OPEN DESK\n"))
+      "won in 53 moves (by the novelty search, shortened from 62: a shorter win may exist):\n"
+      "  GET LANTERN\n  SOUTH\n  WEST\n  OPEN DESK\n  GET REGISTER\n"))
       << solved.out;
   EXPECT_NE(solved.out.find("\ndead ends and deaths: of the exhaustive search only\n"),
             std::string::npos);
@@ -143,7 +145,14 @@ TEST(SolveProgram, TheSampleGameIsSolvedFromTheStart) {
                        .input = read_file(here.path() / "win.txt") + "help\n"});
   EXPECT_EQ(played.exit_code, 0);
   EXPECT_NE(played.out.find("                              THE END\n"), std::string::npos);
-  EXPECT_TRUE(played.out.ends_with("Total Moves...... : 62\n"
+  auto commands = [](const std::string& walkthrough) {
+    std::size_t typed = 0;
+    for (const std::string& line : tools::lines_of(walkthrough)) typed += line.empty() ? 0 : 1;
+    return typed;
+  };
+  EXPECT_LE(commands(read_file(here.path() / "win.txt")),
+            commands(read_file(std::filesystem::path(KADRUNE_WALKTHROUGHS_DIR) / "win.in")));
+  EXPECT_TRUE(played.out.ends_with("Total Moves...... : 53\n"
                                    "Current Room..... : The Dormitory\n"
                                    "Total Points..... : 100\n"
                                    "Current Insanity. : 1\n"))

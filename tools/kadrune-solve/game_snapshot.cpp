@@ -209,6 +209,22 @@ std::string SnapshotFormat::key(std::string_view snapshot) const {
   return key;
 }
 
+std::string SnapshotFormat::world_key(std::string_view snapshot) const {
+  std::string key = this->key(snapshot);
+  if (key.size() < records_at()) return key;
+  put_int16(key, FIRED_AT, 0);
+  const std::size_t persons_at =
+      records_at() + static_cast<std::size_t>(std::max<std::int16_t>(get_int16(key, COUNTS_AT), 0)) *
+                         ITEM_RECORD_SIZE;
+  const auto persons = static_cast<std::size_t>(std::max<std::int16_t>(get_int16(key, COUNTS_AT + 2), 0));
+  for (std::size_t i = 0; i < persons; ++i) {
+    std::size_t at = persons_at + i * PERSON_RECORD_SIZE + PERSON_LOCATION_OFFSET;
+    if (at + 2 > key.size()) break;
+    put_int16(key, at, 0);
+  }
+  return key;
+}
+
 std::size_t SnapshotFormat::visited_at() const { return VISITED_AT; }
 
 std::int16_t SnapshotFormat::room(std::string_view snapshot) {

@@ -79,6 +79,10 @@ class SnapshotFormat {
   Status restore(Engine& engine, std::string_view snapshot, RoomScripts& scripts) const;
   // The snapshot with what the key leaves out made the same in every state.
   std::string key(std::string_view snapshot) const;
+  // The key with what only the passing of time changes made the same in
+  // every state too: where the persons are and the fired-rule counter. Two
+  // states alike in it differ in no item, flag, room or mark.
+  std::string world_key(std::string_view snapshot) const;
   // The player's room in the snapshot.
   static std::int16_t room(std::string_view snapshot);
   // The points scored in the snapshot.

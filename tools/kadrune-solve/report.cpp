@@ -67,7 +67,12 @@ std::string format_report(const Result& result, const std::filesystem::path& fol
   std::string out;
   if (result.won) {
     out += "won in " + plural(result.win.commands.size(), "move", "moves");
-    if (!result.novelty.empty()) out += " (by the novelty search: a shorter win may exist)";
+    if (!result.novelty.empty()) {
+      out += " (by the novelty search";
+      const std::size_t found = result.from_commands + result.found_moves;
+      if (found > result.win.commands.size()) out += ", shortened from " + std::to_string(found);
+      out += ": a shorter win may exist)";
+    }
     if (result.from_commands > 0) {
       out += " (the first " + std::to_string(result.from_commands) + " given by --from)";
     }

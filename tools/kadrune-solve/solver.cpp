@@ -1,5 +1,6 @@
 #include "solver.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -401,11 +402,167 @@ class Search {
       stage = std::move(*next);
     }
     if (!result_.won) return;
+    result_.found_moves = result_.win.commands.size();
+    shorten();
     Line win = prefix_;
     const Line& tail = result_.win;
     win.commands.insert(win.commands.end(), tail.commands.begin(), tail.commands.end());
     win.keys.insert(win.keys.end(), tail.keys.begin(), tail.keys.end());
     result_.win = std::move(win);
+  }
+
+  // A way from the search's first state (base_) played in full: the
+  // snapshot before each move and the keys each move's pauses took. A way
+  // wins when its last move wins; one that wins sooner is cut there.
+  struct Replay {
+    std::vector<std::uint32_t> moves;
+    std::vector<std::string> states;  // states[i]: before moves[i]
+    std::vector<int> keys;
+    bool won = false;
+    std::int16_t points = 0;  // at the end, when won
+  };
+
+  // Plays way.moves from its move `from` on, from way.states[from]; keeps
+  // what comes before. With must_act, the move `from` has to change the
+  // state's world key, or the way is given up at once.
+  bool replay(Replay& way, std::size_t from, bool must_act = false) {
+    way.states.resize(from + 1);
+    way.keys.resize(from);
+    way.won = false;
+    restore(way.states[from]);
+    for (std::size_t i = from; i < way.moves.size(); ++i) {
+      std::string rule;
+      End end = play(moves_[way.moves[i]], rule);
+      way.keys.push_back(console_.keys());
+      if (end == End::Win) {
+        way.moves.resize(i + 1);
+        way.won = true;
+        way.points = engine_.state.points;
+        return true;
+      }
+      if (end != End::None) return false;
+      way.states.push_back(format_->take(engine_));
+      if (must_act && i == from &&
+          format_->world_key(way.states[i + 1]) == format_->world_key(way.states[i])) {
+        return false;
+      }
+    }
+    return false;
+  }
+
+  // A way that differs from best from the move `from` on, played from
+  // there: taken when it wins in fewer moves with no fewer points.
+  bool improves(Replay& best, std::vector<std::uint32_t> moves, std::size_t from,
+                bool must_act = false) {
+    Replay way;
+    way.moves = std::move(moves);
+    way.states.assign(best.states.begin(), best.states.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    way.keys.assign(best.keys.begin(), best.keys.begin() + static_cast<std::ptrdiff_t>(from));
+    if (!replay(way, from, must_act) || way.moves.size() >= best.moves.size() ||
+        way.points < best.points) {
+      return false;
+    }
+    best = std::move(way);
+    return true;
+  }
+
+  // Moves from..from+length left out.
+  static std::vector<std::uint32_t> without(const std::vector<std::uint32_t>& moves,
+                                            std::size_t from, std::size_t length) {
+    std::vector<std::uint32_t> rest(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(from));
+    rest.insert(rest.end(), moves.begin() + static_cast<std::ptrdiff_t>(from + length), moves.end());
+    return rest;
+  }
+
+  // Leaves out the moves between two states of the same key, the longest
+  // such loop first.
+  bool cut_loop(Replay& best) {
+    std::unordered_map<std::string, std::size_t, KeyHash> first;
+    std::vector<std::pair<std::size_t, std::size_t>> loops;
+    for (std::size_t i = 0; i < best.states.size(); ++i) {
+      auto [at, added] = first.try_emplace(format_->key(best.states[i]), i);
+      if (!added) loops.emplace_back(at->second, i);
+    }
+    std::sort(loops.begin(), loops.end(), [](const auto& a, const auto& b) {
+      return a.second - a.first > b.second - b.first;
+    });
+    for (auto [from, to] : loops) {
+      if (improves(best, without(best.moves, from, to - from), from)) return true;
+    }
+    return false;
+  }
+
+  // Leaves out a run of up to MAX_CUT moves, from the end backwards; where
+  // leaving out two or more brings the player somewhere too soon, a WAIT
+  // in their place (five ticks of the clock in one move) may not.
+  bool cut_run(Replay& best, std::size_t from = 0) {
+    constexpr std::size_t MAX_CUT = 6;
+    for (std::size_t at = best.moves.size(); at-- > from;) {
+      for (std::size_t length = 1; length <= MAX_CUT && at + length < best.moves.size(); ++length) {
+        std::vector<std::uint32_t> cut = without(best.moves, at, length);
+        if (improves(best, cut, at)) return true;
+        if (length < 2 || !wait_) continue;
+        cut.insert(cut.begin() + static_cast<std::ptrdiff_t>(at), *wait_);
+        if (improves(best, std::move(cut), at)) return true;
+      }
+    }
+    return false;
+  }
+
+  // Plays a move that does not change the room earlier, where it first
+  // acts, and then leaves out what that makes needless.
+  bool move_earlier(Replay& best) {
+    for (std::size_t j = 1; j + 1 < best.moves.size(); ++j) {
+      if (SnapshotFormat::room(best.states[j]) != SnapshotFormat::room(best.states[j + 1])) continue;
+      for (std::size_t i = 0; i < j; ++i) {
+        std::vector<std::uint32_t> moved = without(best.moves, j, 1);
+        moved.insert(moved.begin() + static_cast<std::ptrdiff_t>(i), best.moves[j]);
+        Replay way = best;
+        way.moves = std::move(moved);
+        if (!replay(way, i, true)) continue;
+        if (way.moves.size() < best.moves.size() && way.points >= best.points) {
+          best = std::move(way);
+          return true;
+        }
+        if (way.moves.size() > best.moves.size() || way.points < best.points) break;
+        if (cut_loop(way) || cut_run(way, i)) {
+          best = std::move(way);
+          return true;
+        }
+        break;  // only where it first acts
+      }
+    }
+    return false;
+  }
+
+  // Shortens the novelty search's win: every way tried is played again in
+  // full from the search's first state, so a way kept wins as the real game
+  // plays it, the clock and the random draws included.
+  void shorten() {
+    Replay best;
+    for (const std::string& command : result_.win.commands) best.moves.push_back(move_of(command));
+    best.states.push_back(base_);
+    wait_ = wait_move();
+    if (!replay(best, 0)) return;
+    while (cut_loop(best) || cut_run(best) || move_earlier(best)) {
+    }
+    result_.win.commands.clear();
+    result_.win.keys = best.keys;
+    for (std::uint32_t m : best.moves) result_.win.commands.push_back(moves_[m].typed);
+  }
+
+  std::optional<std::uint32_t> wait_move() const {
+    for (std::uint32_t m = 0; m < moves_.size(); ++m) {
+      if (moves_[m].normalized == "WAIT") return m;
+    }
+    return std::nullopt;
+  }
+
+  std::uint32_t move_of(const std::string& typed) const {
+    for (std::uint32_t m = 0; m < moves_.size(); ++m) {
+      if (moves_[m].typed == typed) return m;
+    }
+    throw std::logic_error("a move of the solver's win is not among its moves: " + typed);
   }
 
   // One width of one stage. The state that scored, and the way to it added
@@ -595,6 +752,7 @@ class Search {
   std::vector<EndEdge> wins_;
   std::vector<EndEdge> deaths_;
   std::vector<EndEdge> stuck_;
+  std::optional<std::uint32_t> wait_;  // the move WAIT, when it is one
 };
 
 }  // namespace

@@ -78,6 +78,8 @@ struct Result {
   std::string startup_end;  // why it did, when it did
   bool won = false;
   Line win;
+  // The length of the novelty search's win as found, before it was shortened.
+  std::size_t found_moves = 0;
   int startup_keys = 0;  // pauses of the opening, before the first command
   std::size_t from_commands = 0;  // of the win, those given by Options::from
   std::vector<DeadEnd> dead_ends;
