@@ -2,6 +2,7 @@
 // loaders, and the start-up script that runs once without being stored.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -125,6 +126,19 @@ struct ScriptSource {
 // table forget the file it was read from.
 class ScriptLines {
  public:
+  ScriptLines() = default;
+  ScriptLines(const ScriptLines&) = default;
+  // Lines put in place of others are new to whatever was worked out from
+  // the old ones, whatever revision they came with: the revision only grows.
+  ScriptLines& operator=(const ScriptLines& other) {
+    if (this == &other) return *this;
+    lines_ = other.lines_;
+    source_ = other.source_;
+    revision_ = std::max(revision_, other.revision_) + 1;
+    return *this;
+  }
+  ~ScriptLines() = default;
+
   ScriptLine& operator[](std::size_t i) {
     source_.reset();
     ++revision_;

@@ -68,6 +68,23 @@ TEST_F(RuleScan, ShedWithLook) {
   EXPECT_EQ(w.engine.fired_rules, 1);
 }
 
+// A table put in place of another of as many lines, made by as many
+// changes, is scanned as its own lines say: what was worked out from the old
+// lines is not used for the new.
+TEST_F(RuleScan, ATableAssignedOverAnotherIsScannedAsItsOwn) {
+  ScriptTable shed;
+  ScriptTable wave;
+  set_script(shed, {"ROOM", "?CPI \"OPEN SHED\"", "*PRI \"Shed.\"", "."});
+  set_script(wave, {"ROOM", "?CPI \"WAVE\"", "*PRI \"Wave.\"", "."});
+  ASSERT_EQ(shed.lines.revision(), wave.lines.revision());
+  w.engine.room_script = shed;
+  evaluate_rules(w.engine, "OPEN SHED", ROOM_SCRIPT);
+  EXPECT_EQ(take_output(w.console, seen), "Shed.\n");
+  w.engine.room_script = wave;
+  evaluate_rules(w.engine, "WAVE", ROOM_SCRIPT);
+  EXPECT_EQ(take_output(w.console, seen), "Wave.\n");
+}
+
 TEST_F(RuleScan, ElsePlacement) {
   const std::vector<std::string> shut = {"?TPS SHEDOPEN 1",
                                          "ELSE",

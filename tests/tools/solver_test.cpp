@@ -58,6 +58,26 @@ TEST(Solver, FindsTheShortestWinTheDeadEndTheDeathAndTheRuleThatCannotFire) {
   EXPECT_EQ(solve::walkthrough_text(result), "N\nGET KEY\nS\nE\nOPEN GATE\n\n");
 }
 
+// The threads expand states in batches and the search takes their turns in
+// order, so that the report is the same whatever their number: on the
+// school world, with its timetables, random draws and room changes, a
+// bounded search and the novelty stages after it.
+TEST(Solver, TheReportIsTheSameForAnyNumberOfThreads) {
+  auto world = tools::WorldFolder::read(KADRUNE_SCHOOL_SOURCES, ScrambleKey());
+  ASSERT_TRUE(world.ok());
+  solve::Options options;
+  options.max_states = 600;
+  options.max_depth = 14;
+  options.jobs = 1;
+  const std::string one = without_summary(solve::format_report(solve::solve(**world, options), "s"));
+  for (std::size_t jobs : {2U, 5U}) {
+    options.jobs = jobs;
+    EXPECT_EQ(without_summary(solve::format_report(solve::solve(**world, options), "s")), one)
+        << jobs << " threads";
+  }
+  EXPECT_NE(one.find("never fired: "), std::string::npos);
+}
+
 // Bounded to fewer states than the exhaustive search needs, the solver
 // finds the win by the novelty search from the start, says so, and reports
 // dead ends and deaths of the exhaustive part only: a bounded search names

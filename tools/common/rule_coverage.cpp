@@ -14,8 +14,12 @@ namespace kadrune::tools {
 void FiredLines::line_fired(const ScriptTable& table, std::int16_t index) {
   const std::string general(catalogue_entry(DataFileKind::GeneralScript).name);
   const std::string& file = &table == &engine_.general_script ? general : engine_.room_file_name;
-  // Rules fire in runs of one file: the folder is searched for its name
-  // only when the file changes.
+  mark(file, index);
+}
+
+// Rules fire in runs of one file: the folder is searched for its name only
+// when the file changes.
+void FiredLines::mark(const std::string& file, int index) {
   if (last_lines_ == nullptr || file != last_file_) {
     last_file_ = file;
     last_lines_ = &fired_[upper_cased(world_.name_in_folder(file))];

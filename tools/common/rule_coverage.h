@@ -22,6 +22,9 @@ class FiredLines : public RuleObserver {
  public:
   FiredLines(const Engine& engine, const WorldFolder& world) : engine_(engine), world_(world) {}
   void line_fired(const ScriptTable& table, std::int16_t index) override;
+  // A line of the file (named as the engine names it) fired elsewhere: on
+  // another engine that plays the same world.
+  void mark(const std::string& file, int index);
   // The index is the line's place in the table the file was loaded into.
   bool fired(const std::string& file, int index) const;
   // Only the lines that fire count: the scan may pass over the others.

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   namespace solve = kadrune::solve;
   constexpr kadrune::tools::ToolOption OPTIONS[] = {{"--max-states", true},  {"--max-depth", true},
                                                     {"--moves", true},       {"--from", true},
-                                                    {"--walkthrough", true}, {"--exact-time"}};
+                                                    {"--walkthrough", true}, {"--exact-time"},
+                                                    {"--jobs", true}};
   auto command_line = kadrune::tools::read_tool_command_line(argc, argv, OPTIONS);
   if (!command_line) return usage_error(command_line.reason());
   if (kadrune::tools::answered_help_or_version(*command_line, "kadrune-solve", USAGE,
@@ -108,6 +109,12 @@ int main(int argc, char** argv) {
                            kadrune::quoted_argument(value));
       }
       options.max_depth = static_cast<int>(count);
+    } else if (arg == "--jobs") {
+      if (!read_count(value, 64, count)) {
+        return usage_error("--jobs takes a number from 1 to 64, not " +
+                           kadrune::quoted_argument(value));
+      }
+      options.jobs = static_cast<std::size_t>(count);
     } else if (arg == "--moves") {
       moves_file = value;
     } else if (arg == "--from") {

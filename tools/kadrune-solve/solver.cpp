@@ -1,12 +1,14 @@
 #include "solver.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,90 +21,12 @@
 #include "shell/turn_loop.h"
 #include "world/text_field.h"
 #include "novelty.h"
+#include "player.h"
 #include "script_survey.h"
 
 namespace kadrune::solve {
 
 namespace {
-
-// Types the one command of a turn, answers every pause at once, shows
-// nothing and gives no answer to a question: a turn that asks one ends there.
-class SolverConsole : public Console {
- public:
-  void give(const std::string& command) {
-    command_ = command;
-    keys_ = 0;
-    starved_ = false;
-  }
-  void write(std::string_view) override {}
-  std::optional<std::string> read_command(std::size_t max_length) override {
-    if (!command_) {
-      starved_ = true;
-      return std::nullopt;
-    }
-    std::string line = command_->substr(0, max_length);
-    command_.reset();
-    return line;
-  }
-  std::optional<std::string> read_line(std::size_t) override {
-    starved_ = true;
-    return std::nullopt;
-  }
-  std::optional<unsigned char> read_key() override {
-    ++keys_;
-    return '\n';
-  }
-  void warn(std::string_view message) override { notes_.append(message); }
-
-  int keys() const { return keys_; }
-  bool starved() const { return starved_; }
-  const std::string& notes() const { return notes_; }
-
- private:
-  std::optional<std::string> command_;
-  int keys_ = 0;
-  bool starved_ = false;
-  std::string notes_;
-};
-
-// Keeps the coverage of the rules and the last action line run: the one
-// that ended the game when a turn ends it.
-class SolverObserver : public RuleObserver {
- public:
-  explicit SolverObserver(tools::FiredLines& fired) : fired_(fired) {}
-  void line_fired(const ScriptTable& table, std::int16_t index) override {
-    fired_.line_fired(table, index);
-  }
-  void action_run(const ScriptTable& table, std::int16_t index) override {
-    last_table_ = &table;
-    last_index_ = index;
-  }
-  // Lines that fire and actions that run are all it needs.
-  bool watches_every_line() const override { return false; }
-  void forget() { last_table_ = nullptr; }
-  const ScriptTable* last_table() const { return last_table_; }
-  std::int16_t last_index() const { return last_index_; }
-
- private:
-  tools::FiredLines& fired_;
-  const ScriptTable* last_table_ = nullptr;
-  std::int16_t last_index_ = 0;
-};
-
-// The code that ends the game on this action line, as run_action finds it:
-// the first code of the catalogue's order in the line that does not let the
-// search go on. Empty when the line does not end the game.
-std::string_view ending_code(std::string_view stored) {
-  std::string_view text = stored.substr(stored.empty() || stored[0] != '*' ? 0 : 1);
-  text = text.substr(0, text.find('\r'));
-  text = text.substr(0, text.find('\n'));
-  for (const ActionCodeInfo& info : action_catalogue()) {
-    if (text.find(info.code) == std::string_view::npos) continue;
-    if (info.flow == ActionFlow::GoesOn) continue;
-    return info.flow == ActionFlow::EndsGame ? info.code : std::string_view{};
-  }
-  return {};
-}
 
 // What the built-in commands do with a line, as far as the line decides it:
 // two lines with the same profile are treated alike by them in every state.
@@ -128,8 +52,6 @@ std::string builtin_profile(const std::string& line, const std::set<std::string>
   return profile;
 }
 
-enum class End : std::uint8_t { None, Win, Death, Stuck };
-
 struct Node {
   std::uint32_t parent = 0;
   std::uint32_t move = 0;
@@ -154,50 +76,46 @@ struct KeyHash {
 class Search {
  public:
   Search(tools::WorldFolder& world, const Options& options)
-      : world_(world),
-        options_(options),
-        saves_(std::filesystem::temp_directory_path()),
-        engine_(console_, world, saves_, EngineOptions{world.key(), std::nullopt, 0}),
-        fired_(engine_, world),
-        observer_(fired_),
-        scripts_(world, world.key()) {
-    engine_.rule_observer = &observer_;
+      : world_(world), options_(options) {
+    players_.push_back(std::make_unique<Player>(world));
+    fired_.emplace(engine(), world);
   }
 
   Result run() {
     auto started_at = std::chrono::steady_clock::now();
     ScriptSurvey survey = survey_scripts(world_);
     try {
-      start_up(engine_);
+      start_up(engine());
     } catch (const GameOver&) {
       result_.startup_end = "the game ends at start-up";
     } catch (const StartupError& error) {
       result_.startup_end = error.what();
     }
+    note(main().take_notes());
     if (!result_.startup_end.empty()) {
-      result_.notes = console_.notes();
+      result_.notes = notes_;
       return std::move(result_);
     }
-    result_.startup_keys = console_.keys();
+    result_.startup_keys = main().keys();
     for (const std::string& command : options_.from) {
-      console_.give(command);
-      try {
-        play_turn(engine_);
-      } catch (const GameOver&) {
+      Turn turn;
+      if (main().play(command, turn) != End::None) {
+        record(turn);
         result_.startup_end = "the game ends at \"" + command + "\", command " +
                               std::to_string(prefix_.commands.size() + 1) + " of the start given";
-        result_.notes = console_.notes();
+        result_.notes = notes_;
         return std::move(result_);
       }
+      record(turn);
       prefix_.commands.push_back(command);
-      prefix_.keys.push_back(console_.keys());
+      prefix_.keys.push_back(turn.keys);
     }
     result_.started = true;
 
-    MoveList gathered = gather_moves(engine_, survey, options_.move_changes);
+    MoveList gathered = gather_moves(engine(), survey, options_.move_changes);
     moves_ = std::move(gathered.moves);
-    for (std::int16_t i = 0; i < engine_.items.item_count; ++i) {
-      item_names_.emplace(field_text(engine_.items.records[static_cast<std::size_t>(i)].name));
+    for (std::int16_t i = 0; i < engine().items.item_count; ++i) {
+      item_names_.emplace(field_text(engine().items.records[static_cast<std::size_t>(i)].name));
     }
     result_.moves = moves_.size();
     result_.readable = key_fields(survey);
@@ -208,8 +126,8 @@ class Search {
       result_.key.random = false;
       // The timetables are the clock's hands: without the clock, where a
       // person on a timetable is counts only as far as the rules ask.
-      for (std::int16_t i = 0; i < engine_.persons.person_count; ++i) {
-        const PersonRecord& person = engine_.persons.records[static_cast<std::size_t>(i)];
+      for (std::int16_t i = 0; i < engine().persons.person_count; ++i) {
+        const PersonRecord& person = engine().persons.records[static_cast<std::size_t>(i)];
         if (person.stop_count <= 0) continue;
         result_.key.person_rooms[static_cast<std::size_t>(i)] =
             survey.persons_at_numbers.count(std::string(field_text(person.name))) != 0;
@@ -225,19 +143,19 @@ class Search {
     if (!result_.won && result_.bounded) {
       explore_novel();
     }
-    result_.never_fired = tools::list_never_fired(world_, fired_);
-    result_.notes = gathered.notes + console_.notes();
+    result_.never_fired = tools::list_never_fired(world_, *fired_);
+    result_.notes = gathered.notes + notes_;
     result_.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at).count();
     return std::move(result_);
   }
 
  private:
-  KeyFields key_fields(const ScriptSurvey& survey) const {
+  KeyFields key_fields(const ScriptSurvey& survey) {
     bool timetables = false;
     bool random_stops = false;
-    for (std::int16_t i = 0; i < engine_.persons.person_count; ++i) {
-      const PersonRecord& person = engine_.persons.records[static_cast<std::size_t>(i)];
+    for (std::int16_t i = 0; i < engine().persons.person_count; ++i) {
+      const PersonRecord& person = engine().persons.records[static_cast<std::size_t>(i)];
       if (person.stop_count > 0) timetables = true;
       for (std::int16_t s = 0; s < person.stop_count && s < static_cast<std::int16_t>(MAX_STOPS);
            ++s) {
@@ -245,7 +163,7 @@ class Search {
       }
     }
     KeyFields key;
-    key.person_rooms.assign(static_cast<std::size_t>(engine_.persons.person_count), true);
+    key.person_rooms.assign(static_cast<std::size_t>(engine().persons.person_count), true);
     key.clock = survey.tests_time || survey.draws_at_random || timetables;
     key.moves = random_stops;
     key.random = survey.draws_at_random;
@@ -279,109 +197,181 @@ class Search {
     return moves_by_room_.emplace(room, std::move(chosen)).first->second;
   }
 
-  void restore(const std::string& snapshot) {
-    if (Status restored = format_->restore(engine_, snapshot, scripts_); !restored) {
-      throw std::logic_error("a snapshot of the solver does not restore: " + restored.reason());
+  Player& main() { return *players_.front(); }
+  Engine& engine() { return main().engine(); }
+
+  // A note for the author, once however often it is given.
+  void note(const std::string& notes) {
+    std::size_t at = 0;
+    while (at < notes.size()) {
+      std::size_t end = notes.find('\n', at);
+      end = end == std::string::npos ? notes.size() : end + 1;
+      std::string line = notes.substr(at, end - at);
+      if (noted_.insert(line).second) notes_ += line;
+      at = end;
     }
   }
-
-  std::string rule_at(const ScriptTable& table, std::int16_t index) {
-    std::string file = &table == &engine_.general_script
-                           ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
-                           : engine_.room_file_name;
-    file = world_.name_in_folder(file);
-    auto lines = file_lines_.find(file);
-    if (lines == file_lines_.end()) {
-      lines = file_lines_
-                  .emplace(file, world_.lines(file, catalogue_entry(DataFileKind::RoomScript).read_size))
-                  .first;
-    }
-    int number = index + 1;
-    if (index >= 0 && static_cast<std::size_t>(index) < lines->second.size()) {
-      number = lines->second[static_cast<std::size_t>(index)].number;
-    }
-    return file + ":" + std::to_string(number);
-  }
-
-  // How the turn that just ended the game ended it: by the last action line
-  // run, when that line ends the game, else waiting for an answer.
-  End ending(std::string& rule) {
-    const ScriptTable* table = observer_.last_table();
-    if (console_.starved() || table == nullptr) return End::Stuck;
-    std::int16_t index = observer_.last_index();
-    std::string_view code = ending_code(table->lines[static_cast<std::size_t>(index)].text());
-    if (code.empty()) return End::Stuck;
-    rule = rule_at(*table, index);
-    return code == "STOP" ? End::Win : End::Death;
-  }
-
-  // Plays one move from the state the engine is in.
-  End play(const Move& move, std::string& rule) {
-    console_.give(move.typed);
-    observer_.forget();
+  // A turn that counts: its fired lines and its notes are kept.
+  void record(const Turn& turn) {
     ++result_.turns;
-    try {
-      play_turn(engine_);
-    } catch (const GameOver&) {
-      End end = ending(rule);
-      // The game may have ended while a room was loading: the next restore
-      // puts the room's script back whole.
-      engine_.room_file_name.clear();
-      return end;
+    const std::string general(catalogue_entry(DataFileKind::GeneralScript).name);
+    for (const FiredLine& line : turn.fired) {
+      // Most lines have fired before: only a new one goes to the coverage.
+      std::vector<bool>& seen = seen_fired_[line.room_file];
+      const auto index = static_cast<std::size_t>(std::max<std::int16_t>(line.index, 0));
+      if (index >= seen.size()) seen.resize(index + 1, false);
+      if (seen[index]) continue;
+      seen[index] = true;
+      fired_->mark(line.room_file.empty() ? general : line.room_file, line.index);
     }
-    return End::None;
+    if (!turn.notes.empty()) note(turn.notes);
+  }
+
+  // Plays one move from the state the main engine is in, and counts it.
+  End play(const Move& move, Turn& turn) {
+    End end = main().play(move.typed, turn);
+    record(turn);
+    return end;
+  }
+  void restore(const std::string& snapshot) { main().restore(*format_, snapshot); }
+
+  // The threads the search runs on: as many as asked, else as many as the
+  // machine has, at most MAX_JOBS.
+  std::size_t jobs() const {
+    constexpr std::size_t MAX_JOBS = 8;
+    if (options_.jobs > 0) return options_.jobs;
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MAX_JOBS);
+  }
+  // How many states are expanded at once: enough to keep every thread busy
+  // for a while, few enough that little is played past a stage's end.
+  std::size_t batch_size() const { return jobs() * 16; }
+
+  // Every move of its list from each snapshot, on all the threads: the
+  // turns of snapshot i are expansions[i], as one thread would have played
+  // them.
+  std::vector<std::vector<Turn>> expand(const std::vector<std::string>& snapshots,
+                                        const std::vector<const std::vector<std::uint32_t>*>& lists) {
+    std::vector<std::vector<Turn>> expansions(snapshots.size());
+    const std::size_t threads = std::min(jobs(), snapshots.size());
+    while (players_.size() < threads) {
+      auto& player = players_.emplace_back(std::make_unique<Player>(world_));
+      start_up(player->engine());
+      player->take_notes();
+    }
+    auto work = [&](std::size_t thread) {
+      for (std::size_t i = thread; i < snapshots.size(); i += threads) {
+        expansions[i] = players_[thread]->expand(*format_, snapshots[i], *lists[i], moves_);
+        // What the search needs of each state after, worked out here too.
+        for (Turn& turn : expansions[i]) {
+          if (turn.end != End::None) continue;
+          turn.points = SnapshotFormat::points(turn.after);
+          turn.key = format_->key(turn.after);
+          turn.packed_key = pack(turn.key, base_key_);
+          turn.packed_after = pack(turn.after, base_);
+          std::string().swap(turn.after);
+        }
+      }
+    };
+    if (threads <= 1) {
+      work(0);
+      return expansions;
+    }
+    std::vector<std::exception_ptr> failures(threads);
+    std::vector<std::thread> running;
+    for (std::size_t t = 1; t < threads; ++t) {
+      running.emplace_back([&, t] {
+        try {
+          work(t);
+        } catch (...) {
+          failures[t] = std::current_exception();
+        }
+      });
+    }
+    try {
+      work(0);
+    } catch (...) {
+      failures[0] = std::current_exception();
+    }
+    for (std::thread& thread : running) thread.join();
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+    return expansions;
+  }
+
+  // The snapshots and move lists of the nodes [from, to) of a search, their
+  // stored snapshots let go.
+  void prepare(std::vector<std::string>& packed, std::size_t from, std::size_t to,
+               std::vector<std::string>& snapshots,
+               std::vector<const std::vector<std::uint32_t>*>& lists) {
+    for (std::size_t n = from; n < to; ++n) {
+      snapshots.push_back(unpack(packed[n], base_));
+      std::string().swap(packed[n]);
+      lists.push_back(&moves_in(SnapshotFormat::room(snapshots.back())));
+    }
   }
 
   void explore() {
-    base_ = format_->take(engine_);
+    base_ = format_->take(engine());
     base_key_ = format_->key(base_);
     nodes_.push_back(Node{});
     packed_.push_back(pack(base_, base_));
     successors_.emplace_back();
     index_.emplace(pack(base_key_, base_key_), 0);
     bool full = false;
-    for (std::size_t head = 0; head < nodes_.size() && !full; ++head) {
-      if (nodes_[head].depth >= options_.max_depth) {
-        result_.bounded = true;
-        continue;
+    for (std::size_t first = 0; first < nodes_.size() && !full;) {
+      // The next nodes in order, expanded at once; taken in order after.
+      const std::size_t last = std::min(nodes_.size(), first + batch_size());
+      std::vector<std::size_t> heads;
+      std::vector<std::string> snapshots;
+      std::vector<const std::vector<std::uint32_t>*> lists;
+      for (std::size_t head = first; head < last; ++head) {
+        if (nodes_[head].depth >= options_.max_depth) continue;
+        heads.push_back(head);
+        prepare(packed_, head, head + 1, snapshots, lists);
       }
-      const std::string snapshot = unpack(packed_[head], base_);
-      std::string().swap(packed_[head]);
-      for (std::uint32_t m : moves_in(SnapshotFormat::room(snapshot))) {
-        restore(snapshot);
-        std::string rule;
-        End end = play(moves_[m], rule);
-        if (end != End::None) {
-          EndEdge edge{static_cast<std::uint32_t>(head), m, console_.keys(), rule};
-          (end == End::Win ? wins_ : end == End::Death ? deaths_ : stuck_).push_back(edge);
+      std::vector<std::vector<Turn>> expansions = expand(snapshots, lists);
+      std::size_t next = 0;
+      for (std::size_t head = first; head < last && !full; ++head) {
+        if (nodes_[head].depth >= options_.max_depth) {
+          result_.bounded = true;
           continue;
         }
-        std::string child = format_->take(engine_);
-        auto [found, added] =
-            index_.try_emplace(pack(format_->key(child), base_key_), nodes_.size());
-        if (added) {
-          if (nodes_.size() >= options_.max_states) {
-            index_.erase(found);
-            result_.bounded = true;
-            full = true;
-            break;
+        for (Turn& turn : expansions[next++]) {
+          record(turn);
+          if (turn.end != End::None) {
+            EndEdge edge{static_cast<std::uint32_t>(head), turn.move, turn.keys, turn.rule};
+            (turn.end == End::Win ? wins_ : turn.end == End::Death ? deaths_ : stuck_)
+                .push_back(edge);
+            continue;
           }
-          Node node;
-          node.parent = static_cast<std::uint32_t>(head);
-          node.move = m;
-          node.depth = static_cast<std::uint16_t>(nodes_[head].depth + 1);
-          node.keys = static_cast<std::uint16_t>(console_.keys());
-          nodes_.push_back(node);
-          packed_.push_back(pack(child, base_));
-          successors_.emplace_back();
-          result_.depth = std::max(result_.depth, static_cast<int>(node.depth));
+          auto [found, added] =
+              index_.try_emplace(std::move(turn.packed_key), nodes_.size());
+          if (added) {
+            if (nodes_.size() >= options_.max_states) {
+              index_.erase(found);
+              result_.bounded = true;
+              full = true;
+              break;
+            }
+            Node node;
+            node.parent = static_cast<std::uint32_t>(head);
+            node.move = turn.move;
+            node.depth = static_cast<std::uint16_t>(nodes_[head].depth + 1);
+            node.keys = static_cast<std::uint16_t>(turn.keys);
+            nodes_.push_back(node);
+            packed_.push_back(std::move(turn.packed_after));
+            successors_.emplace_back();
+            result_.depth = std::max(result_.depth, static_cast<int>(node.depth));
+          }
+          successors_[head].push_back(found->second);
         }
-        successors_[head].push_back(found->second);
+        if (!full) {
+          nodes_[head].expanded = true;
+          ++result_.expanded;
+        }
       }
-      if (!full) {
-        nodes_[head].expanded = true;
-        ++result_.expanded;
-      }
+      first = last;
     }
     result_.states = nodes_.size();
   }
@@ -431,17 +421,17 @@ class Search {
     way.won = false;
     restore(way.states[from]);
     for (std::size_t i = from; i < way.moves.size(); ++i) {
-      std::string rule;
-      End end = play(moves_[way.moves[i]], rule);
-      way.keys.push_back(console_.keys());
+      Turn turn;
+      End end = play(moves_[way.moves[i]], turn);
+      way.keys.push_back(turn.keys);
       if (end == End::Win) {
         way.moves.resize(i + 1);
         way.won = true;
-        way.points = engine_.state.points;
+        way.points = engine().state.points;
         return true;
       }
       if (end != End::None) return false;
-      way.states.push_back(format_->take(engine_));
+      way.states.push_back(format_->take(engine()));
       if (must_act && i == from &&
           format_->world_key(way.states[i + 1]) == format_->world_key(way.states[i])) {
         return false;
@@ -587,50 +577,59 @@ class Search {
       way.commands.insert(way.commands.end(), tail.commands.begin(), tail.commands.end());
       way.keys.insert(way.keys.end(), tail.keys.begin(), tail.keys.end());
     };
-    for (std::size_t head = 0; head < nodes.size() && !scored && !result_.won; ++head) {
-      if (depth_before + nodes[head].depth >= options_.max_depth) {
-        search.bounded = true;
-        continue;
+    bool stopped = false;
+    for (std::size_t first = 0; first < nodes.size() && !stopped;) {
+      const std::size_t last = std::min(nodes.size(), first + batch_size());
+      std::vector<std::string> snapshots;
+      std::vector<const std::vector<std::uint32_t>*> lists;
+      for (std::size_t head = first; head < last; ++head) {
+        if (depth_before + nodes[head].depth >= options_.max_depth) continue;
+        prepare(packed, head, head + 1, snapshots, lists);
       }
-      const std::string snapshot = unpack(packed[head], base_);
-      std::string().swap(packed[head]);
-      for (std::uint32_t m : moves_in(SnapshotFormat::room(snapshot))) {
-        restore(snapshot);
-        std::string rule;
-        End end = play(moves_[m], rule);
-        if (end == End::Win) {
-          extend(static_cast<std::uint32_t>(head), m, console_.keys());
-          result_.won = true;
-          result_.win = way;
-          result_.from_commands = prefix_.commands.size();
-          search.won = true;
-          break;
-        }
-        if (end != End::None) continue;
-        std::string child = format_->take(engine_);
-        if (SnapshotFormat::points(child) > points) {
-          extend(static_cast<std::uint32_t>(head), m, console_.keys());
-          scored = std::move(child);
-          break;
-        }
-        std::string key = format_->key(child);
-        // A state met before in this stage has no new atom.
-        if (!met.insert(pack(key, base_key_)).second || !novelty.admit(key)) continue;
-        if (states >= options_.max_states) {
+      std::vector<std::vector<Turn>> expansions = expand(snapshots, lists);
+      std::size_t next = 0;
+      for (std::size_t head = first; head < last && !stopped; ++head) {
+        if (depth_before + nodes[head].depth >= options_.max_depth) {
           search.bounded = true;
-          break;
+          continue;
         }
-        ++states;
-        Node node;
-        node.parent = static_cast<std::uint32_t>(head);
-        node.move = m;
-        node.depth = static_cast<std::uint16_t>(nodes[head].depth + 1);
-        node.keys = static_cast<std::uint16_t>(console_.keys());
-        nodes.push_back(node);
-        packed.push_back(pack(child, base_));
-        search.depth = std::max(search.depth, depth_before + static_cast<int>(node.depth));
+        for (Turn& turn : expansions[next++]) {
+          record(turn);
+          if (turn.end == End::Win) {
+            extend(static_cast<std::uint32_t>(head), turn.move, turn.keys);
+            result_.won = true;
+            result_.win = way;
+            result_.from_commands = prefix_.commands.size();
+            search.won = true;
+            stopped = true;
+            break;
+          }
+          if (turn.end != End::None) continue;
+          if (turn.points > points) {
+            extend(static_cast<std::uint32_t>(head), turn.move, turn.keys);
+            scored = unpack(turn.packed_after, base_);
+            stopped = true;
+            break;
+          }
+          // A state met before in this stage has no new atom.
+          if (!met.insert(std::move(turn.packed_key)).second || !novelty.admit(turn.key)) continue;
+          if (states >= options_.max_states) {
+            search.bounded = true;
+            stopped = true;
+            break;
+          }
+          ++states;
+          Node node;
+          node.parent = static_cast<std::uint32_t>(head);
+          node.move = turn.move;
+          node.depth = static_cast<std::uint16_t>(nodes[head].depth + 1);
+          node.keys = static_cast<std::uint16_t>(turn.keys);
+          nodes.push_back(node);
+          packed.push_back(std::move(turn.packed_after));
+          search.depth = std::max(search.depth, depth_before + static_cast<int>(node.depth));
+        }
       }
-      if (search.bounded && states >= options_.max_states) break;
+      first = last;
     }
     search.states = nodes.size();
     search.turns = result_.turns - turns_before;
@@ -728,11 +727,15 @@ class Search {
 
   tools::WorldFolder& world_;
   Options options_;
-  SolverConsole console_;
-  DiskSaveFiles saves_;
-  Engine engine_;
-  tools::FiredLines fired_;
-  SolverObserver observer_;
+  // The first plays start-up, the opening commands and the shortening;
+  // all of them expand states.
+  std::vector<std::unique_ptr<Player>> players_;
+  std::optional<tools::FiredLines> fired_;
+  // The lines marked fired so far, by the room file as the engine names it
+  // (empty for the general script).
+  std::unordered_map<std::string, std::vector<bool>> seen_fired_;
+  std::string notes_;
+  std::set<std::string> noted_;
   Result result_;
   ScriptSurvey survey_;
   std::vector<Move> moves_;
@@ -740,8 +743,6 @@ class Search {
   Line prefix_;
   std::optional<SnapshotFormat> format_;
   std::map<std::int16_t, std::vector<std::uint32_t>> moves_by_room_;
-  RoomScripts scripts_;
-  std::map<std::string, std::vector<tools::WorldLine>> file_lines_;
 
   std::string base_;
   std::string base_key_;

@@ -36,6 +36,9 @@ struct Options {
   // wherever the world can read them. Without it they are left out.
   bool exact_time = false;
   MoveChanges move_changes;
+  // The threads that play the turns; 0 for as many as the machine has, up
+  // to 8. The result is the same for any number.
+  std::size_t jobs = 0;
   // Played first: the search starts from the state they lead to, and every
   // way it reports begins with them.
   std::vector<std::string> from;

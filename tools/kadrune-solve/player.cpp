@@ -1,0 +1,144 @@
+#include "player.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "datafiles/data_catalogue.h"
+#include "script/actions.h"
+#include "shell/turn_loop.h"
+
+namespace kadrune::solve {
+
+namespace {
+
+// The code that ends the game on this action line, as run_action finds it:
+// the first code of the catalogue's order in the line that does not let the
+// search go on. Empty when the line does not end the game.
+std::string_view ending_code(std::string_view stored) {
+  std::string_view text = stored.substr(stored.empty() || stored[0] != '*' ? 0 : 1);
+  text = text.substr(0, text.find('\r'));
+  text = text.substr(0, text.find('\n'));
+  for (const ActionCodeInfo& info : action_catalogue()) {
+    if (text.find(info.code) == std::string_view::npos) continue;
+    if (info.flow == ActionFlow::GoesOn) continue;
+    return info.flow == ActionFlow::EndsGame ? info.code : std::string_view{};
+  }
+  return {};
+}
+
+}  // namespace
+
+void Player::TypingConsole::give(const std::string& command) {
+  command_ = command;
+  keys_ = 0;
+  starved_ = false;
+}
+
+std::optional<std::string> Player::TypingConsole::read_command(std::size_t max_length) {
+  if (!command_) {
+    starved_ = true;
+    return std::nullopt;
+  }
+  std::string line = command_->substr(0, max_length);
+  command_.reset();
+  return line;
+}
+
+std::optional<std::string> Player::TypingConsole::read_line(std::size_t) {
+  starved_ = true;
+  return std::nullopt;
+}
+
+std::optional<unsigned char> Player::TypingConsole::read_key() {
+  ++keys_;
+  return '\n';
+}
+
+void Player::Observer::line_fired(const ScriptTable& table, std::int16_t index) {
+  if (fired_ == nullptr) return;
+  fired_->push_back(
+      FiredLine{&table == &engine_.general_script ? std::string() : engine_.room_file_name, index});
+}
+
+Player::Player(tools::WorldFolder& world)
+    : world_(world),
+      saves_(std::filesystem::temp_directory_path()),
+      engine_(console_, world, saves_, EngineOptions{world.key(), std::nullopt, 0}),
+      observer_(engine_),
+      scripts_(world, world.key()) {
+  engine_.rule_observer = &observer_;
+}
+
+std::string Player::rule_at(const ScriptTable& table, std::int16_t index) {
+  std::string file = &table == &engine_.general_script
+                         ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
+                         : engine_.room_file_name;
+  file = world_.name_in_folder(file);
+  auto lines = file_lines_.find(file);
+  if (lines == file_lines_.end()) {
+    lines = file_lines_
+                .emplace(file, world_.lines(file, catalogue_entry(DataFileKind::RoomScript).read_size))
+                .first;
+  }
+  int number = index + 1;
+  if (index >= 0 && static_cast<std::size_t>(index) < lines->second.size()) {
+    number = lines->second[static_cast<std::size_t>(index)].number;
+  }
+  return file + ":" + std::to_string(number);
+}
+
+// How the turn that just ended the game ended it: by the last action line
+// run, when that line ends the game, else waiting for an answer.
+End Player::ending(std::string& rule) {
+  const ScriptTable* table = observer_.last_table_;
+  if (console_.starved() || table == nullptr) return End::Stuck;
+  std::int16_t index = observer_.last_index_;
+  std::string_view code = ending_code(table->lines[static_cast<std::size_t>(index)].text());
+  if (code.empty()) return End::Stuck;
+  rule = rule_at(*table, index);
+  return code == "STOP" ? End::Win : End::Death;
+}
+
+End Player::play(const std::string& command, Turn& turn) {
+  console_.give(command);
+  observer_.last_table_ = nullptr;
+  observer_.fired_ = &turn.fired;
+  // Each turn tells the author all it has to say; the search keeps each
+  // note once.
+  engine_.warnings_given.clear();
+  End end = End::None;
+  try {
+    play_turn(engine_);
+  } catch (const GameOver&) {
+    end = ending(turn.rule);
+    // The game may have ended while a room was loading: the next restore
+    // puts the room's script back whole.
+    engine_.room_file_name.clear();
+  }
+  observer_.fired_ = nullptr;
+  turn.end = end;
+  turn.keys = console_.keys();
+  turn.notes = take_notes();
+  return end;
+}
+
+void Player::restore(const SnapshotFormat& format, std::string_view snapshot) {
+  if (Status restored = format.restore(engine_, snapshot, scripts_); !restored) {
+    throw std::logic_error("a snapshot of the solver does not restore: " + restored.reason());
+  }
+}
+
+std::vector<Turn> Player::expand(const SnapshotFormat& format, std::string_view snapshot,
+                                 const std::vector<std::uint32_t>& moves,
+                                 const std::vector<Move>& all) {
+  std::vector<Turn> turns(moves.size());
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    restore(format, snapshot);
+    Turn& turn = turns[i];
+    turn.move = moves[i];
+    if (play(all[moves[i]].typed, turn) == End::None) turn.after = format.take(engine_);
+  }
+  return turns;
+}
+
+}  // namespace kadrune::solve
