@@ -48,17 +48,21 @@ TEST(SolveProgram, ArgumentsAndExitCodes) {
       {{"--max-depth", "3", dir}, 1, "no win found within the bounds\n", ""},
       {{"--fast", dir}, 2, "",
        "kadrune-solve: unknown option '--fast'; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
+       "[--max-depth N] [--exact-time] [--jobs N] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
       {{"--max-states", "0", dir}, 2, "",
        "kadrune-solve: --max-states takes a number from 1 to 100000000, not '0'; usage: "
-       "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--moves FILE] "
+       "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--jobs N] [--moves FILE] "
        "[--from FILE] [--walkthrough FILE] [--] DIR\n"},
       {{"--max-depth"}, 2, "",
        "kadrune-solve: --max-depth needs a value; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
+       "[--max-depth N] [--exact-time] [--jobs N] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
       {{}, 2, "",
        "kadrune-solve: one world folder is needed; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
+       "[--max-depth N] [--exact-time] [--jobs N] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
+      {{"--jobs", "0", dir}, 2, "",
+       "kadrune-solve: --jobs takes a number from 1 to 64, not '0'; usage: kadrune-solve "
+       "[--max-states N] [--max-depth N] [--exact-time] [--jobs N] [--moves FILE] "
+       "[--from FILE] [--walkthrough FILE] [--] DIR\n"},
       {{"--moves", "missing.txt", dir}, 2, "",
        "kadrune-solve: cannot open the moves file missing.txt\n"},
   };

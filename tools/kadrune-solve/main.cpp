@@ -22,7 +22,7 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "usage: kadrune-solve [--max-states N] [--max-depth N] [--exact-time]\n"
+    "usage: kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--jobs N]\n"
     "                     [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"
     "       kadrune-solve -h | --help | -V | --version\n"
     "\n"
@@ -43,14 +43,16 @@ constexpr std::string_view USAGE =
     "and misses no win. When the search ends at a bound without a win, a\n"
     "novelty search from the same point, stage by stage on the points scored,\n"
     "keeps only states that make a flag, a place or a room seen new; its win\n"
-    "need not be the shortest, and dead ends come from the first search only.\n"
+    "need not be the shortest, and dead ends come from the first search only;\n"
+    "it is then shortened by playing shorter ways in full. --jobs N plays on N\n"
+    "threads (as many as the machine has, up to 8); the report is the same.\n"
     "Exit code 0 when a win was found, 1 when none was.\n"
     "\n"
     "The key is KADRUNE_SCRAMBLE_KEY (exactly 24 ASCII letters) when that is\n"
     "set, else the engine's default key.\n";
 
 constexpr std::string_view SYNOPSIS =
-    "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--moves FILE] "
+    "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--jobs N] [--moves FILE] "
     "[--from FILE] [--walkthrough FILE] [--] DIR";
 constexpr int EXIT_NO_WIN = 1;
 constexpr int EXIT_USAGE = 2;
