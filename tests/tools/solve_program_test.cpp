@@ -120,22 +120,17 @@ TEST(SolveProgram, TheSampleGameEndsAsTheHandWrittenWalkthroughDoes) {
   EXPECT_EQ(played.out, read_file(walkthroughs / "win.out"));
 }
 
-// The sample game from the start: the exhaustive search runs out of bounds
-// long before the win, and the novelty search, stage by stage on the points,
-// finds one. The walkthrough it writes plays the real game to its end, with
-// the full score, in no more commands than the hand-written walkthrough
-// types. (Fewer states than the default bound keep the test short; the
-// novelty search's hardest stage keeps 6264.)
+// The sample game from the start, within the default bounds: the
+// exhaustive search runs out of them long before the win, the novelty
+// search, stage by stage on the points, finds one, and its shortening
+// brings it below the hand-written walkthrough's length. The walkthrough it
+// writes plays the real game to its end, with the full score. On one
+// thread the report is the same.
 TEST(SolveProgram, TheSampleGameIsSolvedFromTheStart) {
-#ifdef KADRUNE_SANITIZED
-  GTEST_SKIP() << "a search of the whole sample game takes some 17 minutes under the sanitizers; "
-                  "the fixtures' searches run there instead";
-#endif
   TempFolder here;
   ProgramRun solved = run_program(
       KADRUNE_SOLVE_BINARY,
-      {.arguments = {"--max-states", "7000", "--walkthrough", "win.txt", KADRUNE_SCHOOL_WORLD},
-       .folder = here.path()});
+      {.arguments = {"--walkthrough", "win.txt", KADRUNE_SCHOOL_WORLD}, .folder = here.path()});
   ASSERT_EQ(solved.exit_code, 0) << solved.out << solved.err;
   EXPECT_TRUE(solved.out.starts_with(
       "won in 53 moves (by the novelty search, shortened from 62: a shorter win may exist):\n"
@@ -161,6 +156,13 @@ TEST(SolveProgram, TheSampleGameIsSolvedFromTheStart) {
                                    "Total Points..... : 100\n"
                                    "Current Insanity. : 1\n"))
       << played.out.substr(played.out.size() - std::min<std::size_t>(played.out.size(), 400));
+#ifndef KADRUNE_SANITIZED
+  // Under the sanitizers one thread would take some ten minutes.
+  ProgramRun alone =
+      run_program(KADRUNE_SOLVE_BINARY, {.arguments = {"--jobs", "1", KADRUNE_SCHOOL_WORLD}});
+  auto report = [](const std::string& out) { return out.substr(0, out.rfind("kadrune-solve: ")); };
+  EXPECT_EQ(report(alone.out), report(solved.out));
+#endif
 }
 
 }  // namespace

@@ -237,13 +237,19 @@ std::int16_t SnapshotFormat::points(std::string_view snapshot) {
 
 std::string pack(std::string_view snapshot, std::string_view base) {
   std::string out;
+  out.reserve(64);
   put_varint(out, snapshot.size());
   std::size_t at = 0;
   const std::size_t common = std::min(snapshot.size(), base.size());
   while (at < snapshot.size()) {
     std::size_t same = at;
     // Eight bytes at a time over the long equal runs.
-    while (same + 8 <= common && std::memcmp(snapshot.data() + same, base.data() + same, 8) == 0) {
+    while (same + 8 <= common) {
+      std::uint64_t a = 0;
+      std::uint64_t b = 0;
+      std::memcpy(&a, snapshot.data() + same, 8);
+      std::memcpy(&b, base.data() + same, 8);
+      if (a != b) break;
       same += 8;
     }
     while (same < common && snapshot[same] == base[same]) ++same;

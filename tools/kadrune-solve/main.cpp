@@ -45,7 +45,7 @@ constexpr std::string_view USAGE =
     "keeps only states that make a flag, a place or a room seen new; its win\n"
     "need not be the shortest, and dead ends come from the first search only;\n"
     "it is then shortened by playing shorter ways in full. --jobs N plays on N\n"
-    "threads (as many as the machine has, up to 8); the report is the same.\n"
+    "threads (as many as the machine has, up to 16); the report is the same.\n"
     "Exit code 0 when a win was found, 1 when none was.\n"
     "\n"
     "The key is KADRUNE_SCRAMBLE_KEY (exactly 24 ASCII letters) when that is\n"

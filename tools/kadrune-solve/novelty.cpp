@@ -1,6 +1,7 @@
 #include "novelty.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kadrune::solve {
 
@@ -18,40 +19,72 @@ std::uint32_t Novelty::atom_id(std::size_t at, unsigned value) {
 }
 
 bool Novelty::admit(std::string_view key) {
-  if (first_.empty()) {
+  const bool first = first_.empty();
+  if (first) {
     first_ = std::string(key);
     seen_.assign(key.size(), {});
     varies_.assign(key.size(), false);
   }
   bool novel = false;
-  std::vector<std::uint32_t> atoms;
   const std::size_t size = std::min(key.size(), seen_.size());
-  for (std::size_t at = 0; at < size; ++at) {
-    auto value = static_cast<unsigned char>(key[at]);
-    if (value != static_cast<unsigned char>(first_[at])) varies_[at] = true;
-    const bool bits = at >= bits_at_ && at < bits_at_ + bits_size_;
-    if (bits) {
-      // A room seen is an atom of its own, whatever the other rooms.
-      for (unsigned bit = 0; bit < 8; ++bit) {
-        if (((value >> bit) & 1U) == 0) continue;
-        std::uint64_t& word = seen_[at][0];
-        if ((word >> bit & 1U) == 0) {
-          word |= std::uint64_t{1} << bit;
-          novel = true;
-        }
-        if (width_ > 1) atoms.push_back(atom_id(at, bit));
-      }
-      continue;
-    }
+  auto see = [&](std::size_t at, unsigned value) {
     std::uint64_t& word = seen_[at][value / 64];
     const std::uint64_t mask = std::uint64_t{1} << (value % 64);
     if ((word & mask) == 0) {
       word |= mask;
       novel = true;
     }
-    if (width_ > 1 && varies_[at]) atoms.push_back(atom_id(at, value));
+  };
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(key[at]); };
+  const auto marks = [&](std::size_t at) { return at >= bits_at_ && at < bits_at_ + bits_size_; };
+  // A room seen is an atom of its own, whatever the other rooms.
+  const auto see_byte = [&](std::size_t at) {
+    if (!marks(at)) {
+      see(at, byte(at));
+      return;
+    }
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if (((byte(at) >> bit) & 1U) != 0) see(at, bit);
+    }
+  };
+  if (first) {
+    for (std::size_t at = 0; at < size; ++at) see_byte(at);
   }
-  if (width_ > 1 && admit_pairs(atoms)) novel = true;
+  // Only a byte that differs from the first key's can hold a value not
+  // seen: the first key's were all seen with it. Eight bytes at a time.
+  for (std::size_t at = 0; at < size;) {
+    if (at + 8 <= size) {
+      std::uint64_t a = 0;
+      std::uint64_t b = 0;
+      std::memcpy(&a, key.data() + at, 8);
+      std::memcpy(&b, first_.data() + at, 8);
+      if (a == b) {
+        at += 8;
+        continue;
+      }
+    }
+    const std::size_t end = std::min(size, at + 8);
+    for (; at < end; ++at) {
+      if (key[at] == first_[at]) continue;
+      if (!varies_[at]) {
+        varies_[at] = true;
+        if (!marks(at)) varying_.push_back(at);
+      }
+      see_byte(at);
+    }
+  }
+  if (width_ > 1) {
+    std::vector<std::uint32_t> atoms;
+    for (std::size_t at = bits_at_; at < bits_at_ + bits_size_ && at < size; ++at) {
+      for (unsigned bit = 0; bit < 8; ++bit) {
+        if (((byte(at) >> bit) & 1U) != 0) atoms.push_back(atom_id(at, bit));
+      }
+    }
+    for (std::size_t at : varying_) {
+      if (at < size) atoms.push_back(atom_id(at, byte(at)));
+    }
+    if (admit_pairs(atoms)) novel = true;
+  }
   return novel;
 }
 

@@ -43,6 +43,7 @@ class Novelty {
   // Seen values, 256 bits a byte of the key.
   std::vector<std::array<std::uint64_t, 4>> seen_;
   std::vector<bool> varies_;  // the bytes some tested state changed
+  std::vector<std::size_t> varying_;  // those, outside the marks, as met
   std::vector<std::uint32_t> ids_;  // by byte * 256 + value; 0 for none yet
   std::uint32_t next_id_ = 1;
   // The pairs seen: a row of bits for each atom id, over the smaller ids.

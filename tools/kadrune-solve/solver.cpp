@@ -1,6 +1,7 @@
 #include "solver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -70,6 +71,23 @@ struct EndEdge {
 struct KeyHash {
   std::size_t operator()(const std::string& key) const {
     return static_cast<std::size_t>(fnv1a(key));
+  }
+};
+
+// A packed key with its hash in front, worked out on the thread that made
+// the key: the tables of states find it by those first eight bytes, and
+// compare the whole.
+std::string hashed(const std::string& packed) {
+  const std::uint64_t hash = fnv1a(packed);
+  std::string out(sizeof hash, '\0');
+  std::memcpy(out.data(), &hash, sizeof hash);
+  return out + packed;
+}
+struct HashedKeyHash {
+  std::size_t operator()(const std::string& key) const {
+    std::uint64_t hash = 0;
+    std::memcpy(&hash, key.data(), std::min(sizeof hash, key.size()));
+    return static_cast<std::size_t>(hash);
   }
 };
 
@@ -215,9 +233,16 @@ class Search {
   void record(const Turn& turn) {
     ++result_.turns;
     const std::string general(catalogue_entry(DataFileKind::GeneralScript).name);
+    std::vector<bool>* last = nullptr;
+    const std::string* last_file = nullptr;
     for (const FiredLine& line : turn.fired) {
       // Most lines have fired before: only a new one goes to the coverage.
-      std::vector<bool>& seen = seen_fired_[line.room_file];
+      // A turn's lines come in runs of one file.
+      if (last_file == nullptr || *last_file != line.room_file) {
+        last = &seen_fired_[line.room_file];
+        last_file = &line.room_file;
+      }
+      std::vector<bool>& seen = *last;
       const auto index = static_cast<std::size_t>(std::max<std::int16_t>(line.index, 0));
       if (index >= seen.size()) seen.resize(index + 1, false);
       if (seen[index]) continue;
@@ -227,18 +252,11 @@ class Search {
     if (!turn.notes.empty()) note(turn.notes);
   }
 
-  // Plays one move from the state the main engine is in, and counts it.
-  End play(const Move& move, Turn& turn) {
-    End end = main().play(move.typed, turn);
-    record(turn);
-    return end;
-  }
-  void restore(const std::string& snapshot) { main().restore(*format_, snapshot); }
 
   // The threads the search runs on: as many as asked, else as many as the
   // machine has, at most MAX_JOBS.
   std::size_t jobs() const {
-    constexpr std::size_t MAX_JOBS = 8;
+    constexpr std::size_t MAX_JOBS = 16;
     if (options_.jobs > 0) return options_.jobs;
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MAX_JOBS);
   }
@@ -246,19 +264,45 @@ class Search {
   // for a while, few enough that little is played past a stage's end.
   std::size_t batch_size() const { return jobs() * 16; }
 
+  // At least count players, the new ones started up.
+  void add_players(std::size_t count) {
+    while (players_.size() < count) {
+      auto& player = players_.emplace_back(std::make_unique<Player>(world_));
+      start_up(player->engine());
+      player->take_notes();
+    }
+  }
+
+  // Runs work(t) on threads t = 0 .. threads - 1, the first on this one;
+  // a failure on any is thrown here once all have ended.
+  template <typename Work>
+  static void on_threads(std::size_t threads, Work work) {
+    std::vector<std::exception_ptr> failures(threads);
+    auto guarded = [&](std::size_t thread) {
+      try {
+        work(thread);
+      } catch (...) {
+        failures[thread] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> running;
+    for (std::size_t t = 1; t < threads; ++t) running.emplace_back(guarded, t);
+    guarded(0);
+    for (std::thread& thread : running) thread.join();
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+  }
+
   // Every move of its list from each snapshot, on all the threads: the
   // turns of snapshot i are expansions[i], as one thread would have played
   // them.
   std::vector<std::vector<Turn>> expand(const std::vector<std::string>& snapshots,
                                         const std::vector<const std::vector<std::uint32_t>*>& lists) {
     std::vector<std::vector<Turn>> expansions(snapshots.size());
-    const std::size_t threads = std::min(jobs(), snapshots.size());
-    while (players_.size() < threads) {
-      auto& player = players_.emplace_back(std::make_unique<Player>(world_));
-      start_up(player->engine());
-      player->take_notes();
-    }
-    auto work = [&](std::size_t thread) {
+    const std::size_t threads = std::max<std::size_t>(1, std::min(jobs(), snapshots.size()));
+    add_players(threads);
+    on_threads(threads, [&](std::size_t thread) {
       for (std::size_t i = thread; i < snapshots.size(); i += threads) {
         expansions[i] = players_[thread]->expand(*format_, snapshots[i], *lists[i], moves_);
         // What the search needs of each state after, worked out here too.
@@ -266,36 +310,12 @@ class Search {
           if (turn.end != End::None) continue;
           turn.points = SnapshotFormat::points(turn.after);
           turn.key = format_->key(turn.after);
-          turn.packed_key = pack(turn.key, base_key_);
+          turn.packed_key = hashed(pack(turn.key, base_key_));
           turn.packed_after = pack(turn.after, base_);
           std::string().swap(turn.after);
         }
       }
-    };
-    if (threads <= 1) {
-      work(0);
-      return expansions;
-    }
-    std::vector<std::exception_ptr> failures(threads);
-    std::vector<std::thread> running;
-    for (std::size_t t = 1; t < threads; ++t) {
-      running.emplace_back([&, t] {
-        try {
-          work(t);
-        } catch (...) {
-          failures[t] = std::current_exception();
-        }
-      });
-    }
-    try {
-      work(0);
-    } catch (...) {
-      failures[0] = std::current_exception();
-    }
-    for (std::thread& thread : running) thread.join();
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
-    }
+    });
     return expansions;
   }
 
@@ -317,7 +337,7 @@ class Search {
     nodes_.push_back(Node{});
     packed_.push_back(pack(base_, base_));
     successors_.emplace_back();
-    index_.emplace(pack(base_key_, base_key_), 0);
+    index_.emplace(hashed(pack(base_key_, base_key_)), 0);
     bool full = false;
     for (std::size_t first = 0; first < nodes_.size() && !full;) {
       // The next nodes in order, expanded at once; taken in order after.
@@ -412,26 +432,28 @@ class Search {
     std::int16_t points = 0;  // at the end, when won
   };
 
-  // Plays way.moves from its move `from` on, from way.states[from]; keeps
-  // what comes before. With must_act, the move `from` has to change the
-  // state's world key, or the way is given up at once.
-  bool replay(Replay& way, std::size_t from, bool must_act = false) {
+  // Plays way.moves from its move `from` on, from way.states[from], on the
+  // player; keeps what comes before. With must_act, the move `from` has to
+  // change the state's world key, or the way is given up at once. The turns
+  // played are added to played. True when the way wins.
+  bool replay(Player& player, Replay& way, std::size_t from, bool must_act,
+              std::vector<Turn>& played) const {
     way.states.resize(from + 1);
     way.keys.resize(from);
     way.won = false;
-    restore(way.states[from]);
+    player.restore(*format_, way.states[from]);
     for (std::size_t i = from; i < way.moves.size(); ++i) {
-      Turn turn;
-      End end = play(moves_[way.moves[i]], turn);
+      Turn& turn = played.emplace_back();
+      End end = player.play(moves_[way.moves[i]].typed, turn);
       way.keys.push_back(turn.keys);
       if (end == End::Win) {
         way.moves.resize(i + 1);
         way.won = true;
-        way.points = engine().state.points;
+        way.points = player.engine().state.points;
         return true;
       }
       if (end != End::None) return false;
-      way.states.push_back(format_->take(engine()));
+      way.states.push_back(format_->take(player.engine()));
       if (must_act && i == from &&
           format_->world_key(way.states[i + 1]) == format_->world_key(way.states[i])) {
         return false;
@@ -440,19 +462,60 @@ class Search {
     return false;
   }
 
-  // A way that differs from best from the move `from` on, played from
-  // there: taken when it wins in fewer moves with no fewer points.
-  bool improves(Replay& best, std::vector<std::uint32_t> moves, std::size_t from,
-                bool must_act = false) {
+  // A way to try: best's moves changed from the move `from` on.
+  struct Trial {
+    std::vector<std::uint32_t> moves;
+    std::size_t from = 0;
+    bool must_act = false;
+  };
+
+  // Plays the trials from best's states on all the threads, a batch at a
+  // time, and gives the way of the first, in order, that wins and that
+  // takes accepts: as if they had been played one after another until one
+  // was taken. Only the turns of the trials up to that one count.
+  struct Taken {
+    std::size_t trial = 0;
     Replay way;
-    way.moves = std::move(moves);
-    way.states.assign(best.states.begin(), best.states.begin() + static_cast<std::ptrdiff_t>(from) + 1);
-    way.keys.assign(best.keys.begin(), best.keys.begin() + static_cast<std::ptrdiff_t>(from));
-    if (!replay(way, from, must_act) || way.moves.size() >= best.moves.size() ||
-        way.points < best.points) {
-      return false;
+  };
+  template <typename Takes>
+  std::optional<Taken> first_taken(const Replay& best, const std::vector<Trial>& trials,
+                                   Takes takes) {
+    const std::size_t batch = 2 * jobs();
+    for (std::size_t first = 0; first < trials.size(); first += batch) {
+      const std::size_t count = std::min(batch, trials.size() - first);
+      std::vector<Replay> ways(count);
+      std::vector<std::vector<Turn>> played(count);
+      std::vector<char> won(count, 0);
+      const std::size_t threads = std::min(jobs(), count);
+      add_players(threads);
+      on_threads(threads, [&](std::size_t thread) {
+        for (std::size_t k = thread; k < count; k += threads) {
+          const Trial& trial = trials[first + k];
+          Replay& way = ways[k];
+          way.moves = trial.moves;
+          const auto kept = static_cast<std::ptrdiff_t>(trial.from);
+          way.states.assign(best.states.begin(), best.states.begin() + kept + 1);
+          way.keys.assign(best.keys.begin(), best.keys.begin() + kept);
+          won[k] = replay(*players_[thread], way, trial.from, trial.must_act, played[k]) ? 1 : 0;
+        }
+      });
+      for (std::size_t k = 0; k < count; ++k) {
+        for (const Turn& turn : played[k]) record(turn);
+        if (won[k] != 0 && takes(ways[k])) return Taken{first + k, std::move(ways[k])};
+      }
     }
-    best = std::move(way);
+    return std::nullopt;
+  }
+
+  // A way that wins in fewer moves than best with no fewer points.
+  static bool shorter(const Replay& way, const Replay& best) {
+    return way.moves.size() < best.moves.size() && way.points >= best.points;
+  }
+  bool take_shorter(Replay& best, const std::vector<Trial>& trials) {
+    std::optional<Taken> taken =
+        first_taken(best, trials, [&](const Replay& tried) { return shorter(tried, best); });
+    if (!taken) return false;
+    best = std::move(taken->way);
     return true;
   }
 
@@ -473,13 +536,13 @@ class Search {
       auto [at, added] = first.try_emplace(format_->key(best.states[i]), i);
       if (!added) loops.emplace_back(at->second, i);
     }
-    std::sort(loops.begin(), loops.end(), [](const auto& a, const auto& b) {
+    std::stable_sort(loops.begin(), loops.end(), [](const auto& a, const auto& b) {
       return a.second - a.first > b.second - b.first;
     });
-    for (auto [from, to] : loops) {
-      if (improves(best, without(best.moves, from, to - from), from)) return true;
-    }
-    return false;
+    std::vector<Trial> trials;
+    trials.reserve(loops.size());
+    for (auto [from, to] : loops) trials.push_back({without(best.moves, from, to - from), from});
+    return take_shorter(best, trials);
   }
 
   // Leaves out a run of up to MAX_CUT moves, from the end backwards; where
@@ -487,16 +550,17 @@ class Search {
   // in their place (five ticks of the clock in one move) may not.
   bool cut_run(Replay& best, std::size_t from = 0) {
     constexpr std::size_t MAX_CUT = 6;
+    std::vector<Trial> trials;
     for (std::size_t at = best.moves.size(); at-- > from;) {
       for (std::size_t length = 1; length <= MAX_CUT && at + length < best.moves.size(); ++length) {
         std::vector<std::uint32_t> cut = without(best.moves, at, length);
-        if (improves(best, cut, at)) return true;
+        trials.push_back({cut, at});
         if (length < 2 || !wait_) continue;
         cut.insert(cut.begin() + static_cast<std::ptrdiff_t>(at), *wait_);
-        if (improves(best, std::move(cut), at)) return true;
+        trials.push_back({std::move(cut), at});
       }
     }
-    return false;
+    return take_shorter(best, trials);
   }
 
   // Plays a move that does not change the room earlier, where it first
@@ -504,22 +568,24 @@ class Search {
   bool move_earlier(Replay& best) {
     for (std::size_t j = 1; j + 1 < best.moves.size(); ++j) {
       if (SnapshotFormat::room(best.states[j]) != SnapshotFormat::room(best.states[j + 1])) continue;
+      std::vector<Trial> trials;
       for (std::size_t i = 0; i < j; ++i) {
         std::vector<std::uint32_t> moved = without(best.moves, j, 1);
         moved.insert(moved.begin() + static_cast<std::ptrdiff_t>(i), best.moves[j]);
-        Replay way = best;
-        way.moves = std::move(moved);
-        if (!replay(way, i, true)) continue;
-        if (way.moves.size() < best.moves.size() && way.points >= best.points) {
-          best = std::move(way);
-          return true;
-        }
-        if (way.moves.size() > best.moves.size() || way.points < best.points) break;
-        if (cut_loop(way) || cut_run(way, i)) {
-          best = std::move(way);
-          return true;
-        }
-        break;  // only where it first acts
+        trials.push_back({std::move(moved), i, true});
+      }
+      // Only where it first acts and the way still wins.
+      std::optional<Taken> taken = first_taken(best, trials, [](const Replay&) { return true; });
+      if (!taken) continue;
+      Replay& way = taken->way;
+      if (shorter(way, best)) {
+        best = std::move(way);
+        return true;
+      }
+      if (way.moves.size() > best.moves.size() || way.points < best.points) continue;
+      if (cut_loop(way) || cut_run(way, trials[taken->trial].from)) {
+        best = std::move(way);
+        return true;
       }
     }
     return false;
@@ -533,7 +599,10 @@ class Search {
     for (const std::string& command : result_.win.commands) best.moves.push_back(move_of(command));
     best.states.push_back(base_);
     wait_ = wait_move();
-    if (!replay(best, 0)) return;
+    std::vector<Turn> played;
+    const bool won = replay(main(), best, 0, false, played);
+    for (const Turn& turn : played) record(turn);
+    if (!won) return;
     while (cut_loop(best) || cut_run(best) || move_earlier(best)) {
     }
     result_.win.commands.clear();
@@ -565,7 +634,7 @@ class Search {
     const std::int16_t points = SnapshotFormat::points(stage);
     std::vector<Node> nodes(1);
     std::vector<std::string> packed(1, pack(stage, base_));
-    std::unordered_set<std::string, KeyHash> met{pack(format_->key(stage), base_key_)};
+    std::unordered_set<std::string, HashedKeyHash> met{hashed(pack(format_->key(stage), base_key_))};
     std::size_t states = 0;
     const std::size_t turns_before = result_.turns;
     const int depth_before = static_cast<int>(way.commands.size());
@@ -749,7 +818,7 @@ class Search {
   std::vector<Node> nodes_;
   std::vector<std::string> packed_;
   std::vector<std::vector<std::uint32_t>> successors_;
-  std::unordered_map<std::string, std::uint32_t, KeyHash> index_;
+  std::unordered_map<std::string, std::uint32_t, HashedKeyHash> index_;
   std::vector<EndEdge> wins_;
   std::vector<EndEdge> deaths_;
   std::vector<EndEdge> stuck_;

@@ -14,6 +14,12 @@
 // kept wherever the world reads them. In every state the solver tries the
 // moves of moves.h, all of them but one of each group that the built-in
 // commands and the room's and the general rules' phrases cannot tell apart.
+//
+// The turns are played on several threads, each with an engine of its own
+// (player.h): the states of a search are expanded in batches, and their
+// turns taken in the order one thread would have played them, so that the
+// result does not depend on the number of threads. A win of the novelty
+// search is shortened by playing shorter ways in full (solver.cpp).
 #pragma once
 
 #include <chrono>
@@ -37,7 +43,7 @@ struct Options {
   bool exact_time = false;
   MoveChanges move_changes;
   // The threads that play the turns; 0 for as many as the machine has, up
-  // to 8. The result is the same for any number.
+  // to 16. The result is the same for any number.
   std::size_t jobs = 0;
   // Played first: the search starts from the state they lead to, and every
   // way it reports begins with them.
