@@ -58,24 +58,51 @@ TEST(Solver, FindsTheShortestWinTheDeadEndTheDeathAndTheRuleThatCannotFire) {
   EXPECT_EQ(solve::walkthrough_text(result), "N\nGET KEY\nS\nE\nOPEN GATE\n\n");
 }
 
-// The threads expand states in batches and the search takes their turns in
-// order, so that the report is the same whatever their number: on the
-// school world, with its timetables, random draws and room changes, a
-// bounded search and the novelty stages after it.
+// The threads expand states in batches, and the shortening tries ways in
+// batches, and the search takes their turns in order, so that the report is
+// the same whatever their number: on the school world, with its
+// timetables, random draws and room changes, a bounded search and the
+// novelty stages after it; on the detour world, a novelty win shortened.
 TEST(Solver, TheReportIsTheSameForAnyNumberOfThreads) {
-  auto world = tools::WorldFolder::read(KADRUNE_SCHOOL_SOURCES, ScrambleKey());
-  ASSERT_TRUE(world.ok());
-  solve::Options options;
-  options.max_states = 600;
-  options.max_depth = 14;
-  options.jobs = 1;
-  const std::string one = without_summary(solve::format_report(solve::solve(**world, options), "s"));
-  for (std::size_t jobs : {2U, 5U}) {
-    options.jobs = jobs;
-    EXPECT_EQ(without_summary(solve::format_report(solve::solve(**world, options), "s")), one)
-        << jobs << " threads";
+  const std::pair<std::filesystem::path, std::size_t> worlds[] = {
+      {KADRUNE_SCHOOL_SOURCES, 600}, {FIXTURES / "shorten", 40}};
+  for (const auto& [folder, max_states] : worlds) {
+    auto world = tools::WorldFolder::read(folder, ScrambleKey());
+    ASSERT_TRUE(world.ok());
+    solve::Options options;
+    options.max_states = max_states;
+    options.max_depth = 14;
+    options.jobs = 1;
+    const std::string one =
+        without_summary(solve::format_report(solve::solve(**world, options), "s"));
+    for (std::size_t jobs : {2U, 5U}) {
+      options.jobs = jobs;
+      EXPECT_EQ(without_summary(solve::format_report(solve::solve(**world, options), "s")), one)
+          << folder << ", " << jobs << " threads";
+    }
+    EXPECT_NE(one.find("never fired: "), std::string::npos);
   }
-  EXPECT_NE(one.find("never fired: "), std::string::npos);
+}
+
+// The detour world: the novelty search's first stage takes the lamp down
+// to the cellar for the coin, its second comes back up for the key, and the
+// shortening takes the key at the start and leaves out the walk back: the
+// win of the exhaustive search, in as many moves.
+TEST(Solver, TheNoveltySearchsWinIsShortened) {
+  solve::Options options;
+  options.max_states = 40;
+  solve::Result novel = solved(FIXTURES / "shorten", options);
+  ASSERT_TRUE(novel.won);
+  EXPECT_EQ(novel.found_moves, 8U);
+  EXPECT_EQ(novel.win.commands,
+            (std::vector<std::string>{"GET KEY", "GET LAMP", "N", "SEARCH", "N", "OPEN GATE"}));
+  EXPECT_TRUE(solve::format_report(novel, "shorten")
+                  .starts_with("won in 6 moves (by the novelty search, shortened from 8: a "
+                               "shorter win may exist):\n"));
+  solve::Result exhaustive = solved(FIXTURES / "shorten");
+  ASSERT_TRUE(exhaustive.won);
+  EXPECT_TRUE(exhaustive.novelty.empty());
+  EXPECT_EQ(exhaustive.win.commands.size(), novel.win.commands.size());
 }
 
 // Bounded to fewer states than the exhaustive search needs, the solver
