@@ -331,6 +331,16 @@ class Search {
     }
   }
 
+  // The node a turn from the node head leads to.
+  static Node child(const std::vector<Node>& nodes, std::size_t head, const Turn& turn) {
+    Node node;
+    node.parent = static_cast<std::uint32_t>(head);
+    node.move = turn.move;
+    node.depth = static_cast<std::uint16_t>(nodes[head].depth + 1);
+    node.keys = static_cast<std::uint16_t>(turn.keys);
+    return node;
+  }
+
   void explore() {
     base_ = format_->take(engine());
     base_key_ = format_->key(base_);
@@ -374,12 +384,7 @@ class Search {
               full = true;
               break;
             }
-            Node node;
-            node.parent = static_cast<std::uint32_t>(head);
-            node.move = turn.move;
-            node.depth = static_cast<std::uint16_t>(nodes_[head].depth + 1);
-            node.keys = static_cast<std::uint16_t>(turn.keys);
-            nodes_.push_back(node);
+            const Node& node = nodes_.emplace_back(child(nodes_, head, turn));
             packed_.push_back(std::move(turn.packed_after));
             successors_.emplace_back();
             result_.depth = std::max(result_.depth, static_cast<int>(node.depth));
@@ -688,12 +693,7 @@ class Search {
             break;
           }
           ++states;
-          Node node;
-          node.parent = static_cast<std::uint32_t>(head);
-          node.move = turn.move;
-          node.depth = static_cast<std::uint16_t>(nodes[head].depth + 1);
-          node.keys = static_cast<std::uint16_t>(turn.keys);
-          nodes.push_back(node);
+          const Node& node = nodes.emplace_back(child(nodes, head, turn));
           packed.push_back(std::move(turn.packed_after));
           search.depth = std::max(search.depth, depth_before + static_cast<int>(node.depth));
         }
