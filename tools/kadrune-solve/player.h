@@ -37,10 +37,9 @@ struct Turn {
   std::string rule;     // FILE:LINE of the action that ended the game
   std::string after;    // the snapshot after it, when the game goes on
   // Worked out from it by the search's threads, which then let it go: its
-  // points, its key, and the key (with its hash in front) and the snapshot
-  // packed on the search's first state.
+  // points, and its key (with its hash in front) and itself packed on the
+  // search's first state.
   std::int16_t points = 0;
-  std::string key;
   std::string packed_key;
   std::string packed_after;
   std::vector<FiredLine> fired;

@@ -309,8 +309,7 @@ class Search {
         for (Turn& turn : expansions[i]) {
           if (turn.end != End::None) continue;
           turn.points = SnapshotFormat::points(turn.after);
-          turn.key = format_->key(turn.after);
-          turn.packed_key = hashed(pack(turn.key, base_key_));
+          turn.packed_key = hashed(pack(format_->key(turn.after), base_key_));
           turn.packed_after = pack(turn.after, base_);
           std::string().swap(turn.after);
         }
@@ -329,6 +328,11 @@ class Search {
       std::string().swap(packed[n]);
       lists.push_back(&moves_in(SnapshotFormat::room(snapshots.back())));
     }
+  }
+
+  // The key that a hashed, packed key holds.
+  std::string key_of(const std::string& hashed_key) const {
+    return unpack(std::string_view(hashed_key).substr(sizeof(std::uint64_t)), base_key_);
   }
 
   // The node a turn from the node head leads to.
@@ -686,7 +690,8 @@ class Search {
             break;
           }
           // A state met before in this stage has no new atom.
-          if (!met.insert(std::move(turn.packed_key)).second || !novelty.admit(turn.key)) continue;
+          auto [met_at, fresh] = met.insert(std::move(turn.packed_key));
+          if (!fresh || !novelty.admit(key_of(*met_at))) continue;
           if (states >= options_.max_states) {
             search.bounded = true;
             stopped = true;
