@@ -75,6 +75,30 @@ TEST(SolveProgram, ArgumentsAndExitCodes) {
   }
 }
 
+// The walkthrough replaces its file whole or not at all: one that cannot be
+// put in place (a folder stands under its name) is reported and leaves the
+// folder as it was; "-" names a file, since the report has standard output.
+TEST(SolveProgram, AWalkthroughThatCannotBeWrittenIsReportedAndChangesNothing) {
+  FixtureWorld world("solve");
+  TempFolder here;
+  std::filesystem::create_directory(here.path() / "win");
+  ProgramRun blocked = run_program(
+      KADRUNE_SOLVE_BINARY,
+      {.arguments = {"--walkthrough", "win", world.folder().string()}, .folder = here.path()});
+  EXPECT_EQ(blocked.exit_code, 2);
+  EXPECT_EQ(blocked.err, "kadrune-solve: the walkthrough: cannot replace win: Is a directory\n");
+  EXPECT_TRUE(std::filesystem::is_empty(here.path() / "win"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(here.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  ProgramRun dash = run_program(
+      KADRUNE_SOLVE_BINARY,
+      {.arguments = {"--walkthrough", "-", world.folder().string()}, .folder = here.path()});
+  EXPECT_EQ(dash.exit_code, 0) << dash.err;
+  EXPECT_TRUE(dash.out.starts_with("won in 5 moves:\n  N\n")) << dash.out;
+  EXPECT_EQ(read_file(here.path() / "-"), "N\nGET KEY\nS\nE\nOPEN GATE\n\n");
+}
+
 // The author's file of moves takes out GET KEY in any spelling (TAKE is a
 // synonym of GET), so the key is never taken and no win is left; a command
 // with a comma is left out with a note.

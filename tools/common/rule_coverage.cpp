@@ -17,12 +17,16 @@ void FiredLines::line_fired(const ScriptTable& table, std::int16_t index) {
   mark(file, index);
 }
 
-// Rules fire in runs of one file: the folder is searched for its name only
-// when the file changes.
+// Rules fire in runs of one file, and the folder is searched for a name
+// the engine gives only the first time.
 void FiredLines::mark(const std::string& file, int index) {
   if (last_lines_ == nullptr || file != last_file_) {
+    auto known = by_engine_name_.find(file);
+    if (known == by_engine_name_.end()) {
+      known = by_engine_name_.emplace(file, &fired_[upper_cased(world_.name_in_folder(file))]).first;
+    }
     last_file_ = file;
-    last_lines_ = &fired_[upper_cased(world_.name_in_folder(file))];
+    last_lines_ = known->second;
   }
   last_lines_->insert(index);
 }

@@ -35,7 +35,9 @@ class FiredLines : public RuleObserver {
   const WorldFolder& world_;
   // By the file's name in the folder, upper-cased.
   std::map<std::string, std::set<int>> fired_;
-  // The set of the file that fired last, and its name as the engine gave it.
+  // The sets by the names the engine gives the files, so that the folder
+  // is searched for a name once; and the set of the file that fired last.
+  std::map<std::string, std::set<int>*, std::less<>> by_engine_name_;
   std::string last_file_;
   std::set<int>* last_lines_ = nullptr;
 };

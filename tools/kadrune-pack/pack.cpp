@@ -1,22 +1,19 @@
 #include "pack.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
-#include <system_error>
 #include <utility>
 
 #include "shell/settings.h"
+#include "tool_files.h"
 
 namespace kadrune::pack {
 
-namespace {
+using tools::is_standard_stream;
+using tools::read_input;
+using tools::write_output;
 
-constexpr int STDIN_FD = 0;
-constexpr int STDOUT_FD = 1;
+namespace {
 
 bool has_high_bit(unsigned char b) { return (b & 0x80) != 0; }
 
@@ -28,8 +25,6 @@ std::string hex_byte(unsigned char b) {
   return text;
 }
 
-std::string reason(int error_number) { return std::generic_category().message(error_number); }
-
 std::string warning(std::string_view file_label, std::size_t line, std::string_view message) {
   std::string text(file_label);
   text += ':';
@@ -37,128 +32,6 @@ std::string warning(std::string_view file_label, std::size_t line, std::string_v
   text += ": ";
   text += message;
   return text;
-}
-
-bool is_standard_stream(const std::filesystem::path& path) {
-  return path.native() == STANDARD_STREAM;
-}
-
-// Reads everything from an open descriptor; false with errno kept on a read
-// error.
-bool read_all(int fd, std::string& bytes) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-// Writes all of bytes; false with errno kept on a write error.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
-// Writes all of bytes and closes fd; 0, or the errno of the first failure.
-int write_and_close(int fd, std::string_view bytes) {
-  int failure = write_all(fd, bytes) ? 0 : errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  return failure;
-}
-
-std::optional<std::string> read_input(const std::filesystem::path& in, std::string& error) {
-  std::string bytes;
-  if (is_standard_stream(in)) {
-    if (!read_all(STDIN_FD, bytes)) {
-      error = "cannot read standard input: " + reason(errno);
-      return std::nullopt;
-    }
-    return bytes;
-  }
-  int fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot open " + in.string() + ": " + reason(errno);
-    return std::nullopt;
-  }
-  bool read_ok = read_all(fd, bytes);
-  int read_errno = errno;
-  ::close(fd);
-  if (!read_ok) {
-    error = "cannot read " + in.string() + ": " + reason(read_errno);
-    return std::nullopt;
-  }
-  return bytes;
-}
-
-// Creates a new hidden file beside out, open for writing; -1 (and the
-// reason in error) when no such file can be made.
-int create_temporary(const std::filesystem::path& out, std::filesystem::path& temporary,
-                     std::string& error) {
-  static unsigned counter = 0;
-  const std::string stem = "." + out.filename().string() + ".kadrune-pack-" +
-                           std::to_string(static_cast<long>(::getpid())) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = out.parent_path() / (stem + std::to_string(counter++));
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) break;
-  }
-  error = reason(errno);
-  return -1;
-}
-
-std::optional<std::string> write_output(const std::filesystem::path& out, std::string_view bytes) {
-  if (is_standard_stream(out)) {
-    if (!write_all(STDOUT_FD, bytes)) {
-      return "cannot write standard output: " + reason(errno);
-    }
-    return std::nullopt;
-  }
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status status = fs::status(out, ec);  // follows links
-  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
-    // A device or a pipe: there is no file to replace, so write into it.
-    int fd = ::open(out.c_str(), O_WRONLY | O_CLOEXEC);
-    int failure = fd < 0 ? errno : write_and_close(fd, bytes);
-    if (failure != 0) {
-      return "cannot write " + out.string() + ": " + reason(failure);
-    }
-    return std::nullopt;
-  }
-  // Through a link to a file, the file is replaced and the link stays.
-  fs::path target = out;
-  if (fs::is_regular_file(status) && fs::is_symlink(fs::symlink_status(out, ec))) {
-    fs::path resolved = fs::canonical(out, ec);
-    if (!ec) target = std::move(resolved);
-  }
-
-  std::string error;
-  fs::path temporary;
-  int fd = create_temporary(target, temporary, error);
-  if (fd < 0) return "cannot write " + out.string() + ": " + error;
-  if (int failure = write_and_close(fd, bytes); failure != 0) {
-    ::unlink(temporary.c_str());
-    return "cannot write " + out.string() + ": " + reason(failure);
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    int rename_errno = errno;
-    ::unlink(temporary.c_str());
-    return "cannot replace " + out.string() + ": " + reason(rename_errno);
-  }
-  return std::nullopt;
 }
 
 void append(std::vector<std::string>& to, std::vector<std::string> from) {

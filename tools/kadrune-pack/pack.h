@@ -16,12 +16,13 @@
 
 #include "datafiles/scramble.h"
 #include "platform/outcome.h"
+#include "tool_files.h"
 
 namespace kadrune::pack {
 
 // The name that stands for standard input (as IN) or standard output (as
 // OUT), and the label warnings use for standard input.
-inline constexpr std::string_view STANDARD_STREAM = "-";
+inline constexpr std::string_view STANDARD_STREAM = tools::STANDARD_STREAM;
 
 // The command line:
 //   kadrune-pack [--dir] [--] IN OUT

@@ -178,8 +178,27 @@ Status SnapshotFormat::restore(Engine& engine, std::string_view snapshot,
   return Done{};
 }
 
+// Where the person records' locations stand in a snapshot (or its key), as
+// its counts say, those that lie within it.
+std::vector<std::size_t> SnapshotFormat::person_locations(std::string_view snapshot) const {
+  std::vector<std::size_t> places;
+  if (snapshot.size() < records_at()) return places;
+  const auto items = static_cast<std::size_t>(std::max<std::int16_t>(get_int16(snapshot, COUNTS_AT), 0));
+  const auto persons =
+      static_cast<std::size_t>(std::max<std::int16_t>(get_int16(snapshot, COUNTS_AT + 2), 0));
+  const std::size_t persons_at = records_at() + items * ITEM_RECORD_SIZE;
+  for (std::size_t i = 0; i < persons; ++i) {
+    const std::size_t at = persons_at + i * PERSON_RECORD_SIZE + PERSON_LOCATION_OFFSET;
+    if (at + 2 > snapshot.size()) break;
+    places.push_back(at);
+  }
+  return places;
+}
+
 std::string SnapshotFormat::key(std::string_view snapshot) const {
   std::string key(snapshot);
+  // Only the solver's own snapshots come here; one cut short is its own key.
+  if (key.size() < records_at()) return key;
   auto blank = [&](StateField field, std::size_t bytes = 2) {
     std::memset(key.data() + 2 * field, 0, bytes);
   };
@@ -195,16 +214,11 @@ std::string SnapshotFormat::key(std::string_view snapshot) const {
   if (!key_fields_.random) put_int16(key, RANDOM_AT, 0);
   if (!key_fields_.insanity) blank(INSANITY);
   put_int16(key, FIRED_AT, get_int16(key, FIRED_AT) == 0 ? 0 : 1);
-  const std::size_t persons_at =
-      records_at() + static_cast<std::size_t>(std::max<std::int16_t>(get_int16(key, COUNTS_AT), 0)) *
-                         ITEM_RECORD_SIZE;
-  const auto persons = static_cast<std::size_t>(std::max<std::int16_t>(get_int16(key, COUNTS_AT + 2), 0));
   const std::int16_t player_room = get_int16(key, 2 * ROOM);
-  for (std::size_t i = 0; i < key_fields_.person_rooms.size() && i < persons; ++i) {
+  const std::vector<std::size_t> locations = person_locations(key);
+  for (std::size_t i = 0; i < key_fields_.person_rooms.size() && i < locations.size(); ++i) {
     if (key_fields_.person_rooms[i]) continue;
-    std::size_t at = persons_at + i * PERSON_RECORD_SIZE + PERSON_LOCATION_OFFSET;
-    if (at + 2 > key.size()) break;
-    put_int16(key, at, get_int16(key, at) == player_room ? 1 : 0);
+    put_int16(key, locations[i], get_int16(key, locations[i]) == player_room ? 1 : 0);
   }
   return key;
 }
@@ -213,15 +227,7 @@ std::string SnapshotFormat::world_key(std::string_view snapshot) const {
   std::string key = this->key(snapshot);
   if (key.size() < records_at()) return key;
   put_int16(key, FIRED_AT, 0);
-  const std::size_t persons_at =
-      records_at() + static_cast<std::size_t>(std::max<std::int16_t>(get_int16(key, COUNTS_AT), 0)) *
-                         ITEM_RECORD_SIZE;
-  const auto persons = static_cast<std::size_t>(std::max<std::int16_t>(get_int16(key, COUNTS_AT + 2), 0));
-  for (std::size_t i = 0; i < persons; ++i) {
-    std::size_t at = persons_at + i * PERSON_RECORD_SIZE + PERSON_LOCATION_OFFSET;
-    if (at + 2 > key.size()) break;
-    put_int16(key, at, 0);
-  }
+  for (std::size_t at : person_locations(key)) put_int16(key, at, 0);
   return key;
 }
 

@@ -95,6 +95,8 @@ class SnapshotFormat {
   std::size_t records_at() const;
 
  private:
+  std::vector<std::size_t> person_locations(std::string_view snapshot) const;
+
   std::vector<std::int16_t> rooms_;
   KeyFields key_fields_;
 };

@@ -1,9 +1,10 @@
 // kadrune-solve: searches a world's states for the shortest win, the dead
 // ends, the deaths and the rules no play can fire. Parses the arguments and
 // prints; the search is in solver.cpp, the report in report.cpp.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "shell/settings.h"
 #include "solver.h"
 #include "tool_command_line.h"
+#include "tool_files.h"
 
 #ifndef KADRUNE_VERSION
 #error "KADRUNE_VERSION is defined by the build"
@@ -95,28 +97,31 @@ int main(int argc, char** argv) {
   std::string moves_file;
   std::string walkthrough_file;
   std::string from_file;
-  for (const auto& [arg, value] : command_line->options) {
-    long long count = 0;
-    if (arg == "--exact-time") {
+  // The options that take a number from 1 to a limit.
+  struct CountOption {
+    std::string_view name;
+    long long limit;
+    std::function<void(long long)> set;
+  };
+  const CountOption counts[] = {
+      {"--max-states", 100000000,
+       [&](long long n) { options.max_states = static_cast<std::size_t>(n); }},
+      {"--max-depth", 60000, [&](long long n) { options.max_depth = static_cast<int>(n); }},
+      {"--jobs", 64, [&](long long n) { options.jobs = static_cast<std::size_t>(n); }}};
+  for (const auto& option : command_line->options) {
+    const std::string& arg = option.first;
+    const std::string& value = option.second;
+    const auto count = std::find_if(std::begin(counts), std::end(counts),
+                                    [&](const CountOption& c) { return c.name == arg; });
+    if (count != std::end(counts)) {
+      long long n = 0;
+      if (!read_count(value, count->limit, n)) {
+        return usage_error(arg + " takes a number from 1 to " + std::to_string(count->limit) +
+                           ", not " + kadrune::quoted_argument(value));
+      }
+      count->set(n);
+    } else if (arg == "--exact-time") {
       options.exact_time = true;
-    } else if (arg == "--max-states") {
-      if (!read_count(value, 100000000, count)) {
-        return usage_error("--max-states takes a number from 1 to 100000000, not " +
-                           kadrune::quoted_argument(value));
-      }
-      options.max_states = static_cast<std::size_t>(count);
-    } else if (arg == "--max-depth") {
-      if (!read_count(value, 60000, count)) {
-        return usage_error("--max-depth takes a number from 1 to 60000, not " +
-                           kadrune::quoted_argument(value));
-      }
-      options.max_depth = static_cast<int>(count);
-    } else if (arg == "--jobs") {
-      if (!read_count(value, 64, count)) {
-        return usage_error("--jobs takes a number from 1 to 64, not " +
-                           kadrune::quoted_argument(value));
-      }
-      options.jobs = static_cast<std::size_t>(count);
     } else if (arg == "--moves") {
       moves_file = value;
     } else if (arg == "--from") {
@@ -164,11 +169,11 @@ int main(int argc, char** argv) {
   }
   std::cout << solve::format_report(result, folder);
   if (!walkthrough_file.empty() && result.won) {
-    std::ofstream out(walkthrough_file, std::ios::binary | std::ios::trunc);
-    out << solve::walkthrough_text(result);
-    out.close();
-    if (!out) {
-      std::cerr << "kadrune-solve: cannot write the walkthrough " << walkthrough_file << '\n';
+    // The report has standard output: a file named "-" is a file.
+    std::filesystem::path out(walkthrough_file);
+    if (kadrune::tools::is_standard_stream(out)) out = std::filesystem::path(".") / out;
+    if (auto error = kadrune::tools::write_output(out, solve::walkthrough_text(result))) {
+      std::cerr << "kadrune-solve: the walkthrough: " << *error << '\n';
       return EXIT_USAGE;
     }
   }

@@ -56,8 +56,11 @@ std::optional<unsigned char> Player::TypingConsole::read_key() {
 
 void Player::Observer::line_fired(const ScriptTable& table, std::int16_t index) {
   if (fired_ == nullptr) return;
-  fired_->push_back(
-      FiredLine{&table == &engine_.general_script ? std::string() : engine_.room_file_name, index});
+  const bool general = &table == &engine_.general_script;
+  fired_->push_back(FiredLine{
+      general ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
+              : engine_.room_file_name,
+      index});
 }
 
 Player::Player(tools::WorldFolder& world)

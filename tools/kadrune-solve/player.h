@@ -22,10 +22,10 @@ namespace kadrune::solve {
 
 enum class End : std::uint8_t { None, Win, Death, Stuck };
 
-// A rule line that fired: the file as the engine named it (empty for the
-// general script) and the line's place in its table.
+// A rule line that fired: the file as the engine names it and the line's
+// place in its table.
 struct FiredLine {
-  std::string room_file;
+  std::string file;
   std::int16_t index = 0;
 };
 

@@ -94,7 +94,7 @@ struct HashedKeyHash {
 class Search {
  public:
   Search(tools::WorldFolder& world, const Options& options)
-      : world_(world), options_(options) {
+      : world_(world), options_(options), jobs_(threads_for(options)) {
     players_.push_back(std::make_unique<Player>(world));
     fired_.emplace(engine(), world);
   }
@@ -232,34 +232,19 @@ class Search {
   // A turn that counts: its fired lines and its notes are kept.
   void record(const Turn& turn) {
     ++result_.turns;
-    const std::string general(catalogue_entry(DataFileKind::GeneralScript).name);
-    std::vector<bool>* last = nullptr;
-    const std::string* last_file = nullptr;
-    for (const FiredLine& line : turn.fired) {
-      // Most lines have fired before: only a new one goes to the coverage.
-      // A turn's lines come in runs of one file.
-      if (last_file == nullptr || *last_file != line.room_file) {
-        last = &seen_fired_[line.room_file];
-        last_file = &line.room_file;
-      }
-      std::vector<bool>& seen = *last;
-      const auto index = static_cast<std::size_t>(std::max<std::int16_t>(line.index, 0));
-      if (index >= seen.size()) seen.resize(index + 1, false);
-      if (seen[index]) continue;
-      seen[index] = true;
-      fired_->mark(line.room_file.empty() ? general : line.room_file, line.index);
-    }
+    for (const FiredLine& line : turn.fired) fired_->mark(line.file, line.index);
     if (!turn.notes.empty()) note(turn.notes);
   }
 
 
   // The threads the search runs on: as many as asked, else as many as the
   // machine has, at most MAX_JOBS.
-  std::size_t jobs() const {
+  static std::size_t threads_for(const Options& options) {
     constexpr std::size_t MAX_JOBS = 16;
-    if (options_.jobs > 0) return options_.jobs;
+    if (options.jobs > 0) return options.jobs;
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MAX_JOBS);
   }
+  std::size_t jobs() const { return jobs_; }
   // How many states are expanded at once: enough to keep every thread busy
   // for a while, few enough that little is played past a stage's end.
   std::size_t batch_size() const { return jobs() * 16; }
@@ -318,16 +303,13 @@ class Search {
     return expansions;
   }
 
-  // The snapshots and move lists of the nodes [from, to) of a search, their
-  // stored snapshots let go.
-  void prepare(std::vector<std::string>& packed, std::size_t from, std::size_t to,
-               std::vector<std::string>& snapshots,
+  // A node's snapshot and move list, to be expanded; its stored snapshot
+  // let go.
+  void prepare(std::string& packed, std::vector<std::string>& snapshots,
                std::vector<const std::vector<std::uint32_t>*>& lists) {
-    for (std::size_t n = from; n < to; ++n) {
-      snapshots.push_back(unpack(packed[n], base_));
-      std::string().swap(packed[n]);
-      lists.push_back(&moves_in(SnapshotFormat::room(snapshots.back())));
-    }
+    snapshots.push_back(unpack(packed, base_));
+    std::string().swap(packed);
+    lists.push_back(&moves_in(SnapshotFormat::room(snapshots.back())));
   }
 
   // The key that a hashed, packed key holds.
@@ -362,7 +344,7 @@ class Search {
       for (std::size_t head = first; head < last; ++head) {
         if (nodes_[head].depth >= options_.max_depth) continue;
         heads.push_back(head);
-        prepare(packed_, head, head + 1, snapshots, lists);
+        prepare(packed_[head], snapshots, lists);
       }
       std::vector<std::vector<Turn>> expansions = expand(snapshots, lists);
       std::size_t next = 0;
@@ -662,7 +644,7 @@ class Search {
       std::vector<const std::vector<std::uint32_t>*> lists;
       for (std::size_t head = first; head < last; ++head) {
         if (depth_before + nodes[head].depth >= options_.max_depth) continue;
-        prepare(packed, head, head + 1, snapshots, lists);
+        prepare(packed[head], snapshots, lists);
       }
       std::vector<std::vector<Turn>> expansions = expand(snapshots, lists);
       std::size_t next = 0;
@@ -801,13 +783,11 @@ class Search {
 
   tools::WorldFolder& world_;
   Options options_;
+  std::size_t jobs_;
   // The first plays start-up, the opening commands and the shortening;
   // all of them expand states.
   std::vector<std::unique_ptr<Player>> players_;
   std::optional<tools::FiredLines> fired_;
-  // The lines marked fired so far, by the room file as the engine names it
-  // (empty for the general script).
-  std::unordered_map<std::string, std::vector<bool>> seen_fired_;
   std::string notes_;
   std::set<std::string> noted_;
   Result result_;
