@@ -1,6 +1,7 @@
 // Whole games of the school world, "The Last Bell", played on the real kadrune
-// binary with piped input: the walkthrough that wins, one that dies, and one
-// that is saved halfway and finished after a restore in a new process. The
+// binary with piped input: the walkthrough that wins, one that wins after a
+// player's detours, one that dies, and one that is saved halfway and finished
+// after a restore in a new process. The
 // typed input and the whole expected output of each game are files in
 // tests/walkthroughs/, compared byte for byte (colour strings, erased markers,
 // bell characters and all).
@@ -54,8 +55,17 @@ TEST(SchoolWalkthrough, TheTraceOfTheWinningGameLeavesItsScreenAsItIs) {
   std::string trace = read_file(here.path() / "win.trace");
   EXPECT_TRUE(trace.starts_with("== 27.DAT: room rules for \"\" at Monday,  5:24 Am\n27.DAT:2: "))
       << trace.substr(0, 200);
-  EXPECT_TRUE(trace.ends_with("\n31.DAT:129: action: *INFO\n31.DAT:130: action: *STOP\n"))
+  EXPECT_TRUE(trace.ends_with("\n31.DAT:123: action: *INFO\n31.DAT:124: action: *STOP\n"))
       << trace.substr(trace.size() > 200 ? trace.size() - 200 : 0);
+}
+
+// The winning game with a player's detours at its end: HELP, lines the story
+// has no words for (answered with a pointer to HELP), lines whose words it
+// knows but that make no sense here (a quip), LOOK in a room seen before and
+// a WAIT; the bed is still reached before the rising bell at eight.
+TEST(SchoolWalkthrough, AnExplorerIsToldTheWordsAndStillHasTimeForBed) {
+  TempFolder here;
+  expect_transcript(play_school("explore", here.path()), "explore");
 }
 
 TEST(SchoolWalkthrough, FallsThroughTheAtticFloorInTheDark) {
