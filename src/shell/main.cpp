@@ -31,21 +31,18 @@ void say(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
-// Started without --data in a folder that holds no game at all, an installed
-// kadrune says where the installed games are instead of listing every data
+// Started without --data in a folder that holds no game at all, kadrune
+// offers the build's or the installed games instead of listing every data
 // file as missing. True when it did.
 bool no_game_here(kadrune::DiskDataDirectory& data) {
   using namespace kadrune;
   for (const DataFileEntry& file_info : DATA_FILES) {
     if (file_info.required && data.exists(file_info.name)) return false;
   }
-  std::vector<std::filesystem::path> worlds = installed_worlds();
-  if (worlds.empty()) return false;
-  std::string text = "kadrune: there is no game in the current folder. Installed games:\n";
-  for (const auto& world : worlds) {
-    text += "  " + world.filename().string() + ": kadrune --data " + world.string() + "\n";
-  }
-  say(stderr, text);
+  OfferedWorlds offered = offered_worlds();
+  if (offered.worlds.empty()) return false;
+  std::error_code ec;
+  say(stderr, no_game_text(offered, std::filesystem::current_path(ec)));
   return true;
 }
 

@@ -11,7 +11,7 @@ endif()
 
 foreach(installed
     bin/kadrune bin/kadrune-pack bin/kadrune-check bin/kadrune-test bin/kadrune-solve
-    share/kadrune/worlds/school/Total.DAT
+    share/kadrune/worlds/school/Total.DAT share/kadrune/worlds/school/world.txt
     share/man/man1/kadrune.1 share/man/man1/kadrune-pack.1
     share/man/man1/kadrune-check.1 share/man/man1/kadrune-test.1
     share/man/man1/kadrune-solve.1
@@ -46,17 +46,23 @@ if(NOT check_result EQUAL 0 OR NOT checked MATCHES ": 0 errors, 0 warnings\n$")
   message(FATAL_ERROR "the installed sample game does not check clean:\n${checked}")
 endif()
 
-# No game in the current folder: the installed games are named.
+# No game in the current folder: the installed games are named, each by the
+# title in its world.txt, which is installed as the build copied it.
 file(MAKE_DIRECTORY ${PREFIX}/empty)
 execute_process(COMMAND ${PREFIX}/bin/kadrune WORKING_DIRECTORY ${PREFIX}/empty
   INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
 file(GLOB worlds LIST_DIRECTORIES true ${PREFIX}/share/kadrune/worlds/*)
 list(SORT worlds)
 set(expected "kadrune: there is no game in the current folder. Installed games:\n")
+set(titles sample "Lantern Hill" school "The Last Bell")
 foreach(world ${worlds})
   get_filename_component(name ${world} NAME)
-  string(APPEND expected "  ${name}: kadrune --data ${world}\n")
+  list(FIND titles ${name} at)
+  math(EXPR at "${at} + 1")
+  list(GET titles ${at} title)
+  string(APPEND expected "  ${title} (${name}): kadrune --data ${world}\n")
 endforeach()
+string(APPEND expected "kadrune --help tells of the options, --data among them.\n")
 if(NOT result EQUAL 1 OR NOT out STREQUAL "" OR NOT err STREQUAL expected)
   message(FATAL_ERROR "with no game here: exit ${result}\n[${out}]\n[${err}]\nexpected [${expected}]")
 endif()

@@ -81,25 +81,34 @@ TEST_F(PackProgram, DashStandsForStandardInputAndOutput) {
   }
 }
 
+// The world's description (world.txt, in any case) is plain UTF-8 for the
+// programs that show it, and goes over unchanged both ways, without the
+// warnings a data file's bytes from 128 up would get.
 TEST_F(PackProgram, DirPacksEachVisibleRegularFileOfTheFolder) {
   const std::string room = "A bare room.\r\nA door to the north.\r\n";
   const std::string items = "lamp\nrope\n";
+  const std::string world = "The M\xC3\xBChle\nAn author\nA mill, a wheel and a lamp.\n";
   std::filesystem::create_directories(work() / "src" / "sub");
   write_file(path("src/room.txt"), room);
   write_file(path("src/items.txt"), items);
+  write_file(path("src/World.TXT"), world);
   write_file(path("src/.notes"), "left out");
   write_file(path("src/sub/inner.txt"), "left out too");
 
   const ProgramRun packed = run({"--dir", "src", "out/data"});
   EXPECT_EQ(packed.exit_code, 0) << packed.err;
-  EXPECT_EQ(names_in(work() / "out" / "data"), (std::set<std::string>{"items.txt", "room.txt"}));
+  EXPECT_EQ(packed.err, "");
+  EXPECT_EQ(names_in(work() / "out" / "data"),
+            (std::set<std::string>{"World.TXT", "items.txt", "room.txt"}));
   EXPECT_EQ(read_file(path("out/data/room.txt")), scramble_text(room, ScrambleKey()));
   EXPECT_EQ(read_file(path("out/data/items.txt")), scramble_text(items, ScrambleKey()));
+  EXPECT_EQ(read_file(path("out/data/World.TXT")), world);
 
   const ProgramRun unpacked = run({"--dir", "out/data", "back"});
   EXPECT_EQ(unpacked.exit_code, 0) << unpacked.err;
   EXPECT_EQ(read_file(path("back/room.txt")), room);
   EXPECT_EQ(read_file(path("back/items.txt")), items);
+  EXPECT_EQ(read_file(path("back/World.TXT")), world);
 }
 
 TEST_F(PackProgram, HelpAndVersionGoToStandardOutput) {
@@ -117,7 +126,8 @@ TEST_F(PackProgram, HelpAndVersionGoToStandardOutput) {
               "\n"
               "With --dir, every regular file of folder SRC whose name does not start\n"
               "with '.' is written under the same name into folder OUT, which is\n"
-              "created when missing. Subfolders are left alone.\n"
+              "created when missing; world.txt, the world's description, is copied\n"
+              "unchanged. Subfolders are left alone.\n"
               "\n"
               "A name that begins with '-' is given after '--', which ends the options.\n"
               "\n"

@@ -76,6 +76,24 @@ TEST(Program, MissingDataFilesAreNamed) {
   EXPECT_EQ(run.exit_code, 1);
 }
 
+// The build's kadrune started in a folder without a game offers the build's
+// worlds, each by the title in its world.txt, with the command that plays it.
+TEST(Program, WithNoGameInItsFolderTheBuildOffersItsWorlds) {
+  TempFolder empty;
+  std::filesystem::path worlds = std::filesystem::path(KADRUNE_SAMPLE_WORLD).parent_path();
+  ProgramRun run = kadrune({.input = "look\n", .folder = empty.path()});
+  EXPECT_EQ(run.err, "kadrune: there is no game in the current folder. The games of this build:\n"
+                     "  Lantern Hill (sample): " KADRUNE_BINARY " --data " +
+                         (worlds / "sample").string() +
+                         "\n"
+                         "  The Last Bell (school): " KADRUNE_BINARY " --data " +
+                         (worlds / "school").string() +
+                         "\n"
+                         "kadrune --help tells of the options, --data among them.\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.exit_code, 1);
+}
+
 TEST(Program, RefusesWhatItCannotUse) {
   FixtureWorld world("spine");
   const std::string data = world.folder().string();

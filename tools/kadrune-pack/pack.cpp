@@ -1,6 +1,7 @@
 #include "pack.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <utility>
 
@@ -106,6 +107,31 @@ Report pack_file(const std::filesystem::path& in, const std::filesystem::path& o
   return report;
 }
 
+bool is_world_description(std::string_view name) {
+  constexpr std::string_view WORLD_TXT = "world.txt";
+  return name.size() == WORLD_TXT.size() &&
+         std::equal(name.begin(), name.end(), WORLD_TXT.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+namespace {
+
+// A file that is not a data file goes over as it is.
+Report copy_unchanged(const std::filesystem::path& in, const std::filesystem::path& out) {
+  Report report;
+  std::string error;
+  std::optional<std::string> bytes = read_input(in, error);
+  if (!bytes) {
+    report.errors.push_back(std::move(error));
+  } else if (auto write_error = write_output(out, *bytes)) {
+    report.errors.push_back(std::move(*write_error));
+  }
+  return report;
+}
+
+}  // namespace
+
 Report pack_folder(const std::filesystem::path& src, const std::filesystem::path& out,
                    const ScrambleKey& key) {
   namespace fs = std::filesystem;
@@ -134,7 +160,8 @@ Report pack_folder(const std::filesystem::path& src, const std::filesystem::path
   }
 
   for (const std::string& name : names) {
-    Report one = pack_file(src / name, out / name, key);
+    Report one = is_world_description(name) ? copy_unchanged(src / name, out / name)
+                                            : pack_file(src / name, out / name, key);
     append(report.warnings, std::move(one.warnings));
     append(report.errors, std::move(one.errors));
   }

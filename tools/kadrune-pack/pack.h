@@ -82,8 +82,13 @@ Report pack_file(const std::filesystem::path& in, const std::filesystem::path& o
 
 // Packs every regular file of folder src whose name does not start with '.'
 // (no subfolders) into folder out under the same name, creating out when it
-// is missing. Files are done in name order; a failing file is reported and
-// the others are still done.
+// is missing; the world's description, world.txt, is copied unchanged, for
+// the engine never reads it. Files are done in name order; a failing file is
+// reported and the others are still done.
+// world.txt in any case: the title, author and blurb of a world, plain
+// UTF-8 text that programs show about it.
+bool is_world_description(std::string_view name);
+
 Report pack_folder(const std::filesystem::path& src, const std::filesystem::path& out,
                    const ScrambleKey& key);
 
