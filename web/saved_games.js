@@ -3,7 +3,8 @@
 // The storage holds one record of every saved file: it is read into /saves
 // before the game starts, and after every save the files that save wrote are
 // put into it in one write of the whole record, so that a save is kept whole
-// or not at all. The storage itself is the page's: Module.kadrunePage.storage
+// or not at all. A damaged part of the record blocks nothing: it is named
+// on the console and passed over, and a save of its name replaces it. The storage itself is the page's: Module.kadrunePage.storage
 // with load() (the record's text, or null when there is none) and
 // store(text) (throws when the text is not kept).
 Module.kadruneSavedGames = {
@@ -12,57 +13,104 @@ Module.kadruneSavedGames = {
   // as last kept.
   kept: {},
 
-  // The files of the stored record by their paths below /saves, each as the
-  // base64 of its bytes.
-  storedFiles() {
+  // The stored record, read without trusting it: its files by their paths
+  // below /saves, each as the base64 of its bytes (good), the entries as
+  // stored, damaged ones included (all), and the console's note on each
+  // damaged part (damaged). A record that is not one at all is damaged as a
+  // whole and holds nothing; a file whose bytes are not base64 text, or
+  // whose name is not a plain path below /saves, is passed over.
+  readStored() {
+    const stored = { good: {}, all: {}, damaged: [] };
     const text = Module.kadrunePage.storage.load();
-    if (text === null || text === undefined) return {};
-    const record = JSON.parse(text);
-    if (!record || typeof record.files !== 'object' || record.files === null) {
-      throw new Error('the stored saved games are not a record of files');
+    if (text === null || text === undefined) return stored;
+    let record;
+    try {
+      record = JSON.parse(text);
+    } catch (error) {
+      stored.damaged.push(wholeRecordDamaged(describe(error)));
+      return stored;
     }
-    return record.files;
+    if (!record || typeof record.files !== 'object' || record.files === null ||
+        Array.isArray(record.files)) {
+      stored.damaged.push(wholeRecordDamaged('it is not a record of files'));
+      return stored;
+    }
+    stored.all = record.files;
+    // A damaged member damages its whole saved game: the engine takes the
+    // other four for files in the way of a save, not for a saved game.
+    const damagedGames = new Map();
+    for (const path of Object.keys(record.files)) {
+      const base64 = record.files[path];
+      if (!this.isPlainPath(path)) {
+        stored.damaged.push(fileDamaged(path, 'its name is not one in the game\'s folder', false));
+      } else if (!isBase64(base64)) {
+        const game = saveNameOf(path);
+        if (game === null) stored.damaged.push(fileDamaged(path, 'its bytes are not base64 text', true));
+        else if (!damagedGames.has(game)) damagedGames.set(game, path);
+      } else {
+        stored.good[path] = base64;
+      }
+    }
+    for (const [game, path] of damagedGames) {
+      stored.damaged.push(gameDamaged(game, path, 'its bytes are not base64 text'));
+      for (const member of Object.keys(stored.good)) {
+        if (saveNameOf(member) === game) delete stored.good[member];
+      }
+    }
+    return stored;
   },
 
-  // Fills /saves from the storage. A record that cannot be read is left as
-  // it is, and the next save says why it cannot be kept.
+  // Fills /saves from the storage. What is damaged is named on the console
+  // and passed over: the other saved games can still be restored, and a
+  // save of a damaged game's name replaces it.
   load() {
     FS.mkdirTree(this.folder);
+    let stored;
     try {
-      const files = this.storedFiles();
-      for (const path of Object.keys(files)) this.put(path, files[path]);
-      this.kept = files;
+      stored = this.readStored();
     } catch (error) {
-      Module.kadrunePage.warn(new TextEncoder().encode(
-        'kadrune: the saved games in the browser cannot be read (' + describe(error) + ')\n'));
+      stored = { good: {}, all: {}, damaged: [wholeRecordDamaged(describe(error))] };
     }
+    for (const note of stored.damaged) Module.kadrunePage.warn(new TextEncoder().encode(note));
+    for (const path of Object.keys(stored.good)) this.put(path, stored.good[path]);
+    this.kept = stored.good;
   },
 
   // Keeps the files of a save that has just been written (names as the
   // engine gave them, relative to its current folder), together with what
   // the storage holds now, which another page of the same world may have
-  // changed. Null when they are kept; else the reason, and the files are
-  // put back in /saves as the storage holds them.
+  // changed: every entry stays as it is stored, damaged ones too, except
+  // those this save replaces, and a record that is damaged as a whole is
+  // replaced by a record of this save's files. Null when they are kept; else the
+  // reason, and the files are put back in /saves as the storage holds them.
   keep(names) {
     const paths = names.map((name) => this.pathOf(name));
     let stored = null;
     let reason = null;
     try {
-      stored = this.storedFiles();
-      const files = Object.assign({}, stored);
+      stored = this.readStored();
+      const files = Object.assign({}, stored.all);
       for (const path of paths) files[path] = toBase64(FS.readFile(this.folder + '/' + path));
       Module.kadrunePage.storage.store(JSON.stringify({ files }));
-      this.kept = files;
+      for (const path of paths) stored.good[path] = files[path];
+      this.kept = stored.good;
       return null;
     } catch (error) {
       reason = describe(error);
     }
-    const earlier = stored || this.kept;
+    const earlier = stored ? stored.good : this.kept;
     for (const path of paths) {
       if (Object.prototype.hasOwnProperty.call(earlier, path)) this.put(path, earlier[path]);
       else FS.unlink(this.folder + '/' + path);
     }
     return reason;
+  },
+
+  // A path as a save writes it below /saves: relative, with no empty, '.'
+  // or '..' part.
+  isPlainPath(path) {
+    return typeof path === 'string' && path !== '' &&
+           path.split('/').every((part) => part !== '' && part !== '.' && part !== '..');
   },
 
   // Whether the storage can keep files of these names: only those below
@@ -91,6 +139,37 @@ Module.kadruneSavedGames = {
 function describe(error) {
   if (typeof DOMException !== 'undefined' && error instanceof DOMException) return error.name;
   return (error && error.message) || String(error) || 'unknown error';
+}
+
+function wholeRecordDamaged(reason) {
+  return 'kadrune: the saved games in the browser\'s storage cannot be read (' + reason +
+         ') and are passed over; the next save replaces them\n';
+}
+
+// The name as JSON writes it, so that no byte of it reaches the console raw.
+function fileDamaged(path, reason, replaceable) {
+  return 'kadrune: the saved file ' + JSON.stringify(path) + ' in the browser\'s storage is ' +
+         'damaged (' + reason + ') and is passed over' +
+         (replaceable ? '; a save of that name replaces it\n' : '\n');
+}
+
+function gameDamaged(game, path, reason) {
+  return 'kadrune: the saved game ' + JSON.stringify(game) + ' in the browser\'s storage is ' +
+         'damaged (' + JSON.stringify(path) + ': ' + reason + ') and is passed over; a save of ' +
+         'that name replaces it\n';
+}
+
+// The name of the saved game that a file of this path is a member of (the
+// path without its .USR, .ITM, .TCH, .PZL or .DAT); null for another file.
+function saveNameOf(path) {
+  const found = /^(.*)\.(USR|ITM|TCH|PZL|DAT)$/.exec(path);
+  return found ? found[1] : null;
+}
+
+// Whether a stored entry is base64 text as toBase64 writes it.
+function isBase64(text) {
+  return typeof text === 'string' && text.length % 4 === 0 &&
+         /^[A-Za-z0-9+/]*={0,2}$/.test(text);
 }
 
 function toBase64(bytes) {

@@ -7,13 +7,14 @@
 const LINE_FEED = 10;
 const CARRIAGE_RETURN = 13;
 
-function scriptedPage(input) {
+// stored: the storage's text when the page is loaded (null: nothing stored).
+function scriptedPage(input, stored = null) {
   let position = 0;
   let finished;
   const run = {
     output: [],
     warnings: [],
-    stored: null,
+    stored,
     over: new Promise((resolve) => { finished = resolve; }),
   };
   run.page = {
