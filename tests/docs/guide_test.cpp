@@ -1,6 +1,8 @@
 // The author's guide, docs/authoring.md, and its examples, the files of
 // tests/fixtures/guide/<example>/. Every fenced block of the guide is one of
-// these files byte for byte, under a caption line **<example>/<file>**; every
+// these files byte for byte, under a caption line **<example>/<file>** (or,
+// for a file that goes beside the world's folder rather than into it,
+// **<file>**, beside the folder `<example>`); every
 // rule line quoted in its text is part of one; every example world, played on
 // top of guide/minimal with its walkthrough.in, shows the whole screen of its
 // walkthrough.out; and its shell commands (the *.sh files) run the real
@@ -44,7 +46,8 @@ std::vector<std::string> example_names() {
 }
 
 // "<example>/<file>" to the text of the fenced block under its caption, a
-// line **<example>/<file>**. Every fenced block of the guide is an example.
+// line **<example>/<file>** or **<file>**, beside the folder `<example>`.
+// Every fenced block of the guide is an example.
 std::map<std::string, std::string> captioned_blocks(const std::string& guide) {
   std::map<std::string, std::string> blocks;
   std::istringstream lines(guide);
@@ -59,6 +62,15 @@ std::map<std::string, std::string> captioned_blocks(const std::string& guide) {
     std::string name = caption.size() > 4 && caption.starts_with("**") && caption.ends_with("**")
                            ? caption.substr(2, caption.size() - 4)
                            : "";
+    // A file that goes beside the world's folder, not into it (a script, the
+    // typed commands): **<file>**, beside the folder `<example>`.
+    const std::string beside = "**, beside the folder `";
+    if (std::size_t at = caption.find(beside);
+        caption.starts_with("**") && at != std::string::npos && caption.ends_with("`")) {
+      std::string example = caption.substr(at + beside.size());
+      example.pop_back();
+      name = example + "/" + caption.substr(2, at - 2);
+    }
     EXPECT_NE(name.find('/'), std::string::npos) << "a block without a caption: " << caption;
     std::string text;
     for (std::string body; std::getline(lines, body) && body != "```";) text += body + "\n";
