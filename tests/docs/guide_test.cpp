@@ -29,6 +29,25 @@ const fs::path EXAMPLES = fs::path(KADRUNE_FIXTURES_DIR) / "guide";
 const std::string BASE = "minimal";
 // Follows the caption of a file that has no line end after its last line.
 const std::string NO_LINE_END = " (no line end after the last line)";
+// Follows the caption of a file with control bytes, shown as cat -v shows
+// them: ^[ for the escape byte, and so on.
+const std::string AS_CAT_V = " (as `cat -v` shows it)";
+
+// The bytes as cat -v shows them: a control byte other than the line feed
+// and the tab as ^ and the character 64 above it, DEL as ^?.
+std::string as_cat_v(std::string_view bytes) {
+  std::string shown;
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b < 32 && c != '\n' && c != '\t') || b == 127) {
+      shown += '^';
+      shown += static_cast<char>(b == 127 ? '?' : b + 64);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
 
 // The files of an example that are not data files of its world.
 bool is_world_file(const std::string& name) {
@@ -46,10 +65,16 @@ std::vector<std::string> example_names() {
 }
 
 // "<example>/<file>" to the text of the fenced block under its caption, a
-// line **<example>/<file>** or **<file>**, beside the folder `<example>`.
-// Every fenced block of the guide is an example.
-std::map<std::string, std::string> captioned_blocks(const std::string& guide) {
-  std::map<std::string, std::string> blocks;
+// line **<example>/<file>** or **<file>**, beside the folder `<example>`,
+// either followed by a note that the file has no last line end or that it is
+// shown as cat -v shows it. Every fenced block of the guide is an example.
+struct Block {
+  std::string text;
+  bool cat_v = false;  // the file's bytes as cat -v shows them
+};
+
+std::map<std::string, Block> captioned_blocks(const std::string& guide) {
+  std::map<std::string, Block> blocks;
   std::istringstream lines(guide);
   std::string caption;
   for (std::string line; std::getline(lines, line);) {
@@ -59,6 +84,8 @@ std::map<std::string, std::string> captioned_blocks(const std::string& guide) {
     }
     bool no_line_end = caption.ends_with(NO_LINE_END);
     if (no_line_end) caption.resize(caption.size() - NO_LINE_END.size());
+    bool cat_v = caption.ends_with(AS_CAT_V);
+    if (cat_v) caption.resize(caption.size() - AS_CAT_V.size());
     std::string name = caption.size() > 4 && caption.starts_with("**") && caption.ends_with("**")
                            ? caption.substr(2, caption.size() - 4)
                            : "";
@@ -76,7 +103,7 @@ std::map<std::string, std::string> captioned_blocks(const std::string& guide) {
     for (std::string body; std::getline(lines, body) && body != "```";) text += body + "\n";
     if (no_line_end && !text.empty()) text.pop_back();
     EXPECT_EQ(blocks.count(name), 0u) << name << " is shown twice";
-    blocks[name] = text;
+    blocks[name] = {text, cat_v};
     caption.clear();
   }
   return blocks;
@@ -226,12 +253,13 @@ Played play_on_screen(const std::string& example, const std::string& typed) {
 }
 
 TEST(Guide, EveryExampleBlockIsItsFixtureFile) {
-  std::map<std::string, std::string> blocks = captioned_blocks(read_file(GUIDE));
+  std::map<std::string, Block> blocks = captioned_blocks(read_file(GUIDE));
   std::set<std::string> shown;
-  for (const auto& [name, text] : blocks) {
+  for (const auto& [name, block] : blocks) {
     fs::path file = EXAMPLES / name;
     ASSERT_TRUE(fs::is_regular_file(file)) << name << " is shown but not a fixture file";
-    EXPECT_EQ(text, read_file(file)) << name;
+    std::string bytes = read_file(file);
+    EXPECT_EQ(block.text, block.cat_v ? as_cat_v(bytes) : bytes) << name;
     shown.insert(name);
   }
   // And every file an example is made of is shown, so no part of a world
