@@ -118,152 +118,160 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
     return;
   }
   const std::string code(main.info.code);
-  std::size_t after_code = main.at + code.size();
-  std::size_t space = text.find(' ', after_code);
-  std::string remainder = space == std::string::npos ? std::string() : text.substr(space + 1);
-  std::string word1(nth_word(remainder, 1));
-  std::string word2(nth_word(remainder, 2));
-  std::string quote_text(between_quotes(text, after_code));
-  bool unclosed = text.find('"', after_code) != std::string::npos && count_quotes(text) % 2 == 1;
-  const bool init = script == nullptr;
-  const char* nothing = "the line changes nothing";
+  ActionArguments a;
+  a.at = at;
+  a.text = text;
+  a.code = code;
+  a.after_code = main.at + code.size();
+  a.space = text.find(' ', a.after_code);
+  a.remainder = a.space == std::string::npos ? std::string() : text.substr(a.space + 1);
+  a.word1 = nth_word(a.remainder, 1);
+  a.word2 = nth_word(a.remainder, 2);
+  a.quote_text = between_quotes(text, a.after_code);
+  a.unclosed = text.find('"', a.after_code) != std::string::npos && count_quotes(text) % 2 == 1;
+  a.script = script;
 
-  switch (main.info.arguments) {
-    case ActionArgumentForm::Text:
-    case ActionArgumentForm::RoomName:
-    case ActionArgumentForm::FileName:
-    case ActionArgumentForm::ItemAndText:
-      if (unclosed) {
-        error(at.file, at.line,
-              "a double quote without its closing quote: " + code + " reads the text as empty");
-      }
+  const ArgumentRule& rule = argument_rule(main.info.arguments);
+  if (rule.quoted && a.unclosed) {
+    error(at.file, at.line,
+          "a double quote without its closing quote: " + code + " reads the text as empty");
+  }
+  if (rule.check != nullptr) (this->*rule.check)(a);
+  if (!a.init()) return;
+  switch (rule.in_init) {
+    case InInit::ChangesNothing:
+      warning(at.file, at.line,
+              code +
+                  " changes nothing here: Init.DAT runs before the flags, items, persons and "
+                  "scripts are loaded");
       break;
-    default:
+    case InInit::Undone:
+      warning(at.file, at.line,
+              code + " is undone: the game sets the room and the points after Init.DAT has run");
+      break;
+    case InInit::Harmless:
+      if (code == "INS") {
+        warning(at.file, at.line,
+                "INS is undone: the game sets the insanity after Init.DAT has run");
+      }
       break;
   }
+}
 
-  switch (main.info.arguments) {
-    case ActionArgumentForm::ItemAndText: {
-      std::string text_of = std::string(between_quotes(
-          text, space == std::string::npos ? text.size() : space + 1 + word1.size()));
-      if (has_lower_case(word1)) {
-        error(at.file, at.line,
-              "CID compares the item name as written: " + word1 +
-                  " matches no item, since item keys are upper case");
-      } else if (!init) {
-        name_item(at, word1, code, nothing);
-      }
-      if (text_of.size() > 100) {
-        error(at.file, at.line, "the description is longer than 100 characters; it is cut");
-      }
-      break;
-    }
-    case ActionArgumentForm::FlagAndValue:
-      if (!init) name_flag(at, upper_cased(word1), code, nothing, true);
-      if (word2.find("RAND") == std::string::npos && !starts_with_number(word2)) {
-        warning(at.file, at.line,
-                "SET reads no number after the flag name: the flag becomes " +
-                    std::to_string(parse_leading_int(word2)));
-      }
-      break;
-    case ActionArgumentForm::FlagName:
-      if (!init) name_flag(at, upper_cased(remainder), code, nothing, true);
-      break;
-    case ActionArgumentForm::RoomName:
-      if (quote_text.size() > 29) {
-        error(at.file, at.line, "the room name is longer than 29 characters; it is cut");
-      }
-      break;
-    case ActionArgumentForm::Room: {
-      int room = parse_leading_int(remainder);
-      if (!starts_with_number(remainder)) {
-        error(at.file, at.line, "UUL reads no room number: the player goes to room 0");
-      }
-      if (init) break;
-      leads_to_[script->room].insert(room);
-      if (!room_exists(room)) {
-        error(at.file, at.line,
-              "UUL leads to room " + std::to_string(room) + ", whose file " + room_file(room) +
-                  " is missing: the game waits for the alternate disk there");
-      }
-      break;
-    }
-    case ActionArgumentForm::StatusWord:
-      if (remainder != "ALIVE" && upper_cased(remainder).find("ALIVE") != std::string::npos) {
-        warning(at.file, at.line,
-                "UUS makes the player alive only when the rest of the line is ALIVE exactly; " +
-                    in_quotes(remainder) + " makes the player not alive");
-      }
-      break;
-    case ActionArgumentForm::ItemAndStatus:
-    case ActionArgumentForm::Item:
-    case ActionArgumentForm::ItemAndLocation:
-      if (!init) name_item(at, upper_cased(word1), code, nothing);
-      break;
-    case ActionArgumentForm::PersonAndLocation:
-    case ActionArgumentForm::PersonAndStatus:
-      if (!init) name_person(at, upper_cased(word1), code, nothing);
-      if (main.info.arguments == ActionArgumentForm::PersonAndStatus && word2 != "ALIVE" &&
-          upper_cased(word2) == "ALIVE") {
-        warning(at.file, at.line,
-                "UTS makes a person alive only for the word ALIVE in capitals; " + word2 +
-                    " makes the person not alive");
-      }
-      break;
-    case ActionArgumentForm::Label:
-      if (!init) check_goto(at, word1, script);
-      break;
-    case ActionArgumentForm::FileName:
-      if (!unclosed) {
-        if (!world_.exists(quote_text)) {
-          error(at.file, at.line,
-                "DIS names the text file " + in_quotes(quote_text) +
-                    ", which is not in the world folder: nothing is shown");
-        } else {
-          text_pages_.emplace(upper_cased(quote_text), at);
-        }
-      }
-      break;
-    case ActionArgumentForm::Number:
-      if (!starts_with_number(remainder)) {
-        warning(at.file, at.line, "INP reads no number: it adds 0 points");
-      }
-      break;
-    case ActionArgumentForm::Text:
-    case ActionArgumentForm::None:
-      break;
+// How the arguments of each of the catalogue's argument forms are checked.
+const Checker::ArgumentRule& Checker::argument_rule(ActionArgumentForm form) {
+  using F = ActionArgumentForm;
+  static const ArgumentRule RULES[] = {
+      {F::None, false, InInit::Harmless, nullptr},
+      {F::Label, false, InInit::ChangesNothing, &Checker::check_label},
+      {F::ItemAndText, true, InInit::ChangesNothing, &Checker::check_item_and_text},
+      {F::FlagAndValue, false, InInit::ChangesNothing, &Checker::check_flag_and_value},
+      {F::FlagName, false, InInit::ChangesNothing, &Checker::check_flag_name},
+      {F::Number, false, InInit::Undone, &Checker::check_points},
+      {F::RoomName, true, InInit::Harmless, &Checker::check_room_name},
+      {F::Room, false, InInit::Undone, &Checker::check_room},
+      {F::StatusWord, false, InInit::Harmless, &Checker::check_status_word},
+      {F::ItemAndStatus, false, InInit::ChangesNothing, &Checker::check_item_word},
+      {F::Item, false, InInit::ChangesNothing, &Checker::check_item_word},
+      {F::ItemAndLocation, false, InInit::ChangesNothing, &Checker::check_item_word},
+      {F::PersonAndLocation, false, InInit::ChangesNothing, &Checker::check_person_word},
+      {F::PersonAndStatus, false, InInit::ChangesNothing, &Checker::check_person_word},
+      {F::Text, true, InInit::Harmless, nullptr},
+      {F::FileName, true, InInit::Harmless, &Checker::check_file_name},
+  };
+  for (const ArgumentRule& rule : RULES) {
+    if (rule.form == form) return rule;
   }
+  return RULES[0];
+}
 
-  if (init) {
-    switch (main.info.arguments) {
-      case ActionArgumentForm::ItemAndText:
-      case ActionArgumentForm::FlagAndValue:
-      case ActionArgumentForm::FlagName:
-      case ActionArgumentForm::ItemAndStatus:
-      case ActionArgumentForm::Item:
-      case ActionArgumentForm::ItemAndLocation:
-      case ActionArgumentForm::PersonAndLocation:
-      case ActionArgumentForm::PersonAndStatus:
-      case ActionArgumentForm::Label:
-        warning(at.file, at.line,
-                code +
-                    " changes nothing here: Init.DAT runs before the flags, items, persons "
-                    "and scripts are loaded");
-        break;
-      case ActionArgumentForm::Room:
-      case ActionArgumentForm::Number:
-        warning(at.file, at.line,
-                code +
-                    " is undone: the game sets the room and the points after Init.DAT has "
-                    "run");
-        break;
-      default:
-        if (code == "INS") {
-          warning(at.file, at.line,
-                  "INS is undone: the game sets the insanity after Init.DAT has run");
-        }
-        break;
-    }
+void Checker::check_label(const ActionArguments& a) {
+  if (!a.init()) check_goto(a.at, a.word1, a.script);
+}
+
+void Checker::check_item_and_text(const ActionArguments& a) {
+  std::string text_of = std::string(between_quotes(
+      a.text, a.space == std::string::npos ? a.text.size() : a.space + 1 + a.word1.size()));
+  if (has_lower_case(a.word1)) {
+    error(a.at.file, a.at.line,
+          "CID compares the item name as written: " + a.word1 +
+              " matches no item, since item keys are upper case");
+  } else if (!a.init()) {
+    name_item(a.at, a.word1, a.code, NOTHING_CHANGES);
+  }
+  if (text_of.size() > 100) {
+    error(a.at.file, a.at.line, "the description is longer than 100 characters; it is cut");
+  }
+}
+
+void Checker::check_flag_and_value(const ActionArguments& a) {
+  if (!a.init()) name_flag(a.at, upper_cased(a.word1), a.code, NOTHING_CHANGES, true);
+  if (a.word2.find("RAND") == std::string::npos && !starts_with_number(a.word2)) {
+    warning(a.at.file, a.at.line,
+            "SET reads no number after the flag name: the flag becomes " +
+                std::to_string(parse_leading_int(a.word2)));
+  }
+}
+
+void Checker::check_flag_name(const ActionArguments& a) {
+  if (!a.init()) name_flag(a.at, upper_cased(a.remainder), a.code, NOTHING_CHANGES, true);
+}
+
+void Checker::check_points(const ActionArguments& a) {
+  if (!starts_with_number(a.remainder)) {
+    warning(a.at.file, a.at.line, "INP reads no number: it adds 0 points");
+  }
+}
+
+void Checker::check_room_name(const ActionArguments& a) {
+  if (a.quote_text.size() > 29) {
+    error(a.at.file, a.at.line, "the room name is longer than 29 characters; it is cut");
+  }
+}
+
+void Checker::check_room(const ActionArguments& a) {
+  int room = parse_leading_int(a.remainder);
+  if (!starts_with_number(a.remainder)) {
+    error(a.at.file, a.at.line, "UUL reads no room number: the player goes to room 0");
+  }
+  if (a.init()) return;
+  leads_to_[a.script->room].insert(room);
+  if (!room_exists(room)) {
+    error(a.at.file, a.at.line,
+          "UUL leads to room " + std::to_string(room) + ", whose file " + room_file(room) +
+              " is missing: the game waits for the alternate disk there");
+  }
+}
+
+void Checker::check_status_word(const ActionArguments& a) {
+  if (a.remainder != "ALIVE" && upper_cased(a.remainder).find("ALIVE") != std::string::npos) {
+    warning(a.at.file, a.at.line,
+            "UUS makes the player alive only when the rest of the line is ALIVE exactly; " +
+                in_quotes(a.remainder) + " makes the player not alive");
+  }
+}
+
+void Checker::check_item_word(const ActionArguments& a) {
+  if (!a.init()) name_item(a.at, upper_cased(a.word1), a.code, NOTHING_CHANGES);
+}
+
+void Checker::check_person_word(const ActionArguments& a) {
+  if (!a.init()) name_person(a.at, upper_cased(a.word1), a.code, NOTHING_CHANGES);
+  if (a.code == "UTS" && a.word2 != "ALIVE" && upper_cased(a.word2) == "ALIVE") {
+    warning(a.at.file, a.at.line,
+            "UTS makes a person alive only for the word ALIVE in capitals; " + a.word2 +
+                " makes the person not alive");
+  }
+}
+
+void Checker::check_file_name(const ActionArguments& a) {
+  if (a.unclosed) return;
+  if (!world_.exists(a.quote_text)) {
+    error(a.at.file, a.at.line,
+          "DIS names the text file " + in_quotes(a.quote_text) +
+              ", which is not in the world folder: nothing is shown");
+  } else {
+    text_pages_.emplace(upper_cased(a.quote_text), a.at);
   }
 }
 

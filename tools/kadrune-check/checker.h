@@ -16,6 +16,7 @@
 #include "engine.h"
 #include "platform/console.h"
 #include "platform/save_files.h"
+#include "script/actions.h"
 #include "script/script_table.h"
 #include "world/text_field.h"
 #include "world_folder.h"
@@ -27,6 +28,9 @@ constexpr int START_ROOM = 27;
 
 using tools::WorldFolder;
 using tools::WorldLine;
+
+// What an action that names nothing the world defines does.
+inline constexpr const char* NOTHING_CHANGES = "the line changes nothing";
 
 struct Where {
   std::string file;
@@ -110,6 +114,40 @@ class Checker {
   void check_condition_line(const ScriptFile& script, int index);
   void check_condition_token(const Where& at, const std::string& line, const std::string& token);
   void check_action_line(const Where& at, std::string text, const ScriptFile* script);
+
+  // The arguments of the action code a line carries out, read as
+  // run_action reads them.
+  struct ActionArguments {
+    Where at;
+    std::string text, code;
+    std::size_t after_code = 0, space = 0;
+    std::string remainder, word1, word2, quote_text;
+    bool unclosed = false;
+    const ScriptFile* script = nullptr;  // none for Init.DAT
+    bool init() const { return script == nullptr; }
+  };
+  // What a code run from Init.DAT does: Init.DAT runs before the tables are
+  // loaded, and the game sets the room, the points and the insanity after it.
+  enum class InInit { Harmless, ChangesNothing, Undone };
+  // The checks of one of the catalogue's argument forms.
+  struct ArgumentRule {
+    ActionArgumentForm form;
+    bool quoted;  // the arguments hold a quoted text
+    InInit in_init;
+    void (Checker::*check)(const ActionArguments&);
+  };
+  static const ArgumentRule& argument_rule(ActionArgumentForm form);
+  void check_label(const ActionArguments& a);
+  void check_item_and_text(const ActionArguments& a);
+  void check_flag_and_value(const ActionArguments& a);
+  void check_flag_name(const ActionArguments& a);
+  void check_points(const ActionArguments& a);
+  void check_room_name(const ActionArguments& a);
+  void check_room(const ActionArguments& a);
+  void check_status_word(const ActionArguments& a);
+  void check_item_word(const ActionArguments& a);
+  void check_person_word(const ActionArguments& a);
+  void check_file_name(const ActionArguments& a);
   void check_init_script();
   void check_goto(const Where& at, std::string_view label, const ScriptFile* script);
   void check_text_pages();
