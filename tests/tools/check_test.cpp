@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ struct Case {
   Changes changes;
   std::vector<std::string> report;
 };
+
+// Test names show a case by its name.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // Long messages are written over several lines of adjacent literals.
 // NOLINTBEGIN(bugprone-suspicious-missing-comma)
@@ -292,6 +296,16 @@ const Case CASES[] = {
     {"GotoWithoutLabel",
      {{"28.DAT", "?OWL \"LOOK\"\n*GOTO TOP\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
      {"28.DAT:2: error: GOTO TOP: no line holds the label TOP:, so the cursor does not move"}},
+    {"GotoFromGeneralToRoomLabel",
+     {{"GP.DAT", "?NOT\n*PRI \"Nothing happens.\"\n.\n?OWL \"JUMP\"\n*GOTO TOP\n.\n"},
+      {"28.DAT", "TOP:\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"GP.DAT:5: warning: GOTO TOP finds its label only in a room file: the line number found "
+      "there is applied to GP.DAT"}},
+    {"GotoFromRoomToGeneralLabel",
+     {{"GP.DAT", "TOP:\n?NOT\n*PRI \"Nothing happens.\"\n.\n"},
+      {"28.DAT", "?OWL \"JUMP\"\n*GOTO TOP\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: warning: GOTO TOP finds its label in GP.DAT, whose line wins: that line number "
+      "is applied to this room's table"}},
     {"StopThatNeverFires",
      {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:59:27 \n"}},
      {"Person.DAT:1: warning: the stop at 6:59 never fires: the clock shows the even minutes 0 to "
