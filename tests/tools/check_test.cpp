@@ -306,6 +306,47 @@ const Case CASES[] = {
       {"28.DAT", "?OWL \"JUMP\"\n*GOTO TOP\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
      {"28.DAT:2: warning: GOTO TOP finds its label in GP.DAT, whose line wins: that line number "
       "is applied to this room's table"}},
+    // A location left out reads as room 0; an explicit 0 sends a person
+    // nowhere on purpose.
+    {"LocationArgumentMissing",
+     {{"28.DAT",
+       "?OWL \"DROP\"\n*UIL KEY\n.\n?OWL \"LOOK\"?TIL KEY\n*PRI \"x\"\n.\n?OWL \"CALL\"\n*UTL "
+       "ANNA\n.\n"
+       "?OWL \"WAVE\"?TPL ANNA\n*UTL ANNA 0\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: UIL reads no location after the item: the item goes to room 0; the form is "
+      "UIL ITEM ROOM, USER or a room number",
+      "28.DAT:4: error: TIL reads no location after the item: it tests room 0; the form is TIL "
+      "ITEM ROOM, USER or a room number",
+      "28.DAT:8: error: UTL reads no location after the person: the person goes to room 0; the "
+      "form is UTL PERSON ROOM or a room number",
+      "28.DAT:10: error: TPL reads no location after the person: it tests room 0; the form is TPL "
+      "PERSON ROOM or a room number"}},
+    {"ArgumentMissing",
+     {{"28.DAT",
+       "?OWL \"A\"?TPS DOOR\n*GOTO\n.\n?OWL \"B\"?TUL\n*CID KEY\n.\n?OWL \"C\"?ETH\n*SCR\n.\n"
+       "?CPI\n*UUS\n.\n?OWL \"D\"\n*UIS KEY\n.\n?OWL \"E\"\n*UTS ANNA\n.\n?OWL \"F\"\n*PRI\n.\n"
+       "?OWL \"G\"\n*SET DOOR RAND 1\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: error: TPS reads no number after the flag: it compares the flag with 0; the "
+      "form is TPS FLAG NUMBER",
+      "28.DAT:2: error: GOTO reads no label: the cursor does not move; the form is GOTO LABEL",
+      "28.DAT:4: error: TUL reads no room number: it tests room 0; the form is TUL ROOM-NUMBER",
+      "28.DAT:5: error: CID reads no description in double quotes: the description becomes "
+      "empty; the form is CID ITEM \"DESCRIPTION\"",
+      "28.DAT:7: error: ETH reads no number: it compares with 0; the form is ETH NUMBER",
+      "28.DAT:8: error: SCR reads no name in double quotes: the room's name becomes empty; the "
+      "form is SCR \"NAME\"",
+      "28.DAT:10: error: CPI reads no phrase in double quotes: it compares the empty phrase; "
+      "the form is CPI \"PHRASE\"",
+      "28.DAT:11: error: UUS reads no status word: the player becomes not alive; the form is "
+      "UUS ALIVE, or another word for not alive",
+      "28.DAT:14: error: UIS reads no status word after the item: the item can no longer be "
+      "taken; the form is UIS ITEM OK, or another word for an item that cannot be taken",
+      "28.DAT:17: error: UTS reads no status word after the person: the person becomes not "
+      "alive; the form is UTS PERSON ALIVE, or another word for not alive",
+      "28.DAT:20: error: PRI reads no text in double quotes: it prints an empty line; the form "
+      "is PRI \"TEXT\" or PRI QUOTE",
+      "28.DAT:23: error: SET reads no bounds after RAND: the missing bounds count as 0; the "
+      "form is SET FLAG RAND LOW HIGH"}},
     {"StopThatNeverFires",
      {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:59:27 \n"}},
      {"Person.DAT:1: warning: the stop at 6:59 never fires: the clock shows the even minutes 0 to "

@@ -176,7 +176,7 @@ const Checker::ArgumentRule& Checker::argument_rule(ActionArgumentForm form) {
       {F::ItemAndLocation, false, InInit::ChangesNothing, &Checker::check_item_word},
       {F::PersonAndLocation, false, InInit::ChangesNothing, &Checker::check_person_word},
       {F::PersonAndStatus, false, InInit::ChangesNothing, &Checker::check_person_word},
-      {F::Text, true, InInit::Harmless, nullptr},
+      {F::Text, true, InInit::Harmless, &Checker::check_text},
       {F::FileName, true, InInit::Harmless, &Checker::check_file_name},
   };
   for (const ArgumentRule& rule : RULES) {
@@ -186,12 +186,20 @@ const Checker::ArgumentRule& Checker::argument_rule(ActionArgumentForm form) {
 }
 
 void Checker::check_label(const ActionArguments& a) {
-  if (!a.init()) check_goto(a.at, a.word1, a.script);
+  if (a.word1.empty()) {
+    form_error(a.at, a.code, "no label", "the cursor does not move", "LABEL");
+  } else if (!a.init()) {
+    check_goto(a.at, a.word1, a.script);
+  }
 }
 
 void Checker::check_item_and_text(const ActionArguments& a) {
   std::string text_of = std::string(between_quotes(
       a.text, a.space == std::string::npos ? a.text.size() : a.space + 1 + a.word1.size()));
+  if (a.text.find('"', a.after_code) == std::string::npos) {
+    form_error(a.at, a.code, "no description in double quotes", "the description becomes empty",
+               "ITEM \"DESCRIPTION\"");
+  }
   if (has_lower_case(a.word1)) {
     error(a.at.file, a.at.line,
           "CID compares the item name as written: " + a.word1 +
@@ -206,7 +214,13 @@ void Checker::check_item_and_text(const ActionArguments& a) {
 
 void Checker::check_flag_and_value(const ActionArguments& a) {
   if (!a.init()) name_flag(a.at, upper_cased(a.word1), a.code, NOTHING_CHANGES, true);
-  if (a.word2.find("RAND") == std::string::npos && !starts_with_number(a.word2)) {
+  if (a.word2.find("RAND") != std::string::npos) {
+    if (!starts_with_number(nth_word(a.remainder, 3)) ||
+        !starts_with_number(nth_word(a.remainder, 4))) {
+      form_error(a.at, a.code, "no bounds after RAND", "the missing bounds count as 0",
+                 "FLAG RAND LOW HIGH");
+    }
+  } else if (!starts_with_number(a.word2)) {
     warning(a.at.file, a.at.line,
             "SET reads no number after the flag name: the flag becomes " +
                 std::to_string(parse_leading_int(a.word2)));
@@ -224,7 +238,10 @@ void Checker::check_points(const ActionArguments& a) {
 }
 
 void Checker::check_room_name(const ActionArguments& a) {
-  if (a.quote_text.size() > 29) {
+  if (a.text.find('"', a.after_code) == std::string::npos) {
+    form_error(a.at, a.code, "no name in double quotes", "the room's name becomes empty",
+               "\"NAME\"");
+  } else if (a.quote_text.size() > 29) {
     error(a.at.file, a.at.line, "the room name is longer than 29 characters; it is cut");
   }
 }
@@ -244,7 +261,10 @@ void Checker::check_room(const ActionArguments& a) {
 }
 
 void Checker::check_status_word(const ActionArguments& a) {
-  if (a.remainder != "ALIVE" && upper_cased(a.remainder).find("ALIVE") != std::string::npos) {
+  if (a.remainder.empty()) {
+    form_error(a.at, a.code, "no status word", "the player becomes not alive", "ALIVE, or another word for not alive");
+  } else if (a.remainder != "ALIVE" &&
+             upper_cased(a.remainder).find("ALIVE") != std::string::npos) {
     warning(a.at.file, a.at.line,
             "UUS makes the player alive only when the rest of the line is ALIVE exactly; " +
                 in_quotes(a.remainder) + " makes the player not alive");
@@ -253,14 +273,37 @@ void Checker::check_status_word(const ActionArguments& a) {
 
 void Checker::check_item_word(const ActionArguments& a) {
   if (!a.init()) name_item(a.at, upper_cased(a.word1), a.code, NOTHING_CHANGES);
+  if (a.word1.empty()) return;
+  if (a.code == "UIS" && a.word2.empty()) {
+    form_error(a.at, a.code, "no status word after the item", "the item can no longer be taken",
+               "ITEM OK, or another word for an item that cannot be taken");
+  } else if (a.code == "UIL" && !names_a_location(upper_cased(a.word2), true)) {
+    form_error(a.at, a.code, "no location after the item", "the item goes to room 0",
+               "ITEM ROOM, USER or a room number");
+  }
 }
 
 void Checker::check_person_word(const ActionArguments& a) {
   if (!a.init()) name_person(a.at, upper_cased(a.word1), a.code, NOTHING_CHANGES);
-  if (a.code == "UTS" && a.word2 != "ALIVE" && upper_cased(a.word2) == "ALIVE") {
+  if (a.word1.empty()) return;
+  if (a.code == "UTL" && !names_a_location(upper_cased(a.word2), false)) {
+    form_error(a.at, a.code, "no location after the person", "the person goes to room 0",
+               "PERSON ROOM or a room number");
+  } else if (a.code == "UTS" && a.word2.empty()) {
+    form_error(a.at, a.code, "no status word after the person", "the person becomes not alive",
+               "PERSON ALIVE, or another word for not alive");
+  } else if (a.code == "UTS" && a.word2 != "ALIVE" && upper_cased(a.word2) == "ALIVE") {
     warning(a.at.file, a.at.line,
             "UTS makes a person alive only for the word ALIVE in capitals; " + a.word2 +
                 " makes the person not alive");
+  }
+}
+
+void Checker::check_text(const ActionArguments& a) {
+  if (a.text.find('"', a.after_code) == std::string::npos &&
+      a.text.find("QUOTE", a.after_code) == std::string::npos) {
+    form_error(a.at, a.code, "no text in double quotes", "it prints an empty line",
+               "\"TEXT\" or PRI QUOTE");
   }
 }
 

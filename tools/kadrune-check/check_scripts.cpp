@@ -256,12 +256,19 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
       case ConditionArgumentForm::ItemAndLocation: {
         name_item(at, first(rest), code, outcome);
         std::string where = after_first(rest);
+        if (!names_a_location(where, true)) {
+          form_error(at, code, "no location after the item", "it tests room 0",
+                     "ITEM ROOM, USER or a room number");
+        }
         break;
       }
       case ConditionArgumentForm::PersonAndLocation: {
         name_person(at, first(rest), code, outcome);
         std::string where = after_first(rest);
-        if (where.find("USER") != std::string::npos) {
+        if (!names_a_location(where, false)) {
+          form_error(at, code, "no location after the person", "it tests room 0",
+                     "PERSON ROOM or a room number");
+        } else if (where.find("USER") != std::string::npos) {
           error(at.file, at.line,
                 code + " reads USER as room 0 for a person: persons are never carried");
         } else if (where != "ROOM" && where.find("ROOM") != std::string::npos) {
@@ -276,10 +283,16 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
         break;
       case ConditionArgumentForm::FlagAndNumber:
         name_flag(at, first(rest), code, outcome, false);
+        if (!starts_with_number(after_first(rest))) {
+          form_error(at, code, "no number after the flag", "it compares the flag with 0",
+                     "FLAG NUMBER");
+        }
         break;
       case ConditionArgumentForm::Room: {
         int room = parse_leading_int(rest);
-        if (!room_exists(room)) {
+        if (!starts_with_number(rest)) {
+          form_error(at, code, "no room number", "it tests room 0", "ROOM-NUMBER");
+        } else if (!room_exists(room)) {
           warning(at.file, at.line,
                   "room " + std::to_string(room) + " has no room file " + room_file(room) +
                       ": the player is never there, so " + code + " " + std::to_string(room) +
@@ -293,6 +306,11 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
         }
         break;
       case ConditionArgumentForm::Phrase: {
+        if (rest.find('"') == std::string::npos) {
+          form_error(at, code, "no phrase in double quotes", "it compares the empty phrase",
+                     "\"PHRASE\"");
+          break;
+        }
         std::string phrase(between_quotes(rest));
         std::string seen = normalize_line(engine_->words, phrase);
         if (trimmed(seen) != trimmed(phrase) && count_quotes(token) % 2 == 0) {
@@ -307,11 +325,22 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
         }
         break;
       }
-      case ConditionArgumentForm::None:
       case ConditionArgumentForm::Number:
+        if (!starts_with_number(rest)) {
+          form_error(at, code, "no number", "it compares with 0", "NUMBER");
+        }
+        break;
+      case ConditionArgumentForm::None:
         break;
     }
   }
+}
+
+void Checker::form_error(const Where& at, std::string_view code, std::string_view missing,
+                         std::string_view effect, std::string_view form) {
+  error(at.file, at.line,
+        std::string(code) + " reads " + std::string(missing) + ": " + std::string(effect) +
+            "; the form is " + std::string(code) + " " + std::string(form));
 }
 
 void Checker::name_item(const Where& at, const std::string& name, std::string_view code,

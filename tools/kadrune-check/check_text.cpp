@@ -113,4 +113,10 @@ bool is_action_code(std::string_view word) {
   return false;
 }
 
+bool names_a_location(std::string_view word, bool user_too) {
+  if (word.find("ROOM") != std::string_view::npos) return true;
+  if (user_too && word.find("USER") != std::string_view::npos) return true;
+  return starts_with_number(word);
+}
+
 }  // namespace kadrune::check

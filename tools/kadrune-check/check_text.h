@@ -59,4 +59,9 @@ bool starts_with_star(const std::string& stored);
 bool is_code_of(std::string_view word);
 bool is_action_code(std::string_view word);
 
+// Whether a location word is one the engine reads as a place: ROOM anywhere
+// in it, USER anywhere (for items), or a number (0 included: nowhere, on
+// purpose). Anything else reads as room 0.
+bool names_a_location(std::string_view word, bool user_too);
+
 }  // namespace kadrune::check

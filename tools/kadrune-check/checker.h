@@ -147,6 +147,7 @@ class Checker {
   void check_status_word(const ActionArguments& a);
   void check_item_word(const ActionArguments& a);
   void check_person_word(const ActionArguments& a);
+  void check_text(const ActionArguments& a);
   void check_file_name(const ActionArguments& a);
   void check_init_script();
   void check_goto(const Where& at, std::string_view label, const ScriptFile* script);
@@ -173,6 +174,10 @@ class Checker {
     }
     return false;
   }
+  // "UIL reads no location after the item: it goes to room 0; the form is
+  // UIL ITEM ROOM, USER or a room number"
+  void form_error(const Where& at, std::string_view code, std::string_view missing,
+                  std::string_view effect, std::string_view form);
   void name_item(const Where& at, const std::string& name, std::string_view code,
                  std::string_view outcome);
   void name_person(const Where& at, const std::string& name, std::string_view code,
