@@ -339,14 +339,35 @@ const Case CASES[] = {
       "the form is CPI \"PHRASE\"",
       "28.DAT:11: error: UUS reads no status word: the player becomes not alive; the form is "
       "UUS ALIVE, or another word for not alive",
-      "28.DAT:14: error: UIS reads no status word after the item: the item can no longer be "
-      "taken; the form is UIS ITEM OK, or another word for an item that cannot be taken",
+      "28.DAT:14: error: UIS reads no status word after the item: the item becomes takeable; the "
+      "form is UIS ITEM OK, which makes it not takeable, or ITEM and another word, which makes it "
+      "takeable",
       "28.DAT:17: error: UTS reads no status word after the person: the person becomes not "
       "alive; the form is UTS PERSON ALIVE, or another word for not alive",
       "28.DAT:20: error: PRI reads no text in double quotes: it prints an empty line; the form "
       "is PRI \"TEXT\" or PRI QUOTE",
       "28.DAT:23: error: SET reads no bounds after RAND: the missing bounds count as 0; the "
       "form is SET FLAG RAND LOW HIGH"}},
+    // A needed item the player never meets: its room number left out, so it
+    // lies in room 1. GEM is parked in a room without a file and moved in
+    // by a rule, which is fine.
+    {"NeededItemInRoomWithoutFile",
+     {{"Item.DAT", BASE_ITEMS + "TICKET \"A ticket.\" OK 1\nGEM \"A gem.\" OK 1 40\n"},
+      {"28.DAT",
+       "?OWL \"SHOW\"?TIL TICKET USER\n*PRI \"x\"\n.\n?OWL \"DIG\"\n*UIL GEM ROOM\n.\n"
+       "?OWL \"LOOK\"?TIL GEM USER\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"Item.DAT:2: warning: the item TICKET lies in room 1 (the line holds one number after the "
+      "description, read as both the weight and the room), which has no room file, and no action "
+      "moves it, but 28.DAT:1 needs it (TIL): the player never meets it"}},
+    // A rule needs LAMP carried, but it cannot be taken; the STATUE is only
+    // ever tested where it stands.
+    {"NeededItemNotTakeable",
+     {{"Item.DAT", BASE_ITEMS + "LAMP \"A lamp.\" 5 28\nSTATUE \"A statue.\" 90 28\n"},
+      {"28.DAT",
+       "?OWL \"LIGHT\"?TIL LAMP USER\n*PRI \"x\"\n.\n?OWL \"LOOK\"?TIL STATUE ROOM\n*PRI "
+       "\"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"Item.DAT:2: warning: the item LAMP cannot be taken (no OK on its line) and no action moves "
+      "it, but 28.DAT:1 needs it carried (TIL LAMP USER), which never holds"}},
     {"StopThatNeverFires",
      {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:59:27 \n"}},
      {"Person.DAT:1: warning: the stop at 6:59 never fires: the clock shows the even minutes 0 to "

@@ -176,6 +176,7 @@ Report Checker::run() {
   check_text_pages();
   check_line_ends();
   check_references();
+  check_needed_items();
   check_rooms();
   check_fired_count();
 

@@ -262,7 +262,8 @@ void Checker::check_room(const ActionArguments& a) {
 
 void Checker::check_status_word(const ActionArguments& a) {
   if (a.remainder.empty()) {
-    form_error(a.at, a.code, "no status word", "the player becomes not alive", "ALIVE, or another word for not alive");
+    form_error(a.at, a.code, "no status word", "the player becomes not alive",
+               "ALIVE, or another word for not alive");
   } else if (a.remainder != "ALIVE" &&
              upper_cased(a.remainder).find("ALIVE") != std::string::npos) {
     warning(a.at.file, a.at.line,
@@ -274,9 +275,13 @@ void Checker::check_status_word(const ActionArguments& a) {
 void Checker::check_item_word(const ActionArguments& a) {
   if (!a.init()) name_item(a.at, upper_cased(a.word1), a.code, NOTHING_CHANGES);
   if (a.word1.empty()) return;
+  if (!a.init() && (a.code == "UIL" || a.code == "UIS")) {
+    items_changed_.insert(upper_cased(a.word1));
+  }
   if (a.code == "UIS" && a.word2.empty()) {
-    form_error(a.at, a.code, "no status word after the item", "the item can no longer be taken",
-               "ITEM OK, or another word for an item that cannot be taken");
+    form_error(a.at, a.code, "no status word after the item", "the item becomes takeable",
+               "ITEM OK, which makes it not takeable, or ITEM and another word, which makes it "
+               "takeable");
   } else if (a.code == "UIL" && !names_a_location(upper_cased(a.word2), true)) {
     form_error(a.at, a.code, "no location after the item", "the item goes to room 0",
                "ITEM ROOM, USER or a room number");

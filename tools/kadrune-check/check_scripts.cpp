@@ -252,10 +252,12 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
     switch (info.arguments) {
       case ConditionArgumentForm::ItemName:
         name_item(at, rest, code, outcome);
+        item_tests_[rest].push_back(ItemTest{at, code, ""});
         break;
       case ConditionArgumentForm::ItemAndLocation: {
         name_item(at, first(rest), code, outcome);
         std::string where = after_first(rest);
+        item_tests_[first(rest)].push_back(ItemTest{at, code, where});
         if (!names_a_location(where, true)) {
           form_error(at, code, "no location after the item", "it tests room 0",
                      "ITEM ROOM, USER or a room number");
@@ -303,6 +305,7 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
       case ConditionArgumentForm::WeightOrItem:
         if (rest.empty() || rest[0] < '0' || rest[0] > '9') {
           name_item(at, rest, code, "its weight counts as 0");
+          item_tests_[rest].push_back(ItemTest{at, code, ""});
         }
         break;
       case ConditionArgumentForm::Phrase: {

@@ -5,6 +5,7 @@
 
 #include "checker.h"
 #include "datafiles/data_catalogue.h"
+#include "datafiles/line_fields.h"
 #include "world/items.h"
 #include "world/persons.h"
 
@@ -65,6 +66,76 @@ void Checker::check_references() {
                 "the person " + name +
                     " is never named by a rule and no stop leads to a room the player can enter");
       }
+    }
+  }
+}
+
+namespace {
+
+// How many numbers an item line holds after its description: one means the
+// weight was written and the room left out, so the weight is read as both.
+int numbers_after_description(std::string_view line) {
+  std::size_t open = line.find('"');
+  std::size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
+  std::string_view rest = close == std::string_view::npos ? line : line.substr(close + 1);
+  int count = 0;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    bool starts =
+        rest[i] >= '0' && rest[i] <= '9' && (i == 0 || rest[i - 1] < '0' || rest[i - 1] > '9');
+    if (starts) ++count;
+  }
+  return count;
+}
+
+std::string place(const Where& at) { return at.file + ":" + std::to_string(at.line); }
+
+}  // namespace
+
+// Items a rule needs that the player can never get: lying in a room without
+// a room file, or not takeable, while no action moves or changes them.
+void Checker::check_needed_items() {
+  if (!loaded_items_) return;
+  const std::string file(catalogue_entry(DataFileKind::Items).name);
+  std::set<std::string> told;
+  for (std::int16_t i = 0;
+       i < engine_->items.item_count && static_cast<std::size_t>(i) < item_lines_.size(); ++i) {
+    const ItemRecord& item = engine_->items.records[i];
+    std::string name(field_text(item.name));
+    auto tests = item_tests_.find(name);
+    if (item.location == USER_LOCATION || items_changed_.count(name) > 0 ||
+        tests == item_tests_.end() || !told.insert(name).second) {
+      continue;
+    }
+    const WorldLine& line = item_lines_[static_cast<std::size_t>(i)];
+    const std::string room = std::to_string(item.location);
+    const ItemTest* needs_here = nullptr;
+    const ItemTest* needs_carried = nullptr;
+    for (const ItemTest& test : tests->second) {
+      bool elsewhere = test.code == "TIS" || test.code == "EWL" ||
+                       (test.code == "TIL" && (test.where.find("ROOM") != std::string::npos ||
+                                               test.where.find("USER") != std::string::npos ||
+                                               parse_leading_int(test.where) != item.location));
+      if (elsewhere && needs_here == nullptr) needs_here = &test;
+      if (test.code == "TIL" && test.where.find("USER") != std::string::npos &&
+          needs_carried == nullptr) {
+        needs_carried = &test;
+      }
+    }
+    if (needs_here != nullptr && !room_exists(item.location)) {
+      std::string one_number = numbers_after_description(bare(line.text)) == 1
+                                   ? " (the line holds one number after the description, read as "
+                                     "both the weight and the room)"
+                                   : "";
+      warning(file, line.number,
+              "the item " + name + " lies in room " + room + one_number +
+                  ", which has no room file, and no action moves it, but " + place(needs_here->at) +
+                  " needs it (" + needs_here->code + "): the player never meets it");
+    } else if (needs_carried != nullptr && item.status != 1) {
+      warning(file, line.number,
+              "the item " + name +
+                  " cannot be taken (no OK on its line) and no action moves it, but " +
+                  place(needs_carried->at) + " needs it carried (" + needs_carried->code + " " +
+                  name + " " + needs_carried->where + "), which never holds");
     }
   }
 }

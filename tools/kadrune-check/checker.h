@@ -153,6 +153,7 @@ class Checker {
   void check_goto(const Where& at, std::string_view label, const ScriptFile* script);
   void check_text_pages();
   void check_references();
+  void check_needed_items();
   void check_rooms();
   void check_fired_count();
 
@@ -206,6 +207,14 @@ class Checker {
   std::vector<WorldLine> item_lines_, person_lines_, flag_lines_;
 
   std::map<std::string, Where> items_named_, persons_named_, flags_set_, flags_tested_;
+  // The conditions that test an item (where: the location word of TIL and
+  // NIL, empty for TIS and EWL), and the items a script moves or changes.
+  struct ItemTest {
+    Where at;
+    std::string code, where;
+  };
+  std::map<std::string, std::vector<ItemTest>> item_tests_;
+  std::set<std::string> items_changed_;
   std::map<int, std::set<int>> leads_to_;  // room -> rooms its UULs lead to; -1: GP.DAT
   std::map<std::string, Where> text_pages_;
   // Uses of the conditions that read the fired-rule count, and whether any
