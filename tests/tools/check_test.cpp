@@ -368,6 +368,12 @@ const Case CASES[] = {
        "\"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
      {"Item.DAT:2: warning: the item LAMP cannot be taken (no OK on its line) and no action moves "
       "it, but 28.DAT:1 needs it carried (TIL LAMP USER), which never holds"}},
+    {"AlwaysFiringRuleWithDelHidesTheRest",
+     {{"28.DAT",
+       "?ALT\n*PRI \"A yard.\"\n*DEL\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n?OWL \"LOOK\"\n*PRI "
+       "\"x\"\n.\n"}},
+     {"28.DAT:1: error: this rule always fires and ends the scan of the table: the 2 rules after "
+      "it are never evaluated"}},
     {"StopThatNeverFires",
      {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:59:27 \n"}},
      {"Person.DAT:1: warning: the stop at 6:59 never fires: the clock shows the even minutes 0 to "

@@ -11,27 +11,6 @@
 
 namespace kadrune::check {
 
-namespace {
-
-// Which codes run_action carries out for a line: every code found, in
-// catalogue order, until one that does not go on.
-struct Performed {
-  ActionCodeInfo info;
-  std::size_t at;
-};
-std::vector<Performed> performed_codes(std::string_view text) {
-  std::vector<Performed> done;
-  for (const ActionCodeInfo& info : action_catalogue()) {
-    std::size_t at = text.find(info.code);
-    if (at == std::string_view::npos) continue;
-    done.push_back(Performed{info, at});
-    if (info.flow != ActionFlow::GoesOn) break;
-  }
-  return done;
-}
-
-}  // namespace
-
 void Checker::check_action_line(const Where& at, std::string text, const ScriptFile* script) {
   cut_line_end(text);
   std::vector<Performed> done = performed_codes(text);

@@ -1,5 +1,7 @@
 // The checks of the scripts: which lines the scan reaches, the condition
 // lines and the names they use.
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "checker.h"
@@ -75,10 +77,98 @@ Reach Checker::reach_of(const ScriptFile& script) {
   return reach;
 }
 
+namespace {
+
+// Whether every token of a condition line is ALT alone: the rule always
+// fires.
+bool always_fires(const std::string& stored) {
+  std::uint32_t alt = 0;
+  const auto catalogue = condition_catalogue();
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    if (catalogue[i].code == "ALT") alt = std::uint32_t{1} << i;
+  }
+  std::string copy = bare(upper_cased(stored));
+  bool any = false;
+  for (std::size_t at = copy.find('?'); at != std::string::npos; at = copy.find('?', at + 1)) {
+    std::string token = copy.substr(at + 1, copy.find('?', at + 1) - at - 1);
+    if (condition_codes_in(token.substr(0, token.find(' '))) != alt) return false;
+    any = true;
+  }
+  return any;
+}
+
+// The labels GOTO names anywhere: the cursor may land on any line that holds
+// one of them.
+bool holds_a_goto_label(const std::string& line, const std::vector<std::string>& labels) {
+  return std::any_of(labels.begin(), labels.end(), [&](const std::string& label) {
+    return line.find(label) != std::string::npos;
+  });
+}
+
+}  // namespace
+
+// The first rule that always fires and ends the scan with DEL: every rule
+// after it is dead, unless a GOTO can put the cursor past it.
+void Checker::check_hiding_rule(const ScriptFile& script, const Reach& reach) {
+  const int n = script.count();
+  std::vector<std::string> labels;
+  auto add_labels = [&](const ScriptFile& file) {
+    for (int j = 0; j < file.count(); ++j) {
+      std::string text = bare(file.line(j));
+      std::size_t goto_at = text.find("GOTO ");
+      if (!starts_with_star(text) || goto_at == std::string::npos) continue;
+      std::string label(nth_word(text.substr(goto_at + 5), 1));
+      if (!label.empty()) labels.push_back(label + ":");
+    }
+  };
+  if (general_) add_labels(*general_);
+  for (const auto& room : rooms_) add_labels(*room);
+
+  for (int k = 0; k < n; ++k) {
+    const std::string line = script.line(k);
+    if (starts_with_star(line) || !holds_question_mark(line) ||
+        !reach.evaluated[static_cast<std::size_t>(k)]) {
+      continue;
+    }
+    // Reached on every path: the line before neither ends a fired rule's
+    // actions nor holds the ELSE that uses up the line after it.
+    if (k > 0 && (reach.runs[static_cast<std::size_t>(k - 1)] ||
+                  upper_cased(script.line(k - 1)).find("ELSE") != std::string::npos)) {
+      continue;
+    }
+    if (!always_fires(line)) continue;
+    bool deletes = false;
+    int end = k + 1;
+    for (; end < n - 1 && starts_with_star(script.line(end)) && !deletes; ++end) {
+      std::vector<Performed> done = performed_codes(bare(script.line(end)));
+      if (done.empty()) continue;
+      ActionFlow flow = done.back().info.flow;
+      if (done.back().info.code == "GOTO") break;
+      deletes = flow == ActionFlow::StopsTable || flow == ActionFlow::EndsGame;
+    }
+    if (!deletes) continue;
+    int hidden = 0;
+    for (int j = end; j < n; ++j) {
+      if (holds_a_goto_label(script.line(j), labels)) return;
+      if (!starts_with_star(script.line(j)) && holds_question_mark(script.line(j)) &&
+          reach.evaluated[static_cast<std::size_t>(j)]) {
+        ++hidden;
+      }
+    }
+    if (hidden > 0) {
+      error(script.name, script.numbers[static_cast<std::size_t>(k)],
+            "this rule always fires and ends the scan of the table: the " + std::to_string(hidden) +
+                (hidden == 1 ? " rule after it is" : " rules after it are") + " never evaluated");
+    }
+    return;
+  }
+}
+
 void Checker::check_script(ScriptFile& script) {
   const int n = script.count();
   if (n == 0) return;
   Reach reach = reach_of(script);
+  check_hiding_rule(script, reach);
   for (int i = 0; i < n; ++i) {
     const std::string& stored = script.line(i);
     const Where at{script.name, script.numbers[static_cast<std::size_t>(i)]};

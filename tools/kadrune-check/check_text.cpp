@@ -113,6 +113,17 @@ bool is_action_code(std::string_view word) {
   return false;
 }
 
+std::vector<Performed> performed_codes(std::string_view text) {
+  std::vector<Performed> done;
+  for (const ActionCodeInfo& info : action_catalogue()) {
+    std::size_t at = text.find(info.code);
+    if (at == std::string_view::npos) continue;
+    done.push_back(Performed{info, at});
+    if (info.flow != ActionFlow::GoesOn) break;
+  }
+  return done;
+}
+
 bool names_a_location(std::string_view word, bool user_too) {
   if (word.find("ROOM") != std::string_view::npos) return true;
   if (user_too && word.find("USER") != std::string_view::npos) return true;

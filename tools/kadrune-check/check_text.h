@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "script/actions.h"
 
 namespace kadrune::check {
 
@@ -58,6 +61,15 @@ bool starts_with_star(const std::string& stored);
 // Whether the word is a condition or an action code, or an action code.
 bool is_code_of(std::string_view word);
 bool is_action_code(std::string_view word);
+
+// Which codes run_action carries out for a line: every code found, in
+// catalogue order, until one that does not go on; the last is the one the
+// line is for.
+struct Performed {
+  ActionCodeInfo info;
+  std::size_t at;
+};
+std::vector<Performed> performed_codes(std::string_view text);
 
 // Whether a location word is one the engine reads as a place: ROOM anywhere
 // in it, USER anywhere (for items), or a number (0 included: nowhere, on

@@ -111,6 +111,7 @@ class Checker {
   void check_word_lists();
   void check_script(ScriptFile& script);
   Reach reach_of(const ScriptFile& script);
+  void check_hiding_rule(const ScriptFile& script, const Reach& reach);
   void check_condition_line(const ScriptFile& script, int index);
   void check_condition_token(const Where& at, const std::string& line, const std::string& token);
   void check_action_line(const Where& at, std::string text, const ScriptFile* script);
