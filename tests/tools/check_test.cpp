@@ -374,6 +374,26 @@ const Case CASES[] = {
        "\"x\"\n.\n"}},
      {"28.DAT:1: error: this rule always fires and ends the scan of the table: the 2 rules after "
       "it are never evaluated"}},
+    {"ByteOutsideAscii",
+     {{"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"It\xE2\x80\x99s a yard.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: warning: byte 0xE2 (128-255) cannot be stored in a data file; keep to 7-bit "
+      "characters"}},
+    // Colour strings take no columns: the 80 letters in bold fit.
+    {"TextsWiderThanTheTerminal",
+     {{"Item.DAT", BASE_ITEMS + "ROPE \"" + std::string(81, 'r') + "\" OK 3 28\n"},
+      {"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"\t\t\t\t\t\t\t\t\tA long table.\"\n.\n?OWL \"BOLD\"\n*PRI \"\x1B[1m" +
+           std::string(70, 'b') +
+           "\x1B[0m\"\n.\n?OWL \"READ\"\n*DIS \"letter.txt\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"},
+      {"letter.txt", "Dear reader,\n" + std::string(84, 'l') + "\n"}},
+     {"Item.DAT:2: warning: the description is 81 columns wide: at an 80-column terminal it wraps "
+      "in the middle of a word",
+      "28.DAT:2: warning: the text is 85 columns wide: at an 80-column terminal it wraps in the "
+      "middle of a word",
+      "letter.txt:2: warning: the line is 84 columns wide: at an 80-column terminal it wraps in "
+      "the "
+      "middle of a word"}},
     {"StopThatNeverFires",
      {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:59:27 \n"}},
      {"Person.DAT:1: warning: the stop at 6:59 never fires: the clock shows the even minutes 0 to "

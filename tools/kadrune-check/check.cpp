@@ -14,6 +14,7 @@
 #include "datafiles/scramble_check.h"
 #include "datafiles/word_list_files.h"
 #include "engine.h"
+#include "pack.h"
 #include "platform/console.h"
 #include "platform/save_files.h"
 #include "script/actions.h"
@@ -138,6 +139,24 @@ void Checker::load_world() {
                              catalogue_entry(DataFileKind::PuzzleFlags).read_size);
 }
 
+// Bytes a data file cannot hold, in the words kadrune-pack uses.
+void Checker::check_bytes() {
+  for (const tools::WorldFile& file : world_.files()) {
+    for (const pack::PlainTextFault& fault :
+         pack::plain_text_faults(world_.plain_text(file.name))) {
+      warning(file.name, static_cast<int>(fault.line), fault.message);
+    }
+  }
+}
+
+void Checker::check_width(const Where& at, std::string_view text, std::string_view what) {
+  std::size_t columns = visible_columns(text);
+  if (columns <= TERMINAL_COLUMNS) return;
+  warning(at.file, at.line,
+          std::string(what) + " is " + std::to_string(columns) +
+              " columns wide: at an 80-column terminal it wraps in the middle of a word");
+}
+
 // Every file the data-line loop reads loses a last line without line end;
 // Total.DAT and Color.DAT are read line by line without that test.
 void Checker::check_line_ends() {
@@ -175,6 +194,7 @@ Report Checker::run() {
   for (auto& room : rooms_) check_script(*room);
   check_text_pages();
   check_line_ends();
+  check_bytes();
   check_references();
   check_needed_items();
   check_rooms();

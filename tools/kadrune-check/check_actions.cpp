@@ -188,6 +188,8 @@ void Checker::check_item_and_text(const ActionArguments& a) {
   }
   if (text_of.size() > 100) {
     error(a.at.file, a.at.line, "the description is longer than 100 characters; it is cut");
+  } else {
+    check_width(a.at, text_of, "the description");
   }
 }
 
@@ -284,6 +286,7 @@ void Checker::check_person_word(const ActionArguments& a) {
 }
 
 void Checker::check_text(const ActionArguments& a) {
+  if (!a.unclosed) check_width(a.at, a.quote_text, "the text");
   if (a.text.find('"', a.after_code) == std::string::npos &&
       a.text.find("QUOTE", a.after_code) == std::string::npos) {
     form_error(a.at, a.code, "no text in double quotes", "it prints an empty line",
@@ -354,8 +357,11 @@ void Checker::check_text_pages() {
   const DataFileEntry& row = catalogue_entry(DataFileKind::TextPage);
   for (const auto& [name, at] : text_pages_) {
     (void)at;
-    check_long_lines(world_.name_in_folder(name), row.read_size,
-                     "the rest is typed as a garbled line of its own");
+    std::string file = world_.name_in_folder(name);
+    check_long_lines(file, row.read_size, "the rest is typed as a garbled line of its own");
+    for (const WorldLine& line : world_.lines(file, row.read_size)) {
+      if (!line.is_piece) check_width(Where{file, line.number}, bare(line.text), "the line");
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include "checker.h"
 #include "datafiles/data_catalogue.h"
 #include "datafiles/line_fields.h"
+#include "text/ascii.h"
 #include "world/items.h"
 #include "world/persons.h"
 
@@ -66,6 +67,11 @@ void Checker::check_items() {
     const ItemRecord& record = items.records[i];
     std::string text = bare(line.text);
     std::string key(field_text(record.name));
+    // A description cut at its field is told of by the loader already.
+    std::string_view description = between_quotes(text);
+    if (description.size() < record.description.size()) {
+      check_width(Where{file, line.number}, description, "the description");
+    }
     if (auto where = number_in_key_or_quotes(text, "description")) {
       error(file, line.number,
             "the weight is the first number on the line, which is in " + *where +

@@ -124,6 +124,27 @@ std::vector<Performed> performed_codes(std::string_view text) {
   return done;
 }
 
+std::size_t visible_columns(std::string_view text) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0x1B) {
+      // A colour string: ESC [ parameters and a final letter, or ESC and one byte.
+      if (i + 1 < text.size() && text[i + 1] == '[') {
+        i += 2;
+        while (i < text.size() && (text[i] < 0x40 || text[i] > 0x7E)) ++i;
+      } else {
+        ++i;
+      }
+    } else if (b == '\t') {
+      columns = columns / 8 * 8 + 8;
+    } else if (b >= 0x20 && b != 0x7F && (b & 0xC0) != 0x80) {
+      ++columns;  // a UTF-8 sequence takes one column, counted at its lead byte
+    }
+  }
+  return columns;
+}
+
 bool names_a_location(std::string_view word, bool user_too) {
   if (word.find("ROOM") != std::string_view::npos) return true;
   if (user_too && word.find("USER") != std::string_view::npos) return true;

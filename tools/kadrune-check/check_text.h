@@ -71,6 +71,13 @@ struct Performed {
 };
 std::vector<Performed> performed_codes(std::string_view text);
 
+// The columns a text takes on a terminal: colour strings (ESC sequences)
+// and other control bytes take none, a tab goes on to the next multiple
+// of 8.
+std::size_t visible_columns(std::string_view text);
+// The width of the terminal a world is written for.
+inline constexpr std::size_t TERMINAL_COLUMNS = 80;
+
 // Whether a location word is one the engine reads as a place: ROOM anywhere
 // in it, USER anywhere (for items), or a number (0 included: nowhere, on
 // purpose). Anything else reads as room 0.

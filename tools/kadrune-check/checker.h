@@ -104,6 +104,9 @@ class Checker {
   void check_files();
   void load_world();
   void check_line_ends();
+  void check_bytes();
+  // A warning when the text is wider than the terminal.
+  void check_width(const Where& at, std::string_view text, std::string_view what);
   void check_long_lines(std::string_view name, std::size_t read_size, std::string_view rest);
   void check_items();
   void check_persons();
