@@ -33,6 +33,41 @@ namespace kadrune::check {
 // ---------------------------------------------------------------------------
 // Files and the engine's loaders
 
+std::optional<std::size_t> Checker::add(std::string_view file, int line, Severity severity,
+                                        std::string message) {
+  std::string name = file.empty() ? std::string() : world_.name_in_folder(file);
+  const bool long_line = message.starts_with("line longer than");
+  if (auto root = long_lines_.find({name, line}); root != long_lines_.end() && !long_line) {
+    follows_from(root->second, Where{name, line}, message);
+    return std::nullopt;
+  }
+  Diagnostic d{name, line, severity, std::move(message)};
+  std::string key = d.file + '\n' + std::to_string(d.line) + '\n' + d.message;
+  if (!seen_.insert(key).second) return std::nullopt;
+  report_.diagnostics.push_back(std::move(d));
+  std::size_t index = report_.diagnostics.size() - 1;
+  if (long_line && line > 0) {
+    long_lines_.emplace(std::pair(name, line), index);
+    follower_kind_.emplace(index, "on this line");
+  }
+  return index;
+}
+
+void Checker::tell_followers() {
+  for (const auto& [root, faults] : followers_) {
+    std::size_t n = faults.size();
+    std::string& message = report_.diagnostics[root].message;
+    const std::string& kind = follower_kind_[root];
+    if (kind == "on this line") {
+      message += "; " + std::to_string(n) +
+                 (n == 1 ? " more fault follows" : " more faults follow") + " from it on this line";
+    } else {
+      message += "; " + std::to_string(n) + (n == 1 ? " rule line names " : " rule lines name ") +
+                 kind + " and find" + (n == 1 ? "s" : "") + " nothing";
+    }
+  }
+}
+
 void Checker::take_engine_reports() {
   const std::string& all = console_.warnings();
   std::string fresh = all.substr(warnings_taken_);
@@ -199,6 +234,8 @@ Report Checker::run() {
   check_needed_items();
   check_rooms();
   check_fired_count();
+
+  tell_followers();
 
   // File order: the catalogue's files, then the rooms by number, then the
   // rest by name; the world as a whole first.

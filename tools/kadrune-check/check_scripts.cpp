@@ -440,6 +440,10 @@ void Checker::name_item(const Where& at, const std::string& name, std::string_vi
                         std::string_view outcome) {
   items_named_.emplace(name, at);
   if (loaded_items_ && !item_defined(name)) {
+    if (auto root = broken_items_.find(name); root != broken_items_.end()) {
+      follows_from(root->second, at, code);
+      return;
+    }
     error(at.file, at.line,
           std::string(code) + " names the item " + (name.empty() ? "\"\"" : name) +
               ", which Item.DAT does not define: " + std::string(outcome) +
@@ -451,6 +455,10 @@ void Checker::name_person(const Where& at, const std::string& name, std::string_
                           std::string_view outcome) {
   persons_named_.emplace(name, at);
   if (loaded_persons_ && !person_defined(name)) {
+    if (auto root = broken_persons_.find(name); root != broken_persons_.end()) {
+      follows_from(root->second, at, code);
+      return;
+    }
     error(
         at.file, at.line,
         std::string(code) + " names the person " + (name.empty() ? "\"\"" : name) +
@@ -463,6 +471,10 @@ void Checker::name_flag(const Where& at, const std::string& name, std::string_vi
                         std::string_view outcome, bool sets) {
   (sets ? flags_set_ : flags_tested_).emplace(name, at);
   if (loaded_flags_ && !flag_defined(name)) {
+    if (auto root = broken_flags_.find(name); root != broken_flags_.end()) {
+      follows_from(root->second, at, code);
+      return;
+    }
     error(at.file, at.line,
           std::string(code) + " names the flag " + (name.empty() ? "\"\"" : name) +
               ", which Puzzle.DAT does not define: " + std::string(outcome) +

@@ -54,7 +54,52 @@ std::optional<std::string> keyword_inside_word(std::string_view line, std::strin
   return first;
 }
 
+// A key holding a tab or another control byte: the name rules use is the
+// part before it.
+std::optional<std::string> name_before_control(std::string_view key) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    auto b = static_cast<unsigned char>(key[i]);
+    if (b < 0x20 || b == 0x7F) return std::string(key.substr(0, i));
+  }
+  return std::nullopt;
+}
+
+// The key as an author would write it in a string: a tab as \t, other
+// control bytes as \xNN.
+std::string shown(std::string_view key) {
+  std::string text;
+  for (char c : key) {
+    auto b = static_cast<unsigned char>(c);
+    if (b == '\t') {
+      text += "\\t";
+    } else if (b < 0x20 || b == 0x7F) {
+      constexpr std::string_view digits = "0123456789ABCDEF";
+      text += "\\x";
+      text += digits[b >> 4];
+      text += digits[b & 0x0F];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 }  // namespace
+
+void Checker::check_key(const Where& at, std::string_view key,
+                        std::map<std::string, std::size_t>& broken) {
+  auto name = name_before_control(key);
+  if (!name || name->empty()) return;
+  auto root =
+      root_error(at.file, at.line,
+                 "the key " + in_quotes(shown(key)) + " holds " +
+                     (key[name->size()] == '\t' ? "a tab" : "a control byte") + " after " + *name +
+                     ": a key runs up to the first space, so no rule can name it as " + *name);
+  if (root) {
+    broken.emplace(*name, *root);
+    follower_kind_.emplace(*root, *name);
+  }
+}
 
 void Checker::check_items() {
   if (!loaded_items_) return;
@@ -67,6 +112,7 @@ void Checker::check_items() {
     const ItemRecord& record = items.records[i];
     std::string text = bare(line.text);
     std::string key(field_text(record.name));
+    check_key(Where{file, line.number}, key, broken_items_);
     // A description cut at its field is told of by the loader already.
     std::string_view description = between_quotes(text);
     if (description.size() < record.description.size()) {
@@ -119,6 +165,7 @@ void Checker::check_persons() {
     const PersonRecord& record = persons.records[i];
     std::string text = bare(line.text);
     std::string key(field_text(record.name));
+    check_key(Where{file, line.number}, key, broken_persons_);
     if (auto where = number_in_key_or_quotes(text, "display name")) {
       error(file, line.number,
             "the number of stops is the first number on the line, which is in " + *where +
@@ -174,10 +221,15 @@ void Checker::check_flags() {
       continue;
     }
     if (name.find(' ') != std::string::npos) {
-      error(file, number,
-            "the flag name " + in_quotes(name) +
-                " holds a space; SET, TPS and NPS read a flag name up to the first space, so "
-                "they cannot name it");
+      auto root = root_error(file, number,
+                             "the flag name " + in_quotes(name) +
+                                 " holds a space; SET, TPS and NPS read a flag name up to the "
+                                 "first space, so they cannot name it");
+      std::string named = name.substr(0, name.find(' '));
+      if (root && !named.empty()) {
+        broken_flags_.emplace(named, *root);
+        follower_kind_.emplace(*root, named);
+      }
     }
     auto [it, fresh] = first_line.emplace(name, number);
     if (!fresh) {

@@ -20,7 +20,10 @@ void Checker::check_references() {
          ++i) {
       std::string name(field_text(engine_->puzzles.records[i].name));
       int number = flag_lines_[static_cast<std::size_t>(i)].number;
-      if (name.empty() || !told.insert(name).second) continue;
+      // A name with a space was told of at its line: no rule can name it.
+      if (name.empty() || name.find(' ') != std::string::npos || !told.insert(name).second) {
+        continue;
+      }
       bool set = flags_set_.count(name) > 0, tested = flags_tested_.count(name) > 0;
       if (!set && !tested) {
         warning(file, number, "the flag " + name + " is never used by a rule");

@@ -6,9 +6,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check.h"
@@ -74,12 +76,19 @@ class Checker {
     return options;
   }
 
-  void add(std::string_view file, int line, Severity severity, std::string message) {
-    std::string name = file.empty() ? std::string() : world_.name_in_folder(file);
-    Diagnostic d{name, line, severity, std::move(message)};
-    std::string key = d.file + '\n' + std::to_string(d.line) + '\n' + d.message;
-    if (seen_.insert(key).second) report_.diagnostics.push_back(std::move(d));
+  // Adds a diagnostic once; one that follows from a long line reported
+  // already is counted there instead. Returns its index, or none.
+  std::optional<std::size_t> add(std::string_view file, int line, Severity severity,
+                                 std::string message);
+  std::optional<std::size_t> root_error(std::string_view file, int line, std::string message) {
+    return add(file, line, Severity::Error, std::move(message));
   }
+  // A fault that follows from the root: counted there, not listed.
+  void follows_from(std::size_t root, const Where& at, std::string_view message) {
+    followers_[root].insert(at.file + ':' + std::to_string(at.line) + ':' + std::string(message));
+  }
+  // Says at each root cause how many faults follow from it.
+  void tell_followers();
   void error(std::string_view file, int line, std::string message) {
     add(file, line, Severity::Error, std::move(message));
   }
@@ -111,6 +120,9 @@ class Checker {
   void check_items();
   void check_persons();
   void check_flags();
+  // A key that holds a tab is a root cause: the rules that name the part
+  // before it follow from it.
+  void check_key(const Where& at, std::string_view key, std::map<std::string, std::size_t>& broken);
   void check_word_lists();
   void check_script(ScriptFile& script);
   Reach reach_of(const ScriptFile& script);
@@ -203,6 +215,13 @@ class Checker {
   std::unique_ptr<Engine> engine_;
   Report report_;
   std::set<std::string> seen_;
+  // Root causes: the long lines (file and line), keys that hold a tab and
+  // flag names that hold a space (by the name rules use), each with the
+  // index of its diagnostic; and what follows from each.
+  std::map<std::pair<std::string, int>, std::size_t> long_lines_;
+  std::map<std::string, std::size_t> broken_items_, broken_persons_, broken_flags_;
+  std::map<std::size_t, std::set<std::string>> followers_;
+  std::map<std::size_t, std::string> follower_kind_;
   std::size_t warnings_taken_ = 0;
 
   bool loaded_items_ = false, loaded_persons_ = false, loaded_flags_ = false;
