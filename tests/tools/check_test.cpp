@@ -185,6 +185,15 @@ const Case CASES[] = {
      {{"28.DAT", "?FOO 3\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
      {"28.DAT:1: error: unknown condition code FOO: the condition never holds, so the rule never "
       "fires"}},
+    {"MisspeltCodes",
+     {{"28.DAT",
+       "?TLP ANNA ROOM\n*PRI \"x\"\n.\n?XIL KEY ROOM\n*PRI \"x\"\n.\n?OWL \"LOOK\"\n*PIR "
+       "\"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: error: unknown condition code TLP: the condition never holds, so the rule never "
+      "fires (did you mean TPL?)",
+      "28.DAT:4: error: unknown condition code XIL: the condition never holds, so the rule never "
+      "fires (did you mean TIL or NIL?)",
+      "28.DAT:8: error: unknown action code PIR: the line does nothing (did you mean PRI?)"}},
     {"ConditionCodeInsideWord",
      {{"28.DAT", "?XALTX\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
      {"28.DAT:1: warning: the code word XALTX is read as ALT"}},

@@ -19,7 +19,7 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
     error(at.file, at.line,
           (is_code_of(first_word) || first_word.empty() ? std::string("no action code in this line")
                                                         : "unknown action code " + first_word) +
-              ": the line does nothing");
+              ": the line does nothing" + codes_near(first_word, action_codes()));
     return;
   }
   const Performed& main = done.back();

@@ -302,8 +302,8 @@ void Checker::check_condition_token(const Where& at, const std::string& line,
   if (found.empty()) {
     error(at.file, at.line,
           "unknown condition code " + word +
-              ": the condition never holds, so the rule never "
-              "fires");
+              ": the condition never holds, so the rule never fires" +
+              codes_near(word, condition_codes()));
     return;
   }
   if (found.size() > 1) {

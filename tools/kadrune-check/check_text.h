@@ -30,7 +30,8 @@ bool inside_quotes(std::string_view text, std::size_t at);
 // Words of an action's remainder as run_action reads them: single spaces
 // separate them, counted from 1.
 std::string_view nth_word(std::string_view remainder, int n);
-// The number of single-letter edits that turn a into b.
+// The number of single-letter edits that turn a into b; two neighbouring
+// letters swapped count as one edit.
 std::size_t edit_distance(std::string_view a, std::string_view b);
 
 // " (did you mean GATEOPEN?)" for the nearest of the names, when one is near.
@@ -49,6 +50,10 @@ std::string did_you_mean(std::string_view name, const Names& names) {
   return best.empty() ? std::string() : " (did you mean " + best + "?)";
 }
 
+// " (did you mean TPL?)", " (did you mean TIL or NIL?)": every code one
+// edit away from the word, in the order given; empty when none is.
+std::string codes_near(std::string_view word, const std::vector<std::string_view>& codes);
+
 std::string in_quotes(std::string_view text);
 // A room's file name as the engine builds it.
 std::string room_file(int room);
@@ -61,6 +66,9 @@ bool starts_with_star(const std::string& stored);
 // Whether the word is a condition or an action code, or an action code.
 bool is_code_of(std::string_view word);
 bool is_action_code(std::string_view word);
+// The codes of the engine's catalogues, in their order.
+std::vector<std::string_view> condition_codes();
+std::vector<std::string_view> action_codes();
 
 // Which codes run_action carries out for a line: every code found, in
 // catalogue order, until one that does not go on; the last is the one the
