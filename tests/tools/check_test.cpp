@@ -85,7 +85,7 @@ const Case CASES[] = {
     {"LineLongerThanReadSize",
      {{"General.DAT", "NORTHWARDS NORTH AND MORE\n"}},
      {"General.DAT:1: error: line longer than 22 characters; it is read in pieces; 1 more fault "
-      "follows from it on this line"}},
+      "follows from it, its pieces being read as lines of their own"}},
     {"ItemKeyLongerThanField",
      {{"Item.DAT", "KEY \"A small key.\" OK 1 27\nSILVERCANDLESTICK \"A candlestick.\" OK 3 27\n"}},
      {"Item.DAT:2: error: key longer than 14 characters; it is cut"}},
@@ -408,14 +408,14 @@ const Case CASES[] = {
      {{"Item.DAT", "KEY\t\"A small key.\" OK 1 27\n"},
       {"Puzzle.DAT", "DOOR \n"},
       {"28.DAT", "?OWL \"LOOK\"?TIL KEY ROOM\n*PRI \"" + std::string(85, 'p') +
-                     "\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+                     "\"\n*PRI \"More.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
      {"Puzzle.DAT:1: error: the flag name \"DOOR \" holds a space; SET, TPS and NPS read a flag "
       "name up to the first space, so they cannot name it; 3 rule lines name DOOR and find "
       "nothing",
       "Item.DAT:1: error: the key \"KEY\\t\"A\" holds a tab after KEY: a key runs up to the first "
       "space, so no rule can name it as KEY; 2 rule lines name KEY and find nothing",
-      "28.DAT:2: error: line longer than 87 characters; it is read in pieces; 1 more fault follows "
-      "from it on this line"}},
+      "28.DAT:2: error: line longer than 87 characters; it is read in pieces; 2 more faults "
+      "follow from it, its pieces being read as lines of their own"}},
     {"StopThatNeverFires",
      {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:59:27 \n"}},
      {"Person.DAT:1: warning: the stop at 6:59 never fires: the clock shows the even minutes 0 to "

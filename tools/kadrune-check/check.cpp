@@ -48,7 +48,7 @@ std::optional<std::size_t> Checker::add(std::string_view file, int line, Severit
   std::size_t index = report_.diagnostics.size() - 1;
   if (long_line && line > 0) {
     long_lines_.emplace(std::pair(name, line), index);
-    follower_kind_.emplace(index, "on this line");
+    follower_kind_.emplace(index, "");  // no name: the pieces of a long line
   }
   return index;
 }
@@ -58,9 +58,10 @@ void Checker::tell_followers() {
     std::size_t n = faults.size();
     std::string& message = report_.diagnostics[root].message;
     const std::string& kind = follower_kind_[root];
-    if (kind == "on this line") {
+    if (kind.empty()) {
       message += "; " + std::to_string(n) +
-                 (n == 1 ? " more fault follows" : " more faults follow") + " from it on this line";
+                 (n == 1 ? " more fault follows" : " more faults follow") +
+                 " from it, its pieces being read as lines of their own";
     } else {
       message += "; " + std::to_string(n) + (n == 1 ? " rule line names " : " rule lines name ") +
                  kind + " and find" + (n == 1 ? "s" : "") + " nothing";

@@ -164,6 +164,28 @@ void Checker::check_hiding_rule(const ScriptFile& script, const Reach& reach) {
   }
 }
 
+// A line cut off from its rule by the piece of a long line before it (the
+// action lines between them included) follows from that long line.
+void Checker::error_unless_from_piece(const ScriptFile& script, int i, const std::string& message) {
+  const Where at{script.name, script.numbers[static_cast<std::size_t>(i)]};
+  int k = i - 1;
+  while (k > 0 && starts_with_star(script.line(k)) &&
+         script.numbers[static_cast<std::size_t>(k)] !=
+             script.numbers[static_cast<std::size_t>(k - 1)]) {
+    --k;
+  }
+  if (k > 0 && script.numbers[static_cast<std::size_t>(k)] ==
+                   script.numbers[static_cast<std::size_t>(k - 1)]) {
+    auto root = long_lines_.find(
+        {world_.name_in_folder(script.name), script.numbers[static_cast<std::size_t>(k)]});
+    if (root != long_lines_.end()) {
+      follows_from(root->second, at, message);
+      return;
+    }
+  }
+  error(at.file, at.line, message);
+}
+
 void Checker::check_script(ScriptFile& script) {
   const int n = script.count();
   if (n == 0) return;
@@ -186,9 +208,10 @@ void Checker::check_script(ScriptFile& script) {
               "a condition line on the last line of a table is never evaluated; end the file "
               "with a line such as '.'");
       } else if (!reach.evaluated[static_cast<std::size_t>(i)]) {
-        error(at.file, at.line,
-              "this condition line is never evaluated: the line after a condition line is "
-              "always used up; put a line such as '.' between the rules");
+        error_unless_from_piece(script, i,
+                                "this condition line is never evaluated: the line after a "
+                                "condition line is always used up; put a line such as '.' "
+                                "between the rules");
       } else if (i > 0 && reach.runs[static_cast<std::size_t>(i - 1)]) {
         warning(at.file, at.line,
                 "this condition line follows the action lines of the rule above directly: when "
@@ -205,9 +228,9 @@ void Checker::check_script(ScriptFile& script) {
               "an action line on the last line of a table never runs; end the file with a line "
               "such as '.'");
       } else if (!reach.runs[static_cast<std::size_t>(i)]) {
-        error(at.file, at.line,
-              "this action line never runs: no rule's actions reach it (the line before it ends "
-              "them)");
+        error_unless_from_piece(script, i,
+                                "this action line never runs: no rule's actions reach it (the "
+                                "line before it ends them)");
       } else if (reach.evaluated[static_cast<std::size_t>(i)] &&
                  text.find('?') != std::string::npos) {
         warning(at.file, at.line,

@@ -127,6 +127,7 @@ class Checker {
   void check_script(ScriptFile& script);
   Reach reach_of(const ScriptFile& script);
   void check_hiding_rule(const ScriptFile& script, const Reach& reach);
+  void error_unless_from_piece(const ScriptFile& script, int i, const std::string& message);
   void check_condition_line(const ScriptFile& script, int index);
   void check_condition_token(const Where& at, const std::string& line, const std::string& token);
   void check_action_line(const Where& at, std::string text, const ScriptFile* script);
@@ -217,7 +218,9 @@ class Checker {
   std::set<std::string> seen_;
   // Root causes: the long lines (file and line), keys that hold a tab and
   // flag names that hold a space (by the name rules use), each with the
-  // index of its diagnostic; and what follows from each.
+  // index of its diagnostic; the faults that follow from each root (by
+  // diagnostic index), and the name its followers use (empty for a long
+  // line).
   std::map<std::pair<std::string, int>, std::size_t> long_lines_;
   std::map<std::string, std::size_t> broken_items_, broken_persons_, broken_flags_;
   std::map<std::size_t, std::set<std::string>> followers_;
