@@ -416,6 +416,11 @@ const Case CASES[] = {
       "space, so no rule can name it as KEY; 2 rule lines name KEY and find nothing",
       "28.DAT:2: error: line longer than 87 characters; it is read in pieces; 2 more faults "
       "follow from it, its pieces being read as lines of their own"}},
+    // A GOTO can put the cursor past the rule that ends the scan.
+    {"AlwaysFiringRuleWithDelAndAGotoPastIt",
+     {{"28.DAT",
+       "?OWL \"JUMP\"\n*GOTO BACK\n.\n?ALT\n*DEL\n.\nBACK:\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {}},
     {"StopThatNeverFires",
      {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:59:27 \n"}},
      {"Person.DAT:1: warning: the stop at 6:59 never fires: the clock shows the even minutes 0 to "

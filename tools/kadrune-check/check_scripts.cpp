@@ -12,6 +12,21 @@
 
 namespace kadrune::check {
 
+namespace {
+
+// The labels the GOTO lines of a table name, each with its ':'.
+void add_goto_labels(const ScriptFile& script, std::vector<std::string>& labels) {
+  for (int j = 0; j < script.count(); ++j) {
+    std::string text = bare(script.line(j));
+    std::size_t goto_at = text.find("GOTO ");
+    if (!starts_with_star(text) || goto_at == std::string::npos) continue;
+    std::string label(nth_word(text.substr(goto_at + 5), 1));
+    if (!label.empty()) labels.push_back(label + ":");
+  }
+}
+
+}  // namespace
+
 Reach Checker::reach_of(const ScriptFile& script) {
   const int n = script.count();
   Reach reach{std::vector<bool>(static_cast<std::size_t>(n)),
@@ -34,14 +49,7 @@ Reach Checker::reach_of(const ScriptFile& script) {
   resume(0);
   // A GOTO may put the cursor on any label line: its block goes on from there.
   std::vector<std::string> labels;
-  for (int j = 0; j < n; ++j) {
-    std::string text = bare(at(j));
-    std::size_t goto_at = text.find("GOTO ");
-    if (starts_with_star(at(j)) && goto_at != std::string::npos) {
-      std::string label(nth_word(text.substr(goto_at + 5), 1));
-      if (!label.empty()) labels.push_back(label + ":");
-    }
-  }
+  add_goto_labels(script, labels);
   for (int i = 0; i < n && !labels.empty(); ++i) {
     for (const std::string& label : labels) {
       if (at(i).find(label) == std::string::npos) continue;
@@ -97,8 +105,7 @@ bool always_fires(const std::string& stored) {
   return any;
 }
 
-// The labels GOTO names anywhere: the cursor may land on any line that holds
-// one of them.
+// Whether the line holds one of the labels: the cursor may land on it.
 bool holds_a_goto_label(const std::string& line, const std::vector<std::string>& labels) {
   return std::any_of(labels.begin(), labels.end(), [&](const std::string& label) {
     return line.find(label) != std::string::npos;
@@ -112,17 +119,8 @@ bool holds_a_goto_label(const std::string& line, const std::vector<std::string>&
 void Checker::check_hiding_rule(const ScriptFile& script, const Reach& reach) {
   const int n = script.count();
   std::vector<std::string> labels;
-  auto add_labels = [&](const ScriptFile& file) {
-    for (int j = 0; j < file.count(); ++j) {
-      std::string text = bare(file.line(j));
-      std::size_t goto_at = text.find("GOTO ");
-      if (!starts_with_star(text) || goto_at == std::string::npos) continue;
-      std::string label(nth_word(text.substr(goto_at + 5), 1));
-      if (!label.empty()) labels.push_back(label + ":");
-    }
-  };
-  if (general_) add_labels(*general_);
-  for (const auto& room : rooms_) add_labels(*room);
+  if (general_) add_goto_labels(*general_, labels);
+  for (const auto& room : rooms_) add_goto_labels(*room, labels);
 
   for (int k = 0; k < n; ++k) {
     const std::string line = script.line(k);
