@@ -1,7 +1,8 @@
 // The checker's private parts: one Checker holds the engine that loaded the
 // world and what the checks learn on the way. Its checks live in one file
-// each: check.cpp (the files and the engine's loaders), check_tables.cpp,
-// check_scripts.cpp, check_actions.cpp and check_world.cpp.
+// each: check.cpp (the files, the engine's loaders and the report's root
+// causes), check_tables.cpp, check_scripts.cpp, check_actions.cpp and
+// check_world.cpp; check_text.h has the helpers they share.
 #pragma once
 
 #include <map>
