@@ -406,6 +406,7 @@ const Case CASES[] = {
     // it: a tab after a key, a blank after a flag name, a long script line.
     {"CascadesToldAtTheirRoot",
      {{"Item.DAT", "KEY\t\"A small key.\" OK 1 27\n"},
+      {"Person.DAT", "ANNA\t\"Anna\" ALIVE 1 *6:00:27 \n"},
       {"Puzzle.DAT", "DOOR \n"},
       {"28.DAT", "?OWL \"LOOK\"?TIL KEY ROOM\n*PRI \"" + std::string(85, 'p') +
                      "\"\n*PRI \"More.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
@@ -414,6 +415,9 @@ const Case CASES[] = {
       "nothing",
       "Item.DAT:1: error: the key \"KEY\\t\"A\" holds a tab after KEY: a key runs up to the first "
       "space, so no rule can name it as KEY; 2 rule lines name KEY and find nothing",
+      "Person.DAT:1: error: the key \"ANNA\\t\"Anna\"\" holds a tab after ANNA: a key runs up to "
+      "the "
+      "first space, so no rule can name it as ANNA; 1 rule line names ANNA and finds nothing",
       "28.DAT:2: error: line longer than 87 characters; it is read in pieces; 2 more faults "
       "follow from it, its pieces being read as lines of their own"}},
     // A GOTO can put the cursor past the rule that ends the scan.

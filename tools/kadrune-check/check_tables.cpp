@@ -86,10 +86,10 @@ std::string shown(std::string_view key) {
 
 }  // namespace
 
-void Checker::check_key(const Where& at, std::string_view key,
+bool Checker::check_key(const Where& at, std::string_view key,
                         std::map<std::string, std::size_t>& broken) {
   auto name = name_before_control(key);
-  if (!name || name->empty()) return;
+  if (!name || name->empty()) return false;
   auto root =
       root_error(at.file, at.line,
                  "the key " + in_quotes(shown(key)) + " holds " +
@@ -99,6 +99,7 @@ void Checker::check_key(const Where& at, std::string_view key,
     broken.emplace(*name, *root);
     follower_kind_.emplace(*root, *name);
   }
+  return true;
 }
 
 void Checker::check_items() {
@@ -165,13 +166,13 @@ void Checker::check_persons() {
     const PersonRecord& record = persons.records[i];
     std::string text = bare(line.text);
     std::string key(field_text(record.name));
-    check_key(Where{file, line.number}, key, broken_persons_);
+    bool broken = check_key(Where{file, line.number}, key, broken_persons_);
     if (auto where = number_in_key_or_quotes(text, "display name")) {
       error(file, line.number,
             "the number of stops is the first number on the line, which is in " + *where +
                 ": the person has " + std::to_string(first_number(text).value_or(0)) + " stops");
     }
-    if (has_lower_case(key)) {
+    if (!broken && has_lower_case(key)) {
       error(file, line.number,
             "the key " + key +
                 " has lower-case letters; rules name persons in upper case, so none finds it");

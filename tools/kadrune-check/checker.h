@@ -123,7 +123,8 @@ class Checker {
   void check_flags();
   // A key that holds a tab is a root cause: the rules that name the part
   // before it follow from it.
-  void check_key(const Where& at, std::string_view key, std::map<std::string, std::size_t>& broken);
+  // Returns whether it does.
+  bool check_key(const Where& at, std::string_view key, std::map<std::string, std::size_t>& broken);
   void check_word_lists();
   void check_script(ScriptFile& script);
   Reach reach_of(const ScriptFile& script);
