@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ struct Case {
   std::vector<std::string> report;
 };
 
+// Test names show a case by its name.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 // Long messages are written over several lines of adjacent literals.
 // NOLINTBEGIN(bugprone-suspicious-missing-comma)
 const Case CASES[] = {
@@ -80,9 +84,8 @@ const Case CASES[] = {
      {"Trash.DAT:46: error: more than 45 noise words; the rest are ignored"}},
     {"LineLongerThanReadSize",
      {{"General.DAT", "NORTHWARDS NORTH AND MORE\n"}},
-     {"General.DAT:1: error: line longer than 22 characters; it is read in pieces",
-      "General.DAT:1: warning: no space after the word; the entry has no replacement and never "
-      "matches"}},
+     {"General.DAT:1: error: line longer than 22 characters; it is read in pieces; 1 more fault "
+      "follows from it, its pieces being read as lines of their own"}},
     {"ItemKeyLongerThanField",
      {{"Item.DAT", "KEY \"A small key.\" OK 1 27\nSILVERCANDLESTICK \"A candlestick.\" OK 3 27\n"}},
      {"Item.DAT:2: error: key longer than 14 characters; it is cut"}},
@@ -182,6 +185,15 @@ const Case CASES[] = {
      {{"28.DAT", "?FOO 3\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
      {"28.DAT:1: error: unknown condition code FOO: the condition never holds, so the rule never "
       "fires"}},
+    {"MisspeltCodes",
+     {{"28.DAT",
+       "?TLP ANNA ROOM\n*PRI \"x\"\n.\n?XIL KEY ROOM\n*PRI \"x\"\n.\n?OWL \"LOOK\"\n*PIR "
+       "\"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: error: unknown condition code TLP: the condition never holds, so the rule never "
+      "fires (did you mean TPL?)",
+      "28.DAT:4: error: unknown condition code XIL: the condition never holds, so the rule never "
+      "fires (did you mean TIL or NIL?)",
+      "28.DAT:8: error: unknown action code PIR: the line does nothing (did you mean PRI?)"}},
     {"ConditionCodeInsideWord",
      {{"28.DAT", "?XALTX\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
      {"28.DAT:1: warning: the code word XALTX is read as ALT"}},
@@ -292,6 +304,127 @@ const Case CASES[] = {
     {"GotoWithoutLabel",
      {{"28.DAT", "?OWL \"LOOK\"\n*GOTO TOP\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
      {"28.DAT:2: error: GOTO TOP: no line holds the label TOP:, so the cursor does not move"}},
+    {"GotoFromGeneralToRoomLabel",
+     {{"GP.DAT", "?NOT\n*PRI \"Nothing happens.\"\n.\n?OWL \"JUMP\"\n*GOTO TOP\n.\n"},
+      {"28.DAT", "TOP:\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"GP.DAT:5: warning: GOTO TOP finds its label only in a room file: the line number found "
+      "there is applied to GP.DAT"}},
+    {"GotoFromRoomToGeneralLabel",
+     {{"GP.DAT", "TOP:\n?NOT\n*PRI \"Nothing happens.\"\n.\n"},
+      {"28.DAT", "?OWL \"JUMP\"\n*GOTO TOP\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: warning: GOTO TOP finds its label in GP.DAT, whose line wins: that line number "
+      "is applied to this room's table"}},
+    // A location left out reads as room 0; an explicit 0 sends a person
+    // nowhere on purpose.
+    {"LocationArgumentMissing",
+     {{"28.DAT",
+       "?OWL \"DROP\"\n*UIL KEY\n.\n?OWL \"LOOK\"?TIL KEY\n*PRI \"x\"\n.\n?OWL \"CALL\"\n*UTL "
+       "ANNA\n.\n"
+       "?OWL \"WAVE\"?TPL ANNA\n*UTL ANNA 0\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: error: UIL reads no location after the item: the item goes to room 0; the form is "
+      "UIL ITEM ROOM, USER or a room number",
+      "28.DAT:4: error: TIL reads no location after the item: it tests room 0; the form is TIL "
+      "ITEM ROOM, USER or a room number",
+      "28.DAT:8: error: UTL reads no location after the person: the person goes to room 0; the "
+      "form is UTL PERSON ROOM or a room number",
+      "28.DAT:10: error: TPL reads no location after the person: it tests room 0; the form is TPL "
+      "PERSON ROOM or a room number"}},
+    {"ArgumentMissing",
+     {{"28.DAT",
+       "?OWL \"A\"?TPS DOOR\n*GOTO\n.\n?OWL \"B\"?TUL\n*CID KEY\n.\n?OWL \"C\"?ETH\n*SCR\n.\n"
+       "?CPI\n*UUS\n.\n?OWL \"D\"\n*UIS KEY\n.\n?OWL \"E\"\n*UTS ANNA\n.\n?OWL \"F\"\n*PRI\n.\n"
+       "?OWL \"G\"\n*SET DOOR RAND 1\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:1: error: TPS reads no number after the flag: it compares the flag with 0; the "
+      "form is TPS FLAG NUMBER",
+      "28.DAT:2: error: GOTO reads no label: the cursor does not move; the form is GOTO LABEL",
+      "28.DAT:4: error: TUL reads no room number: it tests room 0; the form is TUL ROOM-NUMBER",
+      "28.DAT:5: error: CID reads no description in double quotes: the description becomes "
+      "empty; the form is CID ITEM \"DESCRIPTION\"",
+      "28.DAT:7: error: ETH reads no number: it compares with 0; the form is ETH NUMBER",
+      "28.DAT:8: error: SCR reads no name in double quotes: the room's name becomes empty; the "
+      "form is SCR \"NAME\"",
+      "28.DAT:10: error: CPI reads no phrase in double quotes: it compares the empty phrase; "
+      "the form is CPI \"PHRASE\"",
+      "28.DAT:11: error: UUS reads no status word: the player becomes not alive; the form is "
+      "UUS ALIVE, or another word for not alive",
+      "28.DAT:14: error: UIS reads no status word after the item: the item becomes takeable; the "
+      "form is UIS ITEM OK, which makes it not takeable, or ITEM and another word, which makes it "
+      "takeable",
+      "28.DAT:17: error: UTS reads no status word after the person: the person becomes not "
+      "alive; the form is UTS PERSON ALIVE, or another word for not alive",
+      "28.DAT:20: error: PRI reads no text in double quotes: it prints an empty line; the form "
+      "is PRI \"TEXT\" or PRI QUOTE",
+      "28.DAT:23: error: SET reads no bounds after RAND: the missing bounds count as 0; the "
+      "form is SET FLAG RAND LOW HIGH"}},
+    // A needed item the player never meets: its room number left out, so it
+    // lies in room 1. GEM is parked in a room without a file and moved in
+    // by a rule, which is fine.
+    {"NeededItemInRoomWithoutFile",
+     {{"Item.DAT", BASE_ITEMS + "TICKET \"A ticket.\" OK 1\nGEM \"A gem.\" OK 1 40\n"},
+      {"28.DAT",
+       "?OWL \"SHOW\"?TIL TICKET USER\n*PRI \"x\"\n.\n?OWL \"DIG\"\n*UIL GEM ROOM\n.\n"
+       "?OWL \"LOOK\"?TIL GEM USER\n*PRI \"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"Item.DAT:2: warning: the item TICKET lies in room 1 (the line holds one number after the "
+      "description, read as both the weight and the room), which has no room file, and no action "
+      "moves it, but 28.DAT:1 needs it (TIL): the player never meets it"}},
+    // A rule needs LAMP carried, but it cannot be taken; the STATUE is only
+    // ever tested where it stands.
+    {"NeededItemNotTakeable",
+     {{"Item.DAT", BASE_ITEMS + "LAMP \"A lamp.\" 5 28\nSTATUE \"A statue.\" 90 28\n"},
+      {"28.DAT",
+       "?OWL \"LIGHT\"?TIL LAMP USER\n*PRI \"x\"\n.\n?OWL \"LOOK\"?TIL STATUE ROOM\n*PRI "
+       "\"x\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"Item.DAT:2: warning: the item LAMP cannot be taken (no OK on its line) and no action moves "
+      "it, but 28.DAT:1 needs it carried (TIL LAMP USER), which never holds"}},
+    {"AlwaysFiringRuleWithDelHidesTheRest",
+     {{"28.DAT",
+       "?ALT\n*PRI \"A yard.\"\n*DEL\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n?OWL \"LOOK\"\n*PRI "
+       "\"x\"\n.\n"}},
+     {"28.DAT:1: error: this rule always fires and ends the scan of the table: the 2 rules after "
+      "it are never evaluated"}},
+    {"ByteOutsideAscii",
+     {{"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"It\xE2\x80\x99s a yard.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"28.DAT:2: warning: byte 0xE2 (128-255) cannot be stored in a data file; keep to 7-bit "
+      "characters"}},
+    // Colour strings take no columns: the 80 letters in bold fit.
+    {"TextsWiderThanTheTerminal",
+     {{"Item.DAT", BASE_ITEMS + "ROPE \"" + std::string(81, 'r') + "\" OK 3 28\n"},
+      {"28.DAT",
+       "?OWL \"LOOK\"\n*PRI \"\t\t\t\t\t\t\t\t\tA long table.\"\n.\n?OWL \"BOLD\"\n*PRI \"\x1B[1m" +
+           std::string(70, 'b') +
+           "\x1B[0m\"\n.\n?OWL \"READ\"\n*DIS \"letter.txt\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"},
+      {"letter.txt", "Dear reader,\n" + std::string(84, 'l') + "\n"}},
+     {"Item.DAT:2: warning: the description is 81 columns wide: at an 80-column terminal it wraps "
+      "in the middle of a word",
+      "28.DAT:2: warning: the text is 85 columns wide: at an 80-column terminal it wraps in the "
+      "middle of a word",
+      "letter.txt:2: warning: the line is 84 columns wide: at an 80-column terminal it wraps in "
+      "the "
+      "middle of a word"}},
+    // Each root cause is told once, at its own line, with what follows from
+    // it: a tab after a key, a blank after a flag name, a long script line.
+    {"CascadesToldAtTheirRoot",
+     {{"Item.DAT", "KEY\t\"A small key.\" OK 1 27\n"},
+      {"Person.DAT", "ANNA\t\"Anna\" ALIVE 1 *6:00:27 \n"},
+      {"Puzzle.DAT", "DOOR \n"},
+      {"28.DAT", "?OWL \"LOOK\"?TIL KEY ROOM\n*PRI \"" + std::string(85, 'p') +
+                     "\"\n*PRI \"More.\"\n.\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {"Puzzle.DAT:1: error: the flag name \"DOOR \" holds a space; SET, TPS and NPS read a flag "
+      "name up to the first space, so they cannot name it; 3 rule lines name DOOR and find "
+      "nothing",
+      "Item.DAT:1: error: the key \"KEY\\t\"A\" holds a tab after KEY: a key runs up to the first "
+      "space, so no rule can name it as KEY; 2 rule lines name KEY and find nothing",
+      "Person.DAT:1: error: the key \"ANNA\\t\"Anna\"\" holds a tab after ANNA: a key runs up to "
+      "the "
+      "first space, so no rule can name it as ANNA; 1 rule line names ANNA and finds nothing",
+      "28.DAT:2: error: line longer than 87 characters; it is read in pieces; 2 more faults "
+      "follow from it, its pieces being read as lines of their own"}},
+    // A GOTO can put the cursor past the rule that ends the scan.
+    {"AlwaysFiringRuleWithDelAndAGotoPastIt",
+     {{"28.DAT",
+       "?OWL \"JUMP\"\n*GOTO BACK\n.\n?ALT\n*DEL\n.\nBACK:\n?OWL \"SOUTH\"\n*UUL 27\n.\n"}},
+     {}},
     {"StopThatNeverFires",
      {{"Person.DAT", "ANNA \"Anna\" ALIVE 1 *6:59:27 \n"}},
      {"Person.DAT:1: warning: the stop at 6:59 never fires: the clock shows the even minutes 0 to "

@@ -1,5 +1,5 @@
 // kadrune-check: checks a world folder before it is played. Parses the
-// arguments and prints; the work is done in check.cpp.
+// arguments and prints; the work is done by check_world (check.h).
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>

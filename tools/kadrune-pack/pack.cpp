@@ -53,8 +53,8 @@ bool input_is_data_file(std::string_view bytes) {
   return high * 2 > counted;
 }
 
-std::vector<std::string> check_plain_text(std::string_view plain, std::string_view file_label) {
-  std::vector<std::string> warnings;
+std::vector<PlainTextFault> plain_text_faults(std::string_view plain) {
+  std::vector<PlainTextFault> faults;
   std::size_t line = 1;
   bool high_seen = false;
   bool nul_seen = false;
@@ -66,16 +66,23 @@ std::vector<std::string> check_plain_text(std::string_view plain, std::string_vi
       nul_seen = false;
     } else if (has_high_bit(b) && !high_seen) {
       high_seen = true;
-      warnings.push_back(warning(file_label, line,
-                                 "byte " + hex_byte(b) +
-                                     " (128-255) cannot be stored in a data file; keep to 7-bit "
-                                     "characters"));
+      faults.push_back({line, "byte " + hex_byte(b) +
+                                  " (128-255) cannot be stored in a data file; keep to 7-bit "
+                                  "characters"});
     } else if (b == 0 && !nul_seen) {
       nul_seen = true;
-      warnings.push_back(warning(file_label, line,
-                                 "byte 0x00 (NUL) ends the line for the engine; the rest of the "
-                                 "line would be lost"));
+      faults.push_back(
+          {line,
+           "byte 0x00 (NUL) ends the line for the engine; the rest of the line would be lost"});
     }
+  }
+  return faults;
+}
+
+std::vector<std::string> check_plain_text(std::string_view plain, std::string_view file_label) {
+  std::vector<std::string> warnings;
+  for (const PlainTextFault& fault : plain_text_faults(plain)) {
+    warnings.push_back(warning(file_label, fault.line, fault.message));
   }
   return warnings;
 }

@@ -8,6 +8,7 @@
 // parses arguments and prints.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,6 +64,12 @@ bool input_is_data_file(std::string_view bytes);
 // in 128..255, and one for each line that holds a NUL. Lines are numbered
 // from 1 and counted by line feeds.
 std::vector<std::string> check_plain_text(std::string_view plain, std::string_view file_label);
+// The same faults as line and message, for the checker's report.
+struct PlainTextFault {
+  std::size_t line;
+  std::string message;
+};
+std::vector<PlainTextFault> plain_text_faults(std::string_view plain);
 
 // What became of a file or of every file of a folder: a folder's files are
 // done one by one, and each may fail on its own.
