@@ -42,11 +42,7 @@ endif()
 # The installed checker finds the installed sample game clean.
 execute_process(COMMAND ${PREFIX}/bin/kadrune-check ${PREFIX}/share/kadrune/worlds/school
   OUTPUT_VARIABLE checked RESULT_VARIABLE check_result)
-# Until the sample game's item descriptions are rewrapped to 80 columns,
-# the width warnings are the only ones it may give.
-string(REGEX REPLACE "[^\n]*: warning: the description is [0-9]+ columns wide: [^\n]*\n" ""
-  other_than_widths "${checked}")
-if(NOT check_result EQUAL 0 OR NOT other_than_widths MATCHES "^kadrune-check: [^\n]*: 0 errors, [0-9]+ warnings?\n$")
+if(NOT check_result EQUAL 0 OR NOT checked MATCHES "^kadrune-check: [^\n]*: 0 errors, 0 warnings\n$")
   message(FATAL_ERROR "the installed sample game does not check clean:\n${checked}")
 endif()
 
