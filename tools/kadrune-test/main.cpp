@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
     std::cerr << "kadrune-test: " << world.reason() << '\n';
     return EXIT_USAGE;
   }
-  std::optional<std::string> text = kadrune::tools::read_whole_file(names[1]);
+  auto text = kadrune::tools::read_whole_file(names[1]);
   if (!text) {
-    std::cerr << "kadrune-test: cannot open the script " << names[1] << '\n';
+    std::cerr << "kadrune-test: the script: " << text.reason() << '\n';
     return EXIT_USAGE;
   }
   auto script = walk::parse_script(*text, names[1]);
