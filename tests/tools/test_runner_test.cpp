@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -34,9 +35,11 @@ struct Played {
   std::string error;  // the script could not be read
 };
 
-Played play(const std::string& script, bool coverage = false) {
+Played play(const std::string& script, bool coverage = false,
+            const std::map<std::string, std::string>& more = {}) {
   TempFolder folder;
   for (const auto& [name, text] : WORLD) write_file(folder.path() / name, text);
+  for (const auto& [name, text] : more) write_file(folder.path() / name, text);
   auto world = tools::WorldFolder::read(folder.path(), ScrambleKey());
   EXPECT_TRUE(world.ok());
   auto parsed = walkthrough::parse_script(script, "t.txt");
@@ -143,7 +146,31 @@ TEST(Walkthrough, ScriptsThatCannotBeRead) {
   EXPECT_EQ(play("item LAMP\n").error,
             "t.txt:1: item: a name and a room number, USER or ROOM are needed");
   EXPECT_EQ(play("alive maybe\n").error, "t.txt:1: alive: yes or no is needed");
-  EXPECT_EQ(play("matches (\n").error.substr(0, 39), "t.txt:1: matches: the pattern cannot be");
+  EXPECT_EQ(play("matches (\n").error, "t.txt:1: matches: the pattern cannot be read: missing ): (");
+  // RE2's syntax has no back-references.
+  EXPECT_EQ(play("matches (a)\\1\n").error,
+            "t.txt:1: matches: the pattern cannot be read: invalid escape sequence: \\1");
+}
+
+// A pattern is matched in time linear in the output and on no stack: a
+// repeat over a long output, and repeats nested in repeats, end at once.
+TEST(Walkthrough, PatternsMatchLongOutputsAtOnce) {
+  std::string page;
+  for (int i = 1; i <= 500; ++i) {
+    page += "line " + std::to_string(i) + " of the page, xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n";
+  }
+  const std::map<std::string, std::string> with_page = {
+      {"GP.DAT", "?OWL \"READ\"\n*DIS \"page.txt\"\n.\n"}, {"page.txt", page}};
+  const auto start = std::chrono::steady_clock::now();
+  Played read = play("> read\nmatches (.|\\n)*\nmatches ^line 500 of the page, x+$\n", false,
+                     with_page);
+  EXPECT_TRUE(read.result.passed) << read.result.failure.substr(0, 300);
+  Played nested = play("> read\nmatches (x+x+)+y\n", false, with_page);
+  EXPECT_FALSE(nested.result.passed);
+  EXPECT_TRUE(nested.result.failure.starts_with(
+      "t.txt:2: failure: after \"> read\" (line 1): the output has no match of /(x+x+)+y/\n"))
+      << nested.result.failure.substr(0, 300);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 #include <system_error>
 #include <utility>
+
+#include <re2/re2.h>
 
 #include "datafiles/data_catalogue.h"
 #include "datafiles/data_file.h"
@@ -70,6 +71,16 @@ const std::map<std::string, Check::Kind, std::less<>>& check_words() {
   return words;
 }
 
+// Patterns are RE2's: a match takes time linear in the output, whatever the
+// pattern, and no stack. Every byte is a character of its own, as the
+// engine's texts are.
+RE2::Options pattern_options() {
+  RE2::Options options;
+  options.set_encoding(RE2::Options::EncodingLatin1);
+  options.set_log_errors(false);
+  return options;
+}
+
 // Reads the arguments of a check; an empty text when they are good, else
 // what is wrong.
 std::string read_check(Check& check, const std::string& rest) {
@@ -80,15 +91,17 @@ std::string read_check(Check& check, const std::string& rest) {
       if (rest.empty()) return "a text to look for is needed";
       check.text = rest;
       return {};
-    case K::Matches:
+    case K::Matches: {
       if (rest.empty()) return "a pattern is needed";
-      try {
-        std::regex pattern(rest, std::regex::ECMAScript);
-      } catch (const std::regex_error& e) {
-        return "the pattern cannot be read: " + std::string(e.what());
-      }
+      // Read alone first, so that a fault is told in the author's words.
+      RE2 alone(rest, pattern_options());
+      if (!alone.ok()) return "the pattern cannot be read: " + alone.error();
+      auto pattern = std::make_shared<const RE2>("(?m)" + rest, pattern_options());
+      if (!pattern->ok()) return "the pattern cannot be read: " + pattern->error();
       check.text = rest;
+      check.pattern = std::move(pattern);
       return {};
+    }
     case K::Room:
     case K::Points:
     case K::Insanity:
@@ -297,11 +310,9 @@ class Runner {
       case K::Lacks:
         if (shown.find(check.text) == std::string::npos) return std::nullopt;
         return "the output contains \"" + check.text + "\"";
-      case K::Matches: {
-        std::regex pattern(check.text, std::regex::ECMAScript | std::regex::multiline);
-        if (std::regex_search(shown, pattern)) return std::nullopt;
+      case K::Matches:
+        if (RE2::PartialMatch(shown, *check.pattern)) return std::nullopt;
         return "the output has no match of /" + check.text + "/";
-      }
       case K::Room:
         return number(e.state.room, check.value, "the room");
       case K::Points:

@@ -8,7 +8,8 @@
 //   | TEXT                   a run of these is the whole output, line by line
 //   contains TEXT            the output holds TEXT
 //   lacks TEXT               the output does not hold TEXT
-//   matches PATTERN          the output holds a match of the ECMAScript pattern
+//   matches PATTERN          the output holds a match of the RE2 pattern, ^ and
+//                            $ at the start and end of every line
 //   room N                   the player is in room N
 //   flag NAME VALUE          the puzzle flag has that value
 //   item NAME WHERE          the item lies in room WHERE, or is carried (USER)
@@ -18,12 +19,17 @@
 // Checks before the first command are about what start-up shows.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/outcome.h"
 #include "world_folder.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace kadrune::walkthrough {
 
@@ -47,6 +53,8 @@ struct Check {
   int line = 0;       // of the script
   std::string text;   // the text, pattern or expected output; the name for flag, item, person
   std::string value;  // what the state check expects, as written
+  // Of matches: the pattern, compiled once.
+  std::shared_ptr<const re2::RE2> pattern;
 };
 
 // One typed command and the checks that follow it; the first step has no
