@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "script_names.h"
 #include "support/fixture_world.h"
 #include "world_folder.h"
 
@@ -171,6 +172,44 @@ TEST(Walkthrough, PatternsMatchLongOutputsAtOnce) {
       "t.txt:2: failure: after \"> read\" (line 1): the output has no match of /(x+x+)+y/\n"))
       << nested.result.failure.substr(0, 300);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+}
+
+// The display strings of Color.DAT have no width and the erased [Wait] and
+// [More] markers are gone: what is checked is what a player sees. A report
+// shows a control byte of the world's texts as \xHH, never sends it.
+TEST(Walkthrough, OutputIsCheckedAsAPlayerSeesItWithColours) {
+  const std::map<std::string, std::string> coloured = {
+      {"Color.DAT", "\x1B[1m\n\x1B[33m\n\x1B[32m\n\x1B[0m\n"},
+      {"28.DAT", "?OWL \"\"\n*SCR \"Yard\"\n.\n?OWL \"LOOK\"\n*PRI \"A yard.\"\n.\n"
+                 "?OWL \"ZAP\"\n*PRI \"\x1B[2JGone.\"\n.\n"}};
+  Played run = play("| A hall.\n| Lamp is here.\n> open\n> north\n| \n| A yard.\n> zap\n| Gone.\n",
+                    false, coloured);
+  EXPECT_EQ(run.result.failure,
+            "t.txt:8: failure: after \"> zap\" (line 7): the output is not the one expected\n"
+            "output of \"> zap\":\n"
+            "  | \\x1B[2JGone.\n"
+            "  | Anna just arrived here.\n");
+  EXPECT_EQ(run.result.checks, 2u);
+}
+
+// A flag, item or person the world does not have is found before a command
+// is played, with the nearest name the world has.
+TEST(Walkthrough, MisspeltNamesAreFoundBeforePlay) {
+  TempFolder folder;
+  for (const auto& [name, text] : WORLD) write_file(folder.path() / name, text);
+  auto world = tools::WorldFolder::read(folder.path(), ScrambleKey());
+  ASSERT_TRUE(world.ok());
+  auto script = walkthrough::parse_script(
+      "flag DOR 1\n> look\nitem lamp USER\nperson ANNA 27\nperson ANA 5\nitem LAMP 27\n"
+      "flag GATEWAY 0\n",
+      "t.txt");
+  ASSERT_TRUE(script.ok());
+  EXPECT_EQ(walkthrough::unknown_names(**world, *script, "t.txt"),
+            (std::vector<std::string>{
+                "t.txt:1: flag: the world has no flag DOR (did you mean DOOR?)",
+                "t.txt:3: item: the world has no item lamp (did you mean LAMP?)",
+                "t.txt:5: person: the world has no person ANA (did you mean ANNA?)",
+                "t.txt:7: flag: the world has no flag GATEWAY"}));
 }
 
 }  // namespace

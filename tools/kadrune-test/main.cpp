@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script_names.h"
 #include "tool_command_line.h"
 #include "walkthrough.h"
 
@@ -70,9 +71,15 @@ int main(int argc, char** argv) {
   }
   auto script = walk::parse_script(*text, names[1]);
   if (!script) {
-    std::cerr << script.reason() << '\n';
+    std::cerr << walk::without_control_bytes(script.reason()) << '\n';
     return EXIT_USAGE;
   }
+  // A misspelt name is found before any command is played.
+  const std::vector<std::string> unknown = walk::unknown_names(**world, *script, names[1]);
+  for (const std::string& fault : unknown) {
+    std::cerr << walk::without_control_bytes(fault) << '\n';
+  }
+  if (!unknown.empty()) return EXIT_USAGE;
 
   walk::Result result = walk::run_script(**world, *script, names[1], options);
   std::cerr << result.engine_notes;

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -138,12 +139,22 @@ std::string read_check(Check& check, const std::string& rest) {
 
 // The console of a walkthrough: every line the game reads is the script's
 // next command, handed out by the runner; a key at a pause is pressed at
-// once.
+// once. What it keeps is the text a player sees: the engine's output for the
+// terminal alone (the display strings, the erasure of a pause marker) leaves
+// no text, and an erasure takes its marker out again.
 class WalkthroughConsole : public Console {
  public:
   explicit WalkthroughConsole(std::function<std::optional<std::string>()> next_line)
       : next_line_(std::move(next_line)) {}
   void write(std::string_view bytes) override { output_.append(bytes); }
+  // An erasure writes a blank over every character of the marker before it,
+  // all on its line.
+  void write_control(std::string_view bytes) override {
+    if (bytes.find('\b') == std::string_view::npos) return;
+    const auto blanks = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ' '));
+    const std::size_t line_start = output_.rfind('\n') + 1;  // npos + 1 is 0
+    output_.resize(output_.size() - std::min(blanks, output_.size() - line_start));
+  }
   std::optional<std::string> read_line(std::size_t max_length) override {
     std::optional<std::string> line = next_line_();
     if (line && line->size() > max_length) line->resize(max_length);
@@ -225,6 +236,7 @@ class Runner {
                                       : std::string("at start-up")) +
                           ", but the script goes on");
     }
+    result_.failure = without_control_bytes(result_.failure);
     result_.passed = !failed_;
     result_.engine_notes = console_.notes();
     if (options_.coverage) list_never_fired();
@@ -249,8 +261,8 @@ class Runner {
     std::string raw = console_.output().substr(output_from_);
     if (!ended_) {
       const Engine& e = *engine_;
-      std::string prompt = e.colors.status + "\n" + std::string(e.state.room_name_text()) + " - " +
-                           format_game_time(e.state) + e.colors.highlight + "\n>" + e.colors.input;
+      std::string prompt =
+          "\n" + std::string(e.state.room_name_text()) + " - " + format_game_time(e.state) + "\n>";
       if (raw.ends_with(prompt)) raw.resize(raw.size() - prompt.size());
     }
     return raw;
@@ -432,6 +444,22 @@ Outcome<Script> parse_script(std::string_view text, std::string_view label) {
 Result run_script(tools::WorldFolder& world, const Script& script, std::string_view label,
                   const Options& options) {
   return Runner(world, script, label, options).run();
+}
+
+std::string without_control_bytes(std::string_view text) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::string as_shown(std::string_view output) {

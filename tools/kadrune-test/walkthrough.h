@@ -100,4 +100,8 @@ Result run_script(tools::WorldFolder& world, const Script& script, std::string_v
 // of a line are not seen.
 std::string as_shown(std::string_view output);
 
+// A report never drives the author's terminal: a control byte of the
+// world's texts or of the script is written as \xHH, the line feeds kept.
+std::string without_control_bytes(std::string_view text);
+
 }  // namespace kadrune::walkthrough
