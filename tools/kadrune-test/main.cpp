@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   if (!unknown.empty()) return EXIT_USAGE;
 
   walk::Result result = walk::run_script(**world, *script, names[1], options);
-  std::cerr << result.engine_notes;
+  std::cerr << walk::without_control_bytes(result.engine_notes);
   if (!result.passed) std::cout << result.failure;
   if (options.coverage) {
     std::cout << "kadrune-test: " << result.never_fired.size() << " of " << result.rule_lines
