@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "support/failing_disk.h"
@@ -112,6 +113,23 @@ class CountingDataDirectory : public DiskDataDirectory {
     return DiskDataDirectory::read_bytes(fd, buffer, length);
   }
 };
+
+// A file is read as far as the size its open told, so the stamp tells of
+// every byte read, and a file that grows while it is read ends all the same.
+TEST(DiskDataDirectory, AFileIsReadNoFurtherThanItsSizeWhenOpened) {
+  TempFolder folder;
+  write_file(folder.path() / "Init.DAT", "first\n");
+  DiskDataDirectory data(folder.path());
+  auto source = data.open("Init.DAT");
+  ASSERT_TRUE(source.ok());
+  {
+    std::ofstream grow(folder.path() / "Init.DAT", std::ios::binary | std::ios::app);
+    grow << "written later\n";
+  }
+  EXPECT_EQ(drain(**source), "first\n");
+  EXPECT_EQ((*source)->stamp()->size, 6);
+  EXPECT_FALSE((*source)->failed());
+}
 
 TEST(DiskDataDirectory, AFileSpeltAsInTheFolderIsOpenedAndReadInOneGo) {
   // A room file's load: one open, with no scan of the folder, and one read,
