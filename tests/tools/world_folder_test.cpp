@@ -130,5 +130,22 @@ TEST(WorldFolder, ANameThatHoldsNoFileIsToldAsWhatItIs) {
                 "alternate disk before it shows anything"}));
 }
 
+TEST(WorldFolder, TheCheckerTellsWhatStandsUnderARoomsName) {
+  FixtureWorld world("spine");
+  world.put("27.DAT", "?OWL \"NORTH\"\n*UUL 28\n.\n");
+  ASSERT_EQ(::mkfifo((world.folder() / "28.DAT").c_str(), 0600), 0);
+  auto read = tools::WorldFolder::read(world.folder(), ScrambleKey());
+  ASSERT_TRUE(read.ok()) << read.reason();
+  std::vector<std::string> errors;
+  for (const check::Diagnostic& d : check::check_world(**read).diagnostics) {
+    if (d.severity == check::Severity::Error) {
+      errors.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.message);
+    }
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{
+                        "27.DAT:2: UUL leads to room 28, whose file 28.DAT is a named pipe (FIFO), "
+                        "not a file: the game waits for the alternate disk there"});
+}
+
 }  // namespace
 }  // namespace kadrune::testing

@@ -1143,9 +1143,11 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
       if (init) break;
       leads_to_[script->room].insert(room);
       if (!room_exists(room)) {
+        std::optional<std::string> what = world_.kind_of_entry(room_file(room));
         error(at.file, at.line,
               "UUL leads to room " + std::to_string(room) + ", whose file " + room_file(room) +
-                  " is missing: the game waits for the alternate disk there");
+                  (what ? " is " + *what + ", not a file" : std::string(" is missing")) +
+                  ": the game waits for the alternate disk there");
       }
       break;
     }
