@@ -49,7 +49,13 @@ struct DataFileEntry {
   std::string_view when_long;
 
   constexpr std::size_t longest_line() const { return read_size - 2; }
+  // The most bytes of the file the engine can use (most_bytes_used()).
+  constexpr std::size_t most_bytes_used() const;
 };
+
+// The most a data file without a capacity of its own (Init.DAT, a text page)
+// may hold: the engine refuses a larger one rather than read it to its end.
+inline constexpr std::size_t MAX_DATA_FILE_BYTES = std::size_t{16} << 20;
 
 inline constexpr std::size_t MAX_SCRIPT_LINES = 400;
 
@@ -81,6 +87,17 @@ inline constexpr DataFileEntry DATA_FILES[] = {
 
 constexpr const DataFileEntry& catalogue_entry(DataFileKind kind) {
   return DATA_FILES[static_cast<std::size_t>(kind)];
+}
+
+// A loader with a table reads the lines the table holds and the one after,
+// which tells it the table is full; nothing after that is read. Each read
+// takes at most read_size bytes from the file (the longest line, its line
+// feed and a carriage return dropped before it), and a carriage return at
+// the end of one looks at the next byte. A file without a table is read to
+// its end, and may hold MAX_DATA_FILE_BYTES.
+constexpr std::size_t DataFileEntry::most_bytes_used() const {
+  if (capacity == 0) return MAX_DATA_FILE_BYTES;
+  return (capacity + 1) * read_size + 1;
 }
 
 // "more than 70 items; the rest are ignored"

@@ -1,5 +1,7 @@
 #include "datafiles/data_loading.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine.h"
@@ -18,6 +20,18 @@ std::optional<DataFile> open_data_file(Engine& engine, std::string_view name) {
   auto source = engine.data.open(name);
   if (!source) return std::nullopt;
   return DataFile(std::move(*source));
+}
+
+bool too_large_to_read(const DataFile& data, const DataFileEntry& file_info) {
+  if (file_info.capacity != 0) return false;  // read only as far as its table goes
+  std::optional<FileStamp> stamp = data.stamp();
+  return stamp && static_cast<std::uint64_t>(std::max<std::int64_t>(stamp->size, 0)) >
+                      file_info.most_bytes_used();
+}
+
+std::string too_large_message() {
+  return "is larger than " + std::to_string(MAX_DATA_FILE_BYTES >> 20) +
+         " MiB, the most the engine reads of such a file";
 }
 
 void report_data_fault(Engine& engine, std::string_view file, int line, std::string_view message) {

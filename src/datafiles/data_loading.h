@@ -21,6 +21,13 @@ DataFile open_required_data_file(Engine& engine, std::string_view name);
 // Opens a data file that may be absent; none when it cannot be opened.
 std::optional<DataFile> open_data_file(Engine& engine, std::string_view name);
 
+// A file of a kind that has no table to fill (Init.DAT, a text page) is
+// read to its end, and so may hold no more than MAX_DATA_FILE_BYTES: true
+// when the file opened is larger, and is not to be read.
+bool too_large_to_read(const DataFile& data, const DataFileEntry& file_info);
+// "is larger than 16 MiB, the most the engine reads of such a file"
+std::string too_large_message();
+
 // Tells the author when a disk error cut the file short.
 void report_read_failure(Engine& engine, std::string_view file, const DataFile& data);
 

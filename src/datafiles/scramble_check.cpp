@@ -1,5 +1,6 @@
 #include "datafiles/scramble_check.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,15 @@ namespace {
 
 constexpr std::size_t SAMPLE_SIZE = 4096;
 
-// The first bytes of a data file as stored; empty when it cannot be read.
-std::string stored_start(Engine& engine, std::string_view name) {
+// The first bytes of a data file as stored, no more than its loader can use;
+// empty when it cannot be read.
+std::string stored_start(Engine& engine, const DataFileEntry& file_info) {
   std::string raw;
-  auto opened = engine.data.open(name);
+  auto opened = engine.data.open(file_info.name);
   if (!opened) return raw;
   std::unique_ptr<ByteSource>& source = *opened;
-  for (int b; raw.size() < SAMPLE_SIZE && (b = source->next()) >= 0;) {
+  const std::size_t sample = std::min(SAMPLE_SIZE, file_info.most_bytes_used());
+  for (int b; raw.size() < sample && (b = source->next()) >= 0;) {
     raw.push_back(static_cast<char>(b));
   }
   return raw;
@@ -74,8 +77,8 @@ bool looks_descrambled_wrongly(const std::string& total, const std::string& rule
 }  // namespace
 
 void check_scrambling(Engine& engine) {
-  const std::string total = stored_start(engine, catalogue_entry(DataFileKind::RoomTotal).name);
-  const std::string rules = stored_start(engine, catalogue_entry(DataFileKind::GeneralScript).name);
+  const std::string total = stored_start(engine, catalogue_entry(DataFileKind::RoomTotal));
+  const std::string rules = stored_start(engine, catalogue_entry(DataFileKind::GeneralScript));
   const std::string folder = engine.data.describe();
   if (looks_plain(total + rules)) {
     engine.warn("kadrune: the data files in " + folder +

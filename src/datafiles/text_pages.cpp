@@ -26,6 +26,12 @@ void type_text_file(Engine& engine, std::string_view name) {
     engine.warn(std::string(name) + ": the text file named by DIS cannot be opened\n");
     return;
   }
+  const DataFileEntry& file_info = catalogue_entry(DataFileKind::TextPage);
+  if (too_large_to_read(*file, file_info)) {
+    engine.warn(std::string(name) + ": the text file named by DIS " + too_large_message() +
+                "; nothing of it is shown\n");
+    return;
+  }
   std::array<char, catalogue_entry(DataFileKind::TextPage).read_size> buffer{};
   // The pause comes before the read, so it falls after 22 printed lines
   // and then after every further 23, even when the read finds the end.

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/file_kind.h"
+
 namespace kadrune {
 
 namespace {
@@ -49,6 +51,10 @@ class FileByteSource : public ByteSource {
     return filled_ > 0;
   }
   std::size_t read_into(char* buffer, std::size_t size) {
+    // The file ends where its size said when it was opened.
+    const auto told = static_cast<std::uint64_t>(std::max<std::int64_t>(stamp_.size, 0));
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, told - std::min(told, delivered_)));
+    if (size == 0) finished_ = true;
     if (finished_) return 0;
     ssize_t n;
     do {
@@ -215,6 +221,21 @@ ssize_t DiskDataDirectory::read_bytes(int fd, char* buffer, std::size_t length) 
   return ::read(fd, buffer, length);
 }
 
+std::optional<std::string> DiskDataDirectory::kind_of_entry(std::string_view name) {
+  if (!is_single_name(name) || !find(name).empty()) return std::nullopt;
+  // No regular file answers to the name; find() has read the listing. The
+  // entry of exactly that name tells first, then the others in name order.
+  auto entries = listing_.find(capitals(name));
+  if (entries == listing_.end()) return std::nullopt;
+  std::vector<std::string> names = entries->second;
+  std::stable_partition(names.begin(), names.end(),
+                        [&](const std::string& entry) { return entry == name; });
+  for (const std::string& entry : names) {
+    if (std::optional<std::string> what = not_a_file(folder_ / entry)) return what;
+  }
+  return std::nullopt;
+}
+
 Outcome<std::unique_ptr<ByteSource>> DiskDataDirectory::open(std::string_view name) {
   if (!is_single_name(name)) return Failure{"not a file name inside the data folder"};
   // The exact name wins whenever it is a regular file, as find() has it:
@@ -222,7 +243,10 @@ Outcome<std::unique_ptr<ByteSource>> DiskDataDirectory::open(std::string_view na
   // (missing, another kind of entry, locked) goes the way of find().
   if (auto exact = open_regular(folder_ / std::string(name))) return exact;
   std::filesystem::path path = find(name);
-  if (path.empty()) return Failure{"no such file"};
+  if (path.empty()) {
+    std::optional<std::string> what = kind_of_entry(name);
+    return Failure{what ? "it is " + *what + ", not a file" : "no such file"};
+  }
   return open_regular(path);
 }
 
@@ -236,8 +260,9 @@ Outcome<std::unique_ptr<ByteSource>> DiskDataDirectory::open_regular(
   // The stamp is that of the file opened, so it tells of the bytes read.
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::optional<std::string> what = not_a_file(fd);
     ::close(fd);
-    return Failure{"not a regular file"};
+    return Failure{"it is " + what.value_or("no regular file") + ", not a file"};
   }
   return std::unique_ptr<ByteSource>(std::make_unique<FileByteSource>(
       fd, stamp_from(info), [this](int file, char* buffer, std::size_t length) {

@@ -3,7 +3,9 @@
 // Names are matched without regard to case (Item.DAT, item.dat and ITEM.DAT
 // are one file), and a name is always a single file inside the folder: a name
 // holding a path separator names nothing. Every failing disk access is a
-// failed operation (a file that is not there), never an abort.
+// failed operation (a file that is not there), never an abort. Only regular
+// files are opened, and a file is read no further than the size its open
+// told: bytes written to it later are not read.
 //
 // The folder's listing is read once and kept: a name looked for without
 // regard to case costs no scan of the folder. It is read again only when a
@@ -37,6 +39,11 @@ class DataDirectory {
   virtual Outcome<std::unique_ptr<ByteSource>> open(std::string_view name) = 0;
   // Where the files are looked for, for messages.
   virtual std::string describe() const = 0;
+  // What stands under that name when it is there but no regular file, in
+  // words ("a folder", "a named pipe (FIFO)", "a link to /dev/zero, a
+  // device"), so that a message need not call it missing; none when a
+  // regular file of that name is there, or nothing at all.
+  virtual std::optional<std::string> kind_of_entry(std::string_view) { return std::nullopt; }
 };
 
 class DiskDataDirectory : public DataDirectory {
@@ -47,6 +54,7 @@ class DiskDataDirectory : public DataDirectory {
   // the listing: one open and one fstat, which also gives the stamp.
   Outcome<std::unique_ptr<ByteSource>> open(std::string_view name) override;
   std::string describe() const override { return folder_.string(); }
+  std::optional<std::string> kind_of_entry(std::string_view name) override;
   const std::filesystem::path& folder() const { return folder_; }
 
  protected:

@@ -274,13 +274,17 @@ void load_general_script(Engine& engine) {
 
 namespace {
 
-// The room's file, opened; none when it is not there or cannot be opened
-// (a damaged or locked disk), and the author is told which. Only an open
-// that failed asks whether the file is there at all.
+// The room's file, opened; none when it is not there, is no file (a folder,
+// a pipe) or cannot be opened (a damaged or locked disk), and the author is
+// told which. Only an open that failed asks whether the file is there at
+// all.
 std::optional<DataFile> open_room_file(Engine& engine, std::string_view file_name) {
   auto source = engine.data.open(file_name);
   if (source) return DataFile(std::move(*source));
-  if (!engine.data.exists(file_name)) {
+  if (std::optional<std::string> what = engine.data.kind_of_entry(file_name)) {
+    engine.warn("kadrune: " + std::string(file_name) + " in " + engine.data.describe() + " is " +
+                *what + ", not a room file\n");
+  } else if (!engine.data.exists(file_name)) {
     engine.warn("kadrune: " + std::string(file_name) + ": no such room file in " +
                 engine.data.describe() + "\n");
   } else {
@@ -319,6 +323,10 @@ void load_room_script(Engine& engine, std::string_view file_name) {
 void run_init_script(Engine& engine, std::string_view file_name) {
   DataFile file = open_required_data_file(engine, file_name);
   const DataFileEntry& file_info = catalogue_entry(DataFileKind::InitScript);
+  if (too_large_to_read(file, file_info)) {
+    throw StartupError(std::string(file_name) + " in " + engine.data.describe() + " " +
+                       too_large_message());
+  }
   for_each_data_line(file, file_info.read_size, engine.options.key, [&](const DataLine& line) {
     if (line.is_piece)
       report_data_fault(engine, file_name, line.number, long_line_message(file_info));

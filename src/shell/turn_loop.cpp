@@ -23,20 +23,31 @@ namespace {
 constexpr std::int16_t FIRST_ROOM = 27;
 
 // Every data file the game needs is looked for before anything is shown, so
-// that a broken installation names all its missing files at once.
+// that a broken installation names all its missing files at once. A name
+// that is there but holds no file (a folder, a pipe, a link to a device) is
+// told as what it is.
 void check_required_files(Engine& engine) {
   std::string missing;
+  std::string not_files;
+  const std::string folder = engine.data.describe();
   for (const DataFileEntry& file_info : DATA_FILES) {
-    if (file_info.required && !engine.data.exists(file_info.name)) {
+    if (!file_info.required || engine.data.exists(file_info.name)) continue;
+    if (std::optional<std::string> what = engine.data.kind_of_entry(file_info.name)) {
+      if (!not_files.empty()) not_files += "; ";
+      not_files += std::string(file_info.name) + " in " + folder + " is " + *what + ", not a file";
+    } else {
       if (!missing.empty()) missing += ", ";
       missing += file_info.name;
     }
   }
+  std::string problems;
   if (!missing.empty()) {
-    throw StartupError("missing data file" +
-                       std::string(missing.find(',') == std::string::npos ? "" : "s") + " in " +
-                       engine.data.describe() + ": " + missing);
+    problems = "missing data file" +
+               std::string(missing.find(',') == std::string::npos ? "" : "s") + " in " + folder +
+               ": " + missing;
   }
+  if (!not_files.empty()) problems += (problems.empty() ? "" : "; ") + not_files;
+  if (!problems.empty()) throw StartupError(problems);
 }
 
 void take_quoted_text(Engine& engine) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "support/failing_disk.h"
@@ -55,6 +56,8 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
   std::filesystem::create_directory(folder.path() / "sub");
   std::filesystem::create_directory(folder.path() / "27.DAT");
   ASSERT_EQ(::mkfifo((folder.path() / "Pipe.DAT").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder.path() / "Item.DAT");
+  std::filesystem::create_symlink("nowhere.txt", folder.path() / "Gone.DAT");
   write_file(folder.path() / "sub" / "x.txt", "hidden");
   write_file(folder.path().parent_path() / "kadrune-outside.txt", "outside");
   DiskDataDirectory data(folder.path());
@@ -65,8 +68,13 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
       {"", outside},
       {".", outside},
       {"..", outside},
-      {"27.DAT", "no such file"},    // a folder is no data file
-      {"Pipe.DAT", "no such file"},  // nor a named pipe, nor waited on
+      {"Missing.DAT", "no such file"},
+      // What is there but holds no file says what it is; a named pipe is
+      // not waited on, and a device is never read.
+      {"27.DAT", "it is a folder, not a file"},
+      {"pipe.dat", "it is a named pipe (FIFO), not a file"},
+      {"Item.DAT", "it is a link to /dev/zero, a device, not a file"},
+      {"Gone.DAT", "it is a link to nowhere.txt that leads nowhere, not a file"},
   };
   for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
@@ -74,6 +82,11 @@ TEST(DiskDataDirectory, OnlyFilesInsideTheFolder) {
     auto opened = data.open(name);
     EXPECT_FALSE(opened.ok());
     EXPECT_EQ(opened.reason(), reason);
+    const bool is_there = reason.starts_with("it is");
+    EXPECT_EQ(data.kind_of_entry(name).has_value(), is_there);
+    if (is_there) {
+      EXPECT_EQ("it is " + *data.kind_of_entry(name) + ", not a file", reason);
+    }
   }
   std::filesystem::remove(folder.path().parent_path() / "kadrune-outside.txt");
 }
@@ -100,6 +113,23 @@ class CountingDataDirectory : public DiskDataDirectory {
     return DiskDataDirectory::read_bytes(fd, buffer, length);
   }
 };
+
+// A file is read as far as the size its open told, so the stamp tells of
+// every byte read, and a file that grows while it is read ends all the same.
+TEST(DiskDataDirectory, AFileIsReadNoFurtherThanItsSizeWhenOpened) {
+  TempFolder folder;
+  write_file(folder.path() / "Init.DAT", "first\n");
+  DiskDataDirectory data(folder.path());
+  auto source = data.open("Init.DAT");
+  ASSERT_TRUE(source.ok());
+  {
+    std::ofstream grow(folder.path() / "Init.DAT", std::ios::binary | std::ios::app);
+    grow << "written later\n";
+  }
+  EXPECT_EQ(drain(**source), "first\n");
+  EXPECT_EQ((*source)->stamp()->size, 6);
+  EXPECT_FALSE((*source)->failed());
+}
 
 TEST(DiskDataDirectory, AFileSpeltAsInTheFolderIsOpenedAndReadInOneGo) {
   // A room file's load: one open, with no scan of the folder, and one read,

@@ -105,5 +105,48 @@ TEST(TestProgram, ScriptsAndArgumentsItCannotUse) {
             "[--coverage] [--] WORLD SCRIPT\n");
 }
 
+// The sample game has a Color.DAT: a room change is checked as a player sees
+// it, and a report never sends a display string to the author's terminal.
+TEST(TestProgram, ExactChecksPassOnTheSampleGamesRoomChanges) {
+  TempFolder folder;
+  const std::string script = (folder.path() / "walk.txt").string();
+  write_file(script,
+             "> s\n"
+             "| \n"
+             "| A long, draughty corridor, lined with the portraits of headmasters long\n"
+             "| dead. The library is to the north, Form Four's classroom to the west, and\n"
+             "| the entrance hall to the east.\n"
+             "| To the south is the door of the headmistress's study. It is shut and locked.\n"
+             "> n\n"
+             "| Lantern, Book are here.\n");
+  ProgramRun passed = walk({KADRUNE_SCHOOL_WORLD, script});
+  EXPECT_EQ(passed.exit_code, 0) << passed.out;
+  EXPECT_EQ(passed.out, "kadrune-test: " + script + ": 2 commands, 2 checks passed\n");
+  write_file(script, "> s\n| x\n");
+  ProgramRun failed = walk({KADRUNE_SCHOOL_WORLD, script});
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.out,
+            script +
+                ":2: failure: after \"> s\" (line 1): the output is not the one expected\n"
+                "output of \"> s\":\n"
+                "  |\n"
+                "  | A long, draughty corridor, lined with the portraits of headmasters long\n"
+                "  | dead. The library is to the north, Form Four's classroom to the west, and\n"
+                "  | the entrance hall to the east.\n"
+                "  | To the south is the door of the headmistress's study. It is shut and "
+                "locked.\n");
+}
+
+// A misspelt name is found before any command is played.
+TEST(TestProgram, AMisspeltNameIsFoundBeforePlay) {
+  TempFolder folder;
+  const std::string script = (folder.path() / "walk.txt").string();
+  write_file(script, "> n\n> s\nflag DESKOPN 1\n");
+  ProgramRun run = walk({KADRUNE_SCHOOL_WORLD, script});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, script + ":3: flag: the world has no flag DESKOPN (did you mean DESKOPEN?)\n");
+}
+
 }  // namespace
 }  // namespace kadrune::testing

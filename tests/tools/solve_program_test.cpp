@@ -64,7 +64,7 @@ TEST(SolveProgram, ArgumentsAndExitCodes) {
        "[--max-states N] [--max-depth N] [--exact-time] [--jobs N] [--moves FILE] "
        "[--from FILE] [--walkthrough FILE] [--] DIR\n"},
       {{"--moves", "missing.txt", dir}, 2, "",
-       "kadrune-solve: cannot open the moves file missing.txt\n"},
+       "kadrune-solve: the moves file: cannot open missing.txt: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     ProgramRun run = run_program(KADRUNE_SOLVE_BINARY, {.arguments = c.arguments});

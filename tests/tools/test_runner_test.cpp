@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
+#include "script_names.h"
 #include "support/fixture_world.h"
 #include "world_folder.h"
 
@@ -34,9 +36,11 @@ struct Played {
   std::string error;  // the script could not be read
 };
 
-Played play(const std::string& script, bool coverage = false) {
+Played play(const std::string& script, bool coverage = false,
+            const std::map<std::string, std::string>& more = {}) {
   TempFolder folder;
   for (const auto& [name, text] : WORLD) write_file(folder.path() / name, text);
+  for (const auto& [name, text] : more) write_file(folder.path() / name, text);
   auto world = tools::WorldFolder::read(folder.path(), ScrambleKey());
   EXPECT_TRUE(world.ok());
   auto parsed = walkthrough::parse_script(script, "t.txt");
@@ -143,7 +147,69 @@ TEST(Walkthrough, ScriptsThatCannotBeRead) {
   EXPECT_EQ(play("item LAMP\n").error,
             "t.txt:1: item: a name and a room number, USER or ROOM are needed");
   EXPECT_EQ(play("alive maybe\n").error, "t.txt:1: alive: yes or no is needed");
-  EXPECT_EQ(play("matches (\n").error.substr(0, 39), "t.txt:1: matches: the pattern cannot be");
+  EXPECT_EQ(play("matches (\n").error, "t.txt:1: matches: the pattern cannot be read: missing ): (");
+  // RE2's syntax has no back-references.
+  EXPECT_EQ(play("matches (a)\\1\n").error,
+            "t.txt:1: matches: the pattern cannot be read: invalid escape sequence: \\1");
+}
+
+// A pattern is matched in time linear in the output and on no stack: a
+// repeat over a long output, and repeats nested in repeats, end at once.
+TEST(Walkthrough, PatternsMatchLongOutputsAtOnce) {
+  std::string page;
+  for (int i = 1; i <= 500; ++i) {
+    page += "line " + std::to_string(i) + " of the page, xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n";
+  }
+  const std::map<std::string, std::string> with_page = {
+      {"GP.DAT", "?OWL \"READ\"\n*DIS \"page.txt\"\n.\n"}, {"page.txt", page}};
+  const auto start = std::chrono::steady_clock::now();
+  Played read = play("> read\nmatches (.|\\n)*\nmatches ^line 500 of the page, x+$\n", false,
+                     with_page);
+  EXPECT_TRUE(read.result.passed) << read.result.failure.substr(0, 300);
+  Played nested = play("> read\nmatches (x+x+)+y\n", false, with_page);
+  EXPECT_FALSE(nested.result.passed);
+  EXPECT_TRUE(nested.result.failure.starts_with(
+      "t.txt:2: failure: after \"> read\" (line 1): the output has no match of /(x+x+)+y/\n"))
+      << nested.result.failure.substr(0, 300);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+}
+
+// The display strings of Color.DAT have no width and the erased [Wait] and
+// [More] markers are gone: what is checked is what a player sees. A report
+// shows a control byte of the world's texts as \xHH, never sends it.
+TEST(Walkthrough, OutputIsCheckedAsAPlayerSeesItWithColours) {
+  const std::map<std::string, std::string> coloured = {
+      {"Color.DAT", "\x1B[1m\n\x1B[33m\n\x1B[32m\n\x1B[0m\n"},
+      {"28.DAT", "?OWL \"\"\n*SCR \"Yard\"\n.\n?OWL \"LOOK\"\n*PRI \"A yard.\"\n.\n"
+                 "?OWL \"ZAP\"\n*PRI \"\x1B[2JGone.\"\n.\n"}};
+  Played run = play("| A hall.\n| Lamp is here.\n> open\n> north\n| \n| A yard.\n> zap\n| Gone.\n",
+                    false, coloured);
+  EXPECT_EQ(run.result.failure,
+            "t.txt:8: failure: after \"> zap\" (line 7): the output is not the one expected\n"
+            "output of \"> zap\":\n"
+            "  | \\x1B[2JGone.\n"
+            "  | Anna just arrived here.\n");
+  EXPECT_EQ(run.result.checks, 2u);
+}
+
+// A flag, item or person the world does not have is found before a command
+// is played, with the nearest name the world has.
+TEST(Walkthrough, MisspeltNamesAreFoundBeforePlay) {
+  TempFolder folder;
+  for (const auto& [name, text] : WORLD) write_file(folder.path() / name, text);
+  auto world = tools::WorldFolder::read(folder.path(), ScrambleKey());
+  ASSERT_TRUE(world.ok());
+  auto script = walkthrough::parse_script(
+      "flag DOR 1\n> look\nitem lamp USER\nperson ANNA 27\nperson ANA 5\nitem LAMP 27\n"
+      "flag GATEWAY 0\n",
+      "t.txt");
+  ASSERT_TRUE(script.ok());
+  EXPECT_EQ(walkthrough::unknown_names(**world, *script, "t.txt"),
+            (std::vector<std::string>{
+                "t.txt:1: flag: the world has no flag DOR (did you mean DOOR?)",
+                "t.txt:3: item: the world has no item lamp (did you mean LAMP?)",
+                "t.txt:5: person: the world has no person ANA (did you mean ANNA?)",
+                "t.txt:7: flag: the world has no flag GATEWAY"}));
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "shell/settings.h"
+#include "tool_files.h"
 
 namespace kadrune::tools {
 
@@ -73,12 +72,13 @@ Outcome<std::unique_ptr<WorldFolder>> read_world_with_key_setting(
   return WorldFolder::read(folder, *key);
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+Outcome<std::string> read_whole_file(const std::filesystem::path& path) {
+  // "-" is a file of that name here: standard input is for the game.
+  std::filesystem::path name = is_standard_stream(path) ? std::filesystem::path(".") / path : path;
+  std::string error;
+  std::optional<std::string> bytes = read_input(name, error);
+  if (!bytes) return Failure{error};
+  return std::move(*bytes);
 }
 
 std::vector<std::string> lines_of(std::string_view text) {

@@ -49,8 +49,10 @@ bool answered_help_or_version(const ToolCommandLine& line, std::string_view tool
 Outcome<std::unique_ptr<WorldFolder>> read_world_with_key_setting(
     const std::filesystem::path& folder);
 
-// The bytes of a file; none when it cannot be read.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+// The bytes of a file given on the command line (a script, a file of
+// moves), at most MAX_INPUT_BYTES; the failure says why in one line, no
+// line end ("cannot read NAME: Is a directory").
+Outcome<std::string> read_whole_file(const std::filesystem::path& path);
 
 // The lines of a text file's bytes, each without its line feed and the
 // carriage return before it; the last line needs no line feed. Line n of

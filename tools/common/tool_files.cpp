@@ -1,10 +1,15 @@
 #include "tool_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
+
+#include "platform/file_kind.h"
 
 namespace kadrune::tools {
 
@@ -15,12 +20,13 @@ constexpr int STDOUT_FD = 1;
 
 std::string reason(int error_number) { return std::generic_category().message(error_number); }
 
-// Reads everything from an open descriptor; false with errno kept on a read
-// error.
-bool read_all(int fd, std::string& bytes) {
+// Reads everything from an open descriptor, but never more than limit + 1
+// bytes; false with errno kept on a read error.
+bool read_all(int fd, std::string& bytes, std::size_t limit) {
   char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+  while (bytes.size() <= limit) {
+    std::size_t wanted = std::min(sizeof buffer, limit + 1 - bytes.size());
+    ssize_t got = ::read(fd, buffer, wanted);
     if (got == 0) return true;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -28,6 +34,11 @@ bool read_all(int fd, std::string& bytes) {
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
+  return true;
+}
+
+std::string too_large(const std::string& name, std::size_t limit) {
+  return name + " is larger than " + size_in_words(limit) + ", more than a tool reads of it";
 }
 
 // Writes all of bytes; false with errno kept on a write error.
@@ -76,28 +87,81 @@ bool is_standard_stream(const std::filesystem::path& path) {
   return path.native() == STANDARD_STREAM;
 }
 
-std::optional<std::string> read_input(const std::filesystem::path& in, std::string& error) {
+std::string size_in_words(std::size_t bytes) {
+  constexpr std::size_t MIB = std::size_t{1} << 20;
+  if (bytes % MIB == 0) return std::to_string(bytes / MIB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::optional<std::string> read_input(const std::filesystem::path& in, std::string& error,
+                                      std::size_t limit) {
   std::string bytes;
   if (is_standard_stream(in)) {
-    if (!read_all(STDIN_FD, bytes)) {
+    if (!read_all(STDIN_FD, bytes, limit)) {
       error = "cannot read standard input: " + reason(errno);
+      return std::nullopt;
+    }
+    if (bytes.size() > limit) {
+      error = too_large("standard input", limit);
       return std::nullopt;
     }
     return bytes;
   }
+  const std::string name = in.string();
   int fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot open " + in.string() + ": " + reason(errno);
+    error = "cannot open " + name + ": " + reason(errno);
     return std::nullopt;
   }
-  bool read_ok = read_all(fd, bytes);
+  // A file larger than the bound is not read at all; a device or a pipe is
+  // read as far as the bound, and a folder fails its first read.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) info.st_mode = 0;
+  if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > limit) {
+    ::close(fd);
+    error = too_large(name, limit);
+    return std::nullopt;
+  }
+  bool read_ok = read_all(fd, bytes, limit);
   int read_errno = errno;
   ::close(fd);
   if (!read_ok) {
-    error = "cannot read " + in.string() + ": " + reason(read_errno);
+    error = "cannot read " + name + ": " + reason(read_errno);
+    return std::nullopt;
+  }
+  if (bytes.size() > limit) {
+    error = too_large(name, limit);
     return std::nullopt;
   }
   return bytes;
+}
+
+std::optional<FileStart> read_file_start(const std::filesystem::path& path, std::size_t limit,
+                                         std::string& error) {
+  const std::string name = path.string();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = "cannot open " + name + ": " + reason(errno);
+    return std::nullopt;
+  }
+  if (std::optional<std::string> what = not_a_file(fd)) {
+    ::close(fd);
+    error = name + " is " + *what + ", not a file";
+    return std::nullopt;
+  }
+  FileStart start;
+  bool read_ok = read_all(fd, start.bytes, limit);
+  int read_errno = errno;
+  ::close(fd);
+  if (!read_ok) {
+    error = "cannot read " + name + ": " + reason(read_errno);
+    return std::nullopt;
+  }
+  if (start.bytes.size() > limit) {
+    start.bytes.resize(limit);
+    start.cut = true;
+  }
+  return start;
 }
 
 std::optional<std::string> write_output(const std::filesystem::path& out, std::string_view bytes) {

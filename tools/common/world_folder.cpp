@@ -1,14 +1,49 @@
 #include "world_folder.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "datafiles/data_catalogue.h"
 #include "datafiles/data_file.h"
+#include "datafiles/data_loading.h"
 #include "pack.h"
+#include "platform/file_kind.h"
+#include "script/actions.h"
+#include "text/ascii.h"
+#include "tool_files.h"
 
 namespace kadrune::tools {
+
+namespace {
+
+// The catalogue's row for a file of that name: a file the catalogue names,
+// or a room file; none for any other name.
+const DataFileEntry* catalogue_row(std::string_view name) {
+  if (room_of_file_name(name) >= 0) return &catalogue_entry(DataFileKind::RoomScript);
+  for (const DataFileEntry& row : DATA_FILES) {
+    if (row.kind == DataFileKind::RoomScript || row.kind == DataFileKind::TextPage) continue;
+    if (same_name_ignoring_case(row.name, name)) return &row;
+  }
+  return nullptr;
+}
+
+std::string capitals(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The action code whose quoted text names a text page.
+std::string_view text_page_code() {
+  for (const ActionCodeInfo& info : action_catalogue()) {
+    if (info.arguments == ActionArgumentForm::FileName) return info.code;
+  }
+  return {};
+}
+
+}  // namespace
 
 Outcome<std::unique_ptr<WorldFolder>> WorldFolder::read(const std::filesystem::path& folder,
                                                         const ScrambleKey& key) {
@@ -18,25 +53,105 @@ Outcome<std::unique_ptr<WorldFolder>> WorldFolder::read(const std::filesystem::p
     return Failure{"the world folder " + folder.string() + " cannot be found"};
   }
   std::unique_ptr<WorldFolder> world(new WorldFolder(folder, key));
+  std::vector<std::string> names;
   fs::directory_iterator entries(folder, ec);
+  for (fs::directory_iterator end; !ec && entries != end; entries.increment(ec)) {
+    std::string name = entries->path().filename().string();
+    if (!name.starts_with('.')) names.push_back(std::move(name));
+  }
   if (ec) return Failure{"cannot read the folder " + folder.string() + ": " + ec.message()};
-  for (const fs::directory_entry& entry : entries) {
-    std::string name = entry.path().filename().string();
-    if (name.starts_with('.') || !entry.is_regular_file(ec)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in && !in.eof()) return Failure{"cannot read " + entry.path().string()};
-    WorldFile file{name, bytes.str(), false};
-    if (!pack::input_is_data_file(file.stored)) {
-      file.was_plain = true;
-      file.stored = scramble_text(file.stored, key);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (const DataFileEntry* row = catalogue_row(name)) {
+      if (Status taken = world->take(name, row->most_bytes_used()); !taken) {
+        return Failure{taken.reason()};
+      }
     }
-    world->files_.push_back(std::move(file));
+  }
+  // The scripts read, the text pages they name; a page under the name of
+  // another data file is read as a page is, whole.
+  const std::vector<std::string> pages = world->text_page_names();
+  const std::size_t page_bytes = catalogue_entry(DataFileKind::TextPage).most_bytes_used();
+  for (const std::string& name : names) {
+    if (std::find(pages.begin(), pages.end(), capitals(name)) == pages.end()) continue;
+    const WorldFile* known = nullptr;
+    for (const WorldFile& file : world->files_) {
+      if (file.name == name) known = &file;
+    }
+    if (known && !known->cut) continue;
+    if (Status taken = world->take(name, page_bytes); !taken) return Failure{taken.reason()};
   }
   std::sort(world->files_.begin(), world->files_.end(),
             [](const WorldFile& a, const WorldFile& b) { return a.name < b.name; });
   return world;
+}
+
+Status WorldFolder::take(const std::string& name, std::size_t limit) {
+  const std::filesystem::path path = folder_ / name;
+  if (std::optional<std::string> what = not_a_file(path)) {
+    not_files_.emplace_back(name, std::move(*what));
+    return Done{};
+  }
+  const std::string too_large = name + " in " + folder_.string() + " " + too_large_message();
+  std::error_code ec;
+  if (limit >= MAX_DATA_FILE_BYTES && std::filesystem::file_size(path, ec) > limit && !ec) {
+    return Failure{too_large};  // refused unread
+  }
+  std::string error;
+  std::optional<tools::FileStart> start = read_file_start(path, limit, error);
+  if (!start) return Failure{error};
+  if (start->cut && limit >= MAX_DATA_FILE_BYTES) return Failure{too_large};
+  WorldFile file{name, std::move(start->bytes), false, start->cut};
+  if (!pack::input_is_data_file(file.stored)) {
+    file.was_plain = true;
+    file.stored = scramble_text(file.stored, key_);
+  }
+  auto same = std::find_if(files_.begin(), files_.end(),
+                           [&](const WorldFile& known) { return known.name == name; });
+  if (same != files_.end()) {
+    *same = std::move(file);
+  } else {
+    files_.push_back(std::move(file));
+  }
+  return Done{};
+}
+
+std::vector<std::string> WorldFolder::text_page_names() const {
+  std::vector<std::string> names;
+  const std::string_view code = text_page_code();
+  auto add_from = [&](std::string_view file, std::size_t read_size) {
+    for (const WorldLine& line : lines(file, read_size)) {
+      // Every place the code stands, a superset of the one the engine acts on.
+      for (std::size_t at = line.text.find(code); at != std::string::npos;
+           at = line.text.find(code, at + 1)) {
+        std::string_view page = between_quotes(line.text, at + code.size());
+        if (!page.empty()) names.push_back(capitals(page));
+      }
+    }
+  };
+  add_from(catalogue_entry(DataFileKind::InitScript).name,
+           catalogue_entry(DataFileKind::InitScript).read_size);
+  add_from(catalogue_entry(DataFileKind::GeneralScript).name,
+           catalogue_entry(DataFileKind::GeneralScript).read_size);
+  for (const WorldFile& file : files_) {
+    if (room_of_file_name(file.name) >= 0) {
+      add_from(file.name, catalogue_entry(DataFileKind::RoomScript).read_size);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+std::optional<std::string> WorldFolder::kind_of_entry(std::string_view name) {
+  if (find(name) != nullptr) return std::nullopt;
+  for (const auto& [entry, what] : not_files_) {
+    if (entry == name) return what;
+  }
+  for (const auto& [entry, what] : not_files_) {
+    if (same_name_ignoring_case(entry, name)) return what;
+  }
+  return std::nullopt;
 }
 
 const WorldFile* WorldFolder::find(std::string_view name) const {
@@ -76,6 +191,10 @@ std::string WorldFolder::plain_text(std::string_view name) const {
   const WorldFile* file = find(name);
   if (!file) return {};
   std::string stored = file->stored.substr(0, file->stored.find('\x1a'));
+  if (file->cut && stored.size() == file->stored.size()) {
+    std::size_t last_end = stored.rfind('\n');
+    stored.resize(last_end == std::string::npos ? 0 : last_end + 1);
+  }
   return scramble_text(stored, key_);
 }
 

@@ -106,10 +106,17 @@ void Checker::take_engine_reports() {
 void Checker::check_files() {
   for (const DataFileEntry& row : DATA_FILES) {
     if (row.required && !world_.exists(row.name)) {
-      error(row.name, 0, "the file is missing; the game cannot start without it");
+      std::optional<std::string> what = world_.kind_of_entry(row.name);
+      error(row.name, 0,
+            (what ? "the file is " + *what + ", not a file" : std::string("the file is missing")) +
+                "; the game cannot start without it");
     }
   }
-  if (!world_.exists(room_file(START_ROOM))) {
+  if (std::optional<std::string> what = world_.kind_of_entry(room_file(START_ROOM))) {
+    error(room_file(START_ROOM), 0,
+          "the start room's file is " + *what +
+              ", not a file; the game waits for the alternate disk before it shows anything");
+  } else if (!world_.exists(room_file(START_ROOM))) {
     error(room_file(START_ROOM), 0,
           "the start room's file is missing; the game waits for the alternate disk before it "
           "shows anything");

@@ -235,9 +235,11 @@ void Checker::check_room(const ActionArguments& a) {
   if (a.init()) return;
   leads_to_[a.script->room].insert(room);
   if (!room_exists(room)) {
+    std::optional<std::string> what = world_.kind_of_entry(room_file(room));
     error(a.at.file, a.at.line,
           "UUL leads to room " + std::to_string(room) + ", whose file " + room_file(room) +
-              " is missing: the game waits for the alternate disk there");
+              (what ? " is " + *what + ", not a file" : std::string(" is missing")) +
+              ": the game waits for the alternate disk there");
   }
 }
 

@@ -134,9 +134,9 @@ int main(int argc, char** argv) {
   if (names.size() != 1) return usage_error("one world folder is needed");
 
   if (!moves_file.empty()) {
-    std::optional<std::string> text = kadrune::tools::read_whole_file(moves_file);
+    auto text = kadrune::tools::read_whole_file(moves_file);
     if (!text) {
-      std::cerr << "kadrune-solve: cannot open the moves file " << moves_file << '\n';
+      std::cerr << "kadrune-solve: the moves file: " << text.reason() << '\n';
       return EXIT_USAGE;
     }
     auto changes = solve::parse_moves_file(*text, moves_file);
@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
     options.move_changes = *changes;
   }
   if (!from_file.empty()) {
-    std::optional<std::string> text = kadrune::tools::read_whole_file(from_file);
+    auto text = kadrune::tools::read_whole_file(from_file);
     if (!text) {
-      std::cerr << "kadrune-solve: cannot open the file of commands " << from_file << '\n';
+      std::cerr << "kadrune-solve: the file of commands: " << text.reason() << '\n';
       return EXIT_USAGE;
     }
     options.from = commands_of(*text);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script_names.h"
 #include "tool_command_line.h"
 #include "walkthrough.h"
 
@@ -63,19 +64,25 @@ int main(int argc, char** argv) {
     std::cerr << "kadrune-test: " << world.reason() << '\n';
     return EXIT_USAGE;
   }
-  std::optional<std::string> text = kadrune::tools::read_whole_file(names[1]);
+  auto text = kadrune::tools::read_whole_file(names[1]);
   if (!text) {
-    std::cerr << "kadrune-test: cannot open the script " << names[1] << '\n';
+    std::cerr << "kadrune-test: the script: " << text.reason() << '\n';
     return EXIT_USAGE;
   }
   auto script = walk::parse_script(*text, names[1]);
   if (!script) {
-    std::cerr << script.reason() << '\n';
+    std::cerr << walk::without_control_bytes(script.reason()) << '\n';
     return EXIT_USAGE;
   }
+  // A misspelt name is found before any command is played.
+  const std::vector<std::string> unknown = walk::unknown_names(**world, *script, names[1]);
+  for (const std::string& fault : unknown) {
+    std::cerr << walk::without_control_bytes(fault) << '\n';
+  }
+  if (!unknown.empty()) return EXIT_USAGE;
 
   walk::Result result = walk::run_script(**world, *script, names[1], options);
-  std::cerr << result.engine_notes;
+  std::cerr << walk::without_control_bytes(result.engine_notes);
   if (!result.passed) std::cout << result.failure;
   if (options.coverage) {
     std::cout << "kadrune-test: " << result.never_fired.size() << " of " << result.rule_lines

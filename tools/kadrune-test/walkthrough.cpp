@@ -2,14 +2,16 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 #include <system_error>
 #include <utility>
+
+#include <re2/re2.h>
 
 #include "datafiles/data_catalogue.h"
 #include "datafiles/data_file.h"
@@ -70,6 +72,16 @@ const std::map<std::string, Check::Kind, std::less<>>& check_words() {
   return words;
 }
 
+// Patterns are RE2's: a match takes time linear in the output, whatever the
+// pattern, and no stack. Every byte is a character of its own, as the
+// engine's texts are.
+RE2::Options pattern_options() {
+  RE2::Options options;
+  options.set_encoding(RE2::Options::EncodingLatin1);
+  options.set_log_errors(false);
+  return options;
+}
+
 // Reads the arguments of a check; an empty text when they are good, else
 // what is wrong.
 std::string read_check(Check& check, const std::string& rest) {
@@ -80,15 +92,17 @@ std::string read_check(Check& check, const std::string& rest) {
       if (rest.empty()) return "a text to look for is needed";
       check.text = rest;
       return {};
-    case K::Matches:
+    case K::Matches: {
       if (rest.empty()) return "a pattern is needed";
-      try {
-        std::regex pattern(rest, std::regex::ECMAScript);
-      } catch (const std::regex_error& e) {
-        return "the pattern cannot be read: " + std::string(e.what());
-      }
+      // Read alone first, so that a fault is told in the author's words.
+      RE2 alone(rest, pattern_options());
+      if (!alone.ok()) return "the pattern cannot be read: " + alone.error();
+      auto pattern = std::make_shared<const RE2>("(?m)" + rest, pattern_options());
+      if (!pattern->ok()) return "the pattern cannot be read: " + pattern->error();
       check.text = rest;
+      check.pattern = std::move(pattern);
       return {};
+    }
     case K::Room:
     case K::Points:
     case K::Insanity:
@@ -125,12 +139,22 @@ std::string read_check(Check& check, const std::string& rest) {
 
 // The console of a walkthrough: every line the game reads is the script's
 // next command, handed out by the runner; a key at a pause is pressed at
-// once.
+// once. What it keeps is the text a player sees: the engine's output for the
+// terminal alone (the display strings, the erasure of a pause marker) leaves
+// no text, and an erasure takes its marker out again.
 class WalkthroughConsole : public Console {
  public:
   explicit WalkthroughConsole(std::function<std::optional<std::string>()> next_line)
       : next_line_(std::move(next_line)) {}
   void write(std::string_view bytes) override { output_.append(bytes); }
+  // An erasure writes a blank over every character of the marker before it,
+  // all on its line.
+  void write_control(std::string_view bytes) override {
+    if (bytes.find('\b') == std::string_view::npos) return;
+    const auto blanks = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ' '));
+    const std::size_t line_start = output_.rfind('\n') + 1;  // npos + 1 is 0
+    output_.resize(output_.size() - std::min(blanks, output_.size() - line_start));
+  }
   std::optional<std::string> read_line(std::size_t max_length) override {
     std::optional<std::string> line = next_line_();
     if (line && line->size() > max_length) line->resize(max_length);
@@ -212,6 +236,7 @@ class Runner {
                                       : std::string("at start-up")) +
                           ", but the script goes on");
     }
+    result_.failure = without_control_bytes(result_.failure);
     result_.passed = !failed_;
     result_.engine_notes = console_.notes();
     if (options_.coverage) list_never_fired();
@@ -236,8 +261,8 @@ class Runner {
     std::string raw = console_.output().substr(output_from_);
     if (!ended_) {
       const Engine& e = *engine_;
-      std::string prompt = e.colors.status + "\n" + std::string(e.state.room_name_text()) + " - " +
-                           format_game_time(e.state) + e.colors.highlight + "\n>" + e.colors.input;
+      std::string prompt =
+          "\n" + std::string(e.state.room_name_text()) + " - " + format_game_time(e.state) + "\n>";
       if (raw.ends_with(prompt)) raw.resize(raw.size() - prompt.size());
     }
     return raw;
@@ -297,11 +322,9 @@ class Runner {
       case K::Lacks:
         if (shown.find(check.text) == std::string::npos) return std::nullopt;
         return "the output contains \"" + check.text + "\"";
-      case K::Matches: {
-        std::regex pattern(check.text, std::regex::ECMAScript | std::regex::multiline);
-        if (std::regex_search(shown, pattern)) return std::nullopt;
+      case K::Matches:
+        if (RE2::PartialMatch(shown, *check.pattern)) return std::nullopt;
         return "the output has no match of /" + check.text + "/";
-      }
       case K::Room:
         return number(e.state.room, check.value, "the room");
       case K::Points:
@@ -421,6 +444,22 @@ Outcome<Script> parse_script(std::string_view text, std::string_view label) {
 Result run_script(tools::WorldFolder& world, const Script& script, std::string_view label,
                   const Options& options) {
   return Runner(world, script, label, options).run();
+}
+
+std::string without_control_bytes(std::string_view text) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::string as_shown(std::string_view output) {

@@ -8,7 +8,8 @@
 //   | TEXT                   a run of these is the whole output, line by line
 //   contains TEXT            the output holds TEXT
 //   lacks TEXT               the output does not hold TEXT
-//   matches PATTERN          the output holds a match of the ECMAScript pattern
+//   matches PATTERN          the output holds a match of the RE2 pattern, ^ and
+//                            $ at the start and end of every line
 //   room N                   the player is in room N
 //   flag NAME VALUE          the puzzle flag has that value
 //   item NAME WHERE          the item lies in room WHERE, or is carried (USER)
@@ -18,12 +19,17 @@
 // Checks before the first command are about what start-up shows.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/outcome.h"
 #include "world_folder.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace kadrune::walkthrough {
 
@@ -47,6 +53,8 @@ struct Check {
   int line = 0;       // of the script
   std::string text;   // the text, pattern or expected output; the name for flag, item, person
   std::string value;  // what the state check expects, as written
+  // Of matches: the pattern, compiled once.
+  std::shared_ptr<const re2::RE2> pattern;
 };
 
 // One typed command and the checks that follow it; the first step has no
@@ -91,5 +99,9 @@ Result run_script(tools::WorldFolder& world, const Script& script, std::string_v
 // what follows overwrites it, the bell shows nothing, and spaces at the end
 // of a line are not seen.
 std::string as_shown(std::string_view output);
+
+// A report never drives the author's terminal: a control byte of the
+// world's texts or of the script is written as \xHH, the line feeds kept.
+std::string without_control_bytes(std::string_view text);
 
 }  // namespace kadrune::walkthrough
