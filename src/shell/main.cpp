@@ -1,5 +1,6 @@
 // The kadrune program: reads the command line and the settings, then plays
 // the game in the data folder on the terminal.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -53,6 +54,9 @@ bool no_game_here(kadrune::DiskDataDirectory& data) {
 
 int main(int argc, char** argv) {
   using namespace kadrune;
+  // A write beyond the file-size limit (ulimit -f) fails like any other
+  // write, which each file the game writes reports; it never ends the game.
+  ::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   Outcome<CommandLine> parsed = parse_command_line(arguments);
   if (!parsed) {
@@ -123,8 +127,16 @@ int main(int argc, char** argv) {
   std::optional<TranscriptConsole> transcript;
   if (transcript_file) transcript.emplace(terminal, std::move(*transcript_file));
   Console& console = transcript ? static_cast<Console&>(*transcript) : terminal;
-  // Saved games go to the current folder, or each into the save folder.
+  // Saved games go to the current folder, or each into the save folder,
+  // opened once for the whole game. A save that a killed game left half
+  // done is completed or undone before anything else looks at it.
   DiskSaveFiles saves(line.save_folder.value_or("."), line.save_folder.has_value());
+  if (Status opened = saves.opened(); !opened) {
+    say(stderr, "kadrune: the save folder " + line.save_folder.value_or(".") +
+                    " cannot be opened: " + opened.reason() + "\n");
+    return 1;
+  }
+  saves.settle_all();
   // The engine's tables are a quarter of a megabyte, every page of which
   // the start writes: mapped at once, they start the game sooner.
   Prefaulted<Engine> prefaulted(console, data, saves, options);
