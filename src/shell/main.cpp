@@ -20,6 +20,7 @@
 #include "platform/trace_file.h"
 #include "platform/transcript.h"
 #include "script/rule_trace.h"
+#include "shell/save_game.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
 
@@ -100,10 +101,15 @@ int main(int argc, char** argv) {
   DiskDataDirectory data(line.data_folder);
   if (line.data_folder == "." && no_game_here(data)) return 1;
 
+  // The trace and the transcript never go where they could take the place
+  // of a file of the world or of a saved game.
+  OutputPlaces places{line.data_folder, line.save_folder.value_or("."), {}};
+  for (const SaveSetMember& member : SAVE_SET) places.save_extensions.emplace_back(member.extension);
+
   // The trace is written beside the game, never on its screen.
   std::unique_ptr<TraceFile> trace_file;
   if (line.trace_file) {
-    Outcome<std::unique_ptr<TraceFile>> opened = TraceFile::open(*line.trace_file);
+    Outcome<std::unique_ptr<TraceFile>> opened = TraceFile::open(*line.trace_file, places);
     if (!opened) {
       say(stderr, "kadrune: the trace file " + quoted_argument(*line.trace_file) +
                       " cannot be opened: " + opened.reason() + "\n");
@@ -114,7 +120,7 @@ int main(int argc, char** argv) {
 
   std::optional<TranscriptFile> transcript_file;
   if (line.transcript_file) {
-    Outcome<TranscriptFile> opened = TranscriptFile::open(*line.transcript_file);
+    Outcome<TranscriptFile> opened = TranscriptFile::open(*line.transcript_file, places);
     if (!opened) {
       say(stderr, "kadrune: the transcript " + *line.transcript_file +
                       " cannot be opened: " + opened.reason() + "\n");
