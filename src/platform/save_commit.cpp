@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <optional>
 
 #include "platform/save_files.h"
@@ -252,7 +253,64 @@ Status DiskSaveFiles::roll_back(int folder, const std::string& base) {
   return Done{};
 }
 
+namespace {
+
+// The files .base.EXT.STAGE-PID of processes that are gone, by process:
+// their names and whether each is a new file ("saving") or an earlier one.
+struct EarlierFormFile {
+  std::string name, member;
+  bool fresh;
+};
+std::map<long, std::vector<EarlierFormFile>> earlier_form_files(const std::vector<std::string>& names,
+                                                                const std::string& base) {
+  const std::string prefix = "." + base + ".";
+  std::map<long, std::vector<EarlierFormFile>> by_process;
+  for (const std::string& name : names) {
+    if (!name.starts_with(prefix)) continue;
+    const std::size_t dash = name.rfind('-');
+    const std::size_t stage = name.rfind('.', dash);
+    if (dash == std::string::npos || stage == std::string::npos || stage < prefix.size()) continue;
+    const std::string digits = name.substr(dash + 1), kind = name.substr(stage + 1, dash - stage - 1);
+    const std::string extension = name.substr(prefix.size(), stage - prefix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos ||
+        (kind != "saving" && kind != "old") || extension.find('.') != std::string::npos) {
+      continue;
+    }
+    const long process = std::stol(digits);
+    if (process <= 0 || ::kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH) continue;
+    by_process[process].push_back({name, base + "." + extension, kind == "saving"});
+  }
+  return by_process;
+}
+
+}  // namespace
+
+// Those versions moved earlier files aside only once every new one was
+// written and durable: where one was moved aside, the new set is put in
+// place; where none was, the new files are removed.
+Status DiskSaveFiles::settle_earlier_form(int folder, const std::string& base) {
+  for (const auto& [process, files] : earlier_form_files(names_in_folder(folder), base)) {
+    const bool forward = std::any_of(files.begin(), files.end(),
+                                     [](const EarlierFormFile& file) { return !file.fresh; });
+    for (const EarlierFormFile& file : files) {
+      if (file.fresh && forward &&
+          rename_file(folder, file.name.c_str(), file.member.c_str()) != 0) {
+        return Failure{error_text(errno)};
+      }
+    }
+    if (sync(folder) != 0) return Failure{error_text(errno)};
+    for (const EarlierFormFile& file : files) {
+      if ((!file.fresh || !forward) && remove_file(folder, file.name.c_str()) != 0) {
+        return Failure{error_text(errno)};
+      }
+    }
+  }
+  return Done{};
+}
+
 Status DiskSaveFiles::settle(int folder, const std::string& base) {
+  if (Status earlier = settle_earlier_form(folder, base); !earlier) return earlier;
   const std::string record = "." + base + ".commit";
   if (!anything_at(folder, record)) return roll_back(folder, base);
   Outcome<std::string> text = read_in(folder, record, 4096);
@@ -272,10 +330,18 @@ void DiskSaveFiles::settle_all() {
   for (const std::string& name : names_in_folder(folder_fd_)) {
     if (!name.starts_with('.')) continue;
     std::string base;
-    if (name.ends_with(".commit")) {
+    if (name.ends_with(".lock")) {  // left by a game that was killed
+      base = name.substr(1, name.size() - 6);
+    } else if (name.ends_with(".commit")) {
       base = name.substr(1, name.size() - 8);
     } else if (name.ends_with(".commit.new")) {
       base = name.substr(1, name.size() - 12);
+    } else if (name.find(".saving-") != std::string::npos ||
+               name.find(".old-") != std::string::npos) {
+      std::string member = name.substr(1, name.rfind('.') - 1);
+      std::size_t dot = member.rfind('.');
+      if (dot == std::string::npos) continue;
+      base = member.substr(0, dot);
     } else if (name.ends_with(".new") || name.ends_with(".old")) {
       std::string member = name.substr(1, name.size() - 5);
       std::size_t dot = member.rfind('.');

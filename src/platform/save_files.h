@@ -150,6 +150,10 @@ class DiskSaveFiles : public SaveFiles {
   Status settle(int folder, const std::string& base);
   Status roll_forward(int folder, const std::string& base, const std::vector<std::string>& members);
   Status roll_back(int folder, const std::string& base);
+  // Earlier versions of the engine wrote a set beside itself as
+  // .NAME.USR.saving-PID and moved the earlier one aside as .NAME.USR.old-PID;
+  // what a killed game of theirs left is completed here.
+  Status settle_earlier_form(int folder, const std::string& base);
 
   int folder_fd_ = -1;
   int open_error_ = 0;

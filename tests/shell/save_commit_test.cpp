@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -199,6 +200,66 @@ TEST(SaveKilled, AtEveryStepTheNextGameFindsTheEarlierOrTheNewSet) {
   EXPECT_GT(new_sets, 0);
   std::cout << "killed at " << steps << " steps: " << old_sets << " earlier sets, " << new_sets
             << " new sets\n";
+}
+
+// Earlier versions wrote a set as .GAME.USR.saving-PID beside it and moved
+// the earlier one aside as .GAME.USR.old-PID; a game of theirs killed in the
+// middle is completed, or undone, by the next.
+TEST(SaveKilled, WhatAnEarlierVersionLeftIsSettled) {
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string pid = std::to_string(gone);
+  for (bool moved_aside : {true, false}) {
+    SCOPED_TRACE(moved_aside ? "killed while moving aside" : "killed while writing");
+    WorldWithASet w;
+    const Snapshot earlier = w.earlier;
+    const std::set<std::string> files = names_in(w.world.folder());
+    // The new set, as the killed game had it.
+    FixtureWorld scratch("every_code");
+    ScriptedConsole console("game\n");
+    DiskSaveFiles there(scratch.folder());
+    const Snapshot fresh = save_again(scratch, there, console);
+    const auto folder = w.world.folder();
+    for (const char* ext : EXTENSIONS) {
+      const std::string member = std::string("GAME") + ext;
+      write_file(folder / ("." + member + ".saving-" + pid), read_file(scratch.folder() / member));
+    }
+    if (moved_aside) {
+      std::filesystem::rename(folder / "GAME.USR", folder / (".GAME.USR.old-" + pid));
+    } else {
+      std::filesystem::remove(folder / (".GAME.PZL.saving-" + pid));
+      std::filesystem::remove(folder / (".GAME.DAT.saving-" + pid));
+    }
+    EXPECT_EQ(restore_next(w.world), moved_aside ? fresh : earlier);
+    EXPECT_EQ(names_in(folder), files);
+  }
+}
+
+// A name with a folder of its own, without a save folder: the set, its lock
+// and its record are all in that folder.
+TEST(SaveFolder, ANameWithItsOwnFolderIsSavedAndRestoredThere) {
+  FixtureWorld world("every_code");
+  std::filesystem::create_directory(world.folder() / "SUB");
+  const std::set<std::string> files = names_in(world.folder());
+  ScriptedConsole console("sub/game\nsub/game\n");
+  DiskDataDirectory data(world.folder());
+  DiskSaveFiles disk(world.folder());
+  Engine engine(console, data, disk);
+  start_up(engine);
+  engine.state.moves = 12;
+  const Snapshot saved = snapshot(engine);
+  std::size_t seen = 0;
+  take_output(console, seen);
+  save_game(engine);
+  engine.state.moves = 40;
+  restore_game(engine);
+  EXPECT_EQ(take_output(console, seen), saving("KADRUNE") + restoring("SUB/GAME"));
+  EXPECT_EQ(snapshot(engine), saved);
+  EXPECT_EQ(names_in(world.folder() / "SUB"),
+            (std::set<std::string>{"GAME.DAT", "GAME.ITM", "GAME.PZL", "GAME.TCH", "GAME.USR"}));
+  EXPECT_EQ(names_in(world.folder()), files);
 }
 
 TEST(SaveLock, AGameHoldingTheSetMakesAnotherWaitThenRefuse) {

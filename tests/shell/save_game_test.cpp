@@ -382,7 +382,7 @@ TEST_F(SaveSets, AnAnswerEndsAtItsFirstNul) {
 TEST_F(SaveSets, AControlCharacterRefusesTheNameAndNeverBecomesTheDefault) {
   const std::set<std::string> before = names_in(world.folder());
   const Snapshot playing = snapshot(w.engine);
-  for (const std::string answer :
+  for (const std::string& answer :
        {std::string("\x1b]0;owned\x07"), std::string("ga\rme"), std::string("a\tb"),
         std::string("x\x7f"), std::string("ok.\x1b"), std::string("\x01\0z", 3)}) {
     SCOPED_TRACE(::testing::PrintToString(answer));

@@ -125,6 +125,9 @@ TEST(SaveProgram, KilledAtEveryCallOfASaveTheNextGameFindsTheEarlierOrTheNewSet)
                   {strace(), "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
                    "inject=" + call + ":signal=KILL:when=" + std::to_string(nth)});
     EXPECT_EQ(killed.exit_code, -1);  // killed
+    // Start-up alone completes or undoes the save.
+    EXPECT_EQ(game.play(scratch.path(), "").exit_code, 0);
+    EXPECT_EQ(names_in(scratch.path()), FIVE_FILES);
     ProgramRun next = game.play(scratch.path(), CHECK);
     EXPECT_EQ(next.err, "");
     if (next.out == after_earlier) {
