@@ -52,7 +52,7 @@ TEST(OutputFiles, AFileThatCouldBeOneOfTheWorldOrOfASavedGameIsRefused) {
     for (const Case& c : cases) {
       SCOPED_TRACE(option + " " + c.file);
       std::vector<std::string> arguments = c.arguments;
-      for (std::string word : {std::string("--data"), data, option, c.file}) {
+      for (const std::string& word : {std::string("--data"), data, option, c.file}) {
         arguments.push_back(word);
       }
       ProgramRun run = kadrune({.arguments = arguments, .input = "", .folder = here.path()});

@@ -59,20 +59,19 @@ std::string joined(const std::vector<std::string>& words, const std::string& bet
 
 struct Game {
   FixtureWorld world{"every_code"};
+  // Plays the world with saves in the folder, run by the program that
+  // wrapper names with its arguments, if any.
   ProgramRun play(const std::filesystem::path& saves, const std::string& input,
-                  std::vector<std::string> before = {}) const {
-    std::vector<std::string> arguments = std::move(before);
-    for (std::string word : {std::string(KADRUNE_BINARY), std::string("--data"),
-                             world.folder().string(), std::string("--save-dir"), saves.string()}) {
+                  std::vector<std::string> wrapper = {}) const {
+    std::vector<std::string> arguments(wrapper.begin() + (wrapper.empty() ? 0 : 1), wrapper.end());
+    if (!wrapper.empty()) arguments.emplace_back(KADRUNE_BINARY);
+    for (const std::string& word :
+         {std::string("--data"), world.folder().string(), std::string("--save-dir"),
+          saves.string()}) {
       arguments.push_back(word);
     }
-    if (arguments.front() == KADRUNE_BINARY) {
-      arguments.erase(arguments.begin());
-      return run_program(KADRUNE_BINARY, {.arguments = arguments, .input = input});
-    }
-    const std::string program = arguments.front();
-    arguments.erase(arguments.begin());
-    return run_program(program, {.arguments = arguments, .input = input});
+    return run_program(wrapper.empty() ? std::string(KADRUNE_BINARY) : wrapper.front(),
+                       {.arguments = arguments, .input = input});
   }
 };
 
@@ -84,7 +83,7 @@ const std::string CHECK = "restore\ngame\ninfo\nsave\ngame\n";
 TEST(SaveProgram, KilledAtEveryCallOfASaveTheNextGameFindsTheEarlierOrTheNewSet) {
   if (!strace_works()) GTEST_SKIP() << "strace is not installed or cannot trace here";
   Game game;
-  TempFolder earlier, saved, scratch;
+  TempFolder earlier, saved, scratch, work;
   game.play(earlier.path(), EARLIER);
   game.play(saved.path(), EARLIER);
   game.play(saved.path(), SAVING);
@@ -101,7 +100,7 @@ TEST(SaveProgram, KilledAtEveryCallOfASaveTheNextGameFindsTheEarlierOrTheNewSet)
   // The calls of the save, as a traced run makes them: from the lock taken
   // to the lock let go, numbered for each call by its count from the start.
   fresh();
-  const std::filesystem::path log = scratch.path().parent_path() / "kadrune-save.strace";
+  const std::filesystem::path log = work.path() / "save.strace";
   game.play(scratch.path(), SAVING, {strace(), "-qq", "-o", log.string(), "-e", "trace=" + joined(CALLS, ",")});
   std::ifstream in(log);
   std::map<std::string, int> counts;
@@ -113,9 +112,16 @@ TEST(SaveProgram, KilledAtEveryCallOfASaveTheNextGameFindsTheEarlierOrTheNewSet)
     if (line.find(".GAME.lock") != std::string::npos) in_save = call != "unlinkat";
     if (in_save || line.find(".GAME.lock") != std::string::npos) points.emplace_back(call, nth);
   }
-  std::filesystem::remove(log);
   ASSERT_GT(points.size(), 40u);
 
+  // The sanitized game starts some ten times slower: there every fourth
+  // call is enough, as the engine's own test kills the save in process at
+  // every step under the sanitizers.
+#ifdef KADRUNE_SANITIZED
+  std::vector<std::pair<std::string, int>> some;
+  for (std::size_t i = 0; i < points.size(); i += 4) some.push_back(points[i]);
+  points = some;
+#endif
   int old_sets = 0, new_sets = 0, bad = 0;
   for (const auto& [call, nth] : points) {
     SCOPED_TRACE(call + " " + std::to_string(nth));
@@ -149,11 +155,11 @@ TEST(SaveProgram, KilledAtEveryCallOfASaveTheNextGameFindsTheEarlierOrTheNewSet)
 TEST(SaveProgram, TwoGamesSavingOneNameAtOnceNeverMix) {
   if (!strace_works()) GTEST_SKIP() << "strace is not installed or cannot trace here";
   Game game;
-  TempFolder first, second, shared;
+  TempFolder first, second, shared, work;
   game.play(first.path(), EARLIER);
   game.play(second.path(), SAVING);
   const std::string first_set = set_in(first.path()), second_set = set_in(second.path());
-  const std::string inputs = (shared.path().parent_path() / "kadrune-race").string();
+  const std::string inputs = (work.path() / "race").string();
   std::ofstream(inputs + ".1") << EARLIER;
   std::ofstream(inputs + ".2") << SAVING;
   // Each sync takes 5 ms longer, so that each save lasts some 50 ms.
@@ -184,9 +190,6 @@ TEST(SaveProgram, TwoGamesSavingOneNameAtOnceNeverMix) {
     firsts += set == first_set;
     seconds += set == second_set;
     EXPECT_EQ(names_in(shared.path()), FIVE_FILES);
-  }
-  for (const char* suffix : {".1", ".2", ".log1", ".log2", ".out1", ".out2"}) {
-    std::filesystem::remove(inputs + suffix);
   }
   std::cout << races << " races: " << firsts << " ended with the first game's set, " << seconds
             << " with the second's, " << races - firsts - seconds << " mixed; one game waited for "
