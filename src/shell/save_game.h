@@ -40,13 +40,16 @@ inline constexpr std::size_t SAVE_SET_IMAGES = COUNTS_FILE;
 // A name and its four-character extension fit a 30-byte path.
 inline constexpr std::size_t MAX_SAVE_NAME_LENGTH = 25;
 
-// Runs the SAVE dialogue and writes the set. All five files are written or
-// none: a failed save leaves the earlier set on disk as it was, and the
-// player is told why.
+// Runs the SAVE dialogue and writes the set, held for this game alone from
+// the look at what stands under its names to the last file. All five files
+// are written or none: a failed save leaves the earlier set on disk as it
+// was, and the player is told why. A name with a control character is
+// refused and does not become the default.
 void save_game(Engine& engine);
-// Runs the RESTORE dialogue and reads the set. All five files are read and
-// checked before anything changes; a missing or damaged set changes nothing
-// but the default name, and the player is told why.
+// Runs the RESTORE dialogue and reads the set, held for this game alone.
+// All five files are read and checked before anything changes; a missing or
+// damaged set changes nothing but the default name, and the player is told
+// why.
 void restore_game(Engine& engine);
 
 // Puts the game back as the five files of a set hold it, files in the
