@@ -45,27 +45,6 @@ bool anything_at(int folder, const std::string& file) {
   return ::fstatat(folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// The members of the set base that wait beside their names with this
-// suffix (".new" or ".old"): .base.EXT.new gives base.EXT.
-std::vector<std::string> members_waiting(const std::vector<std::string>& names,
-                                         const std::string& base, std::string_view suffix) {
-  const std::string prefix = "." + base + ".";
-  std::vector<std::string> members;
-  for (const std::string& name : names) {
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
-        !name.ends_with(suffix)) {
-      continue;
-    }
-    std::string extension =
-        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (extension.find('.') != std::string::npos || extension == "commit" || extension == "lock") {
-      continue;
-    }
-    members.push_back(base + "." + extension);
-  }
-  return members;
-}
-
 // The members a whole commit record names; none when it is not whole.
 std::optional<std::vector<std::string>> record_members(const std::string& text) {
   if (!text.starts_with(RECORD_START) || !text.ends_with(RECORD_END)) return std::nullopt;
@@ -210,7 +189,8 @@ Status DiskSaveFiles::write_all(const std::string& name,
 }
 
 Status DiskSaveFiles::roll_forward(int folder, const std::string& base,
-                                   const std::vector<std::string>& members) {
+                                   const std::vector<std::string>& members,
+                                   const std::vector<std::string>& extensions) {
   for (const std::string& member : members) {
     const std::string fresh = "." + member + ".new";
     if (anything_at(folder, fresh) && rename_file(folder, fresh.c_str(), member.c_str()) != 0) {
@@ -218,11 +198,12 @@ Status DiskSaveFiles::roll_forward(int folder, const std::string& base,
     }
   }
   if (sync(folder) != 0) return Failure{error_text(errno)};
-  const std::vector<std::string> names = names_in_folder(folder);
-  for (std::string_view suffix : {".old", ".new"}) {
-    for (const std::string& member : members_waiting(names, base, suffix)) {
-      const std::string file = "." + member + std::string(suffix);
-      if (remove_file(folder, file.c_str()) != 0) return Failure{error_text(errno)};
+  for (const std::string& extension : extensions) {
+    for (const char* suffix : {".old", ".new"}) {
+      const std::string file = "." + base + extension + suffix;
+      if (anything_at(folder, file) && remove_file(folder, file.c_str()) != 0) {
+        return Failure{error_text(errno)};
+      }
     }
   }
   if (sync(folder) != 0) return Failure{error_text(errno)};
@@ -231,18 +212,20 @@ Status DiskSaveFiles::roll_forward(int folder, const std::string& base,
   return sync(folder) == 0 ? Status(Done{}) : Status(Failure{error_text(errno)});
 }
 
-Status DiskSaveFiles::roll_back(int folder, const std::string& base) {
-  const std::vector<std::string> names = names_in_folder(folder);
+Status DiskSaveFiles::roll_back(int folder, const std::string& base,
+                                const std::vector<std::string>& extensions) {
   bool changed = false;
-  for (const std::string& member : members_waiting(names, base, ".old")) {
-    const std::string old = "." + member + ".old";
-    if (rename_file(folder, old.c_str(), member.c_str()) != 0) return Failure{error_text(errno)};
-    changed = true;
-  }
-  for (const std::string& member : members_waiting(names, base, ".new")) {
-    const std::string fresh = "." + member + ".new";
-    if (remove_file(folder, fresh.c_str()) != 0) return Failure{error_text(errno)};
-    changed = true;
+  for (const std::string& extension : extensions) {
+    const std::string member = base + extension, old = "." + member + ".old",
+                      fresh = "." + member + ".new";
+    if (anything_at(folder, old)) {
+      if (rename_file(folder, old.c_str(), member.c_str()) != 0) return Failure{error_text(errno)};
+      changed = true;
+    }
+    if (anything_at(folder, fresh)) {
+      if (remove_file(folder, fresh.c_str()) != 0) return Failure{error_text(errno)};
+      changed = true;
+    }
   }
   const std::string record_new = "." + base + ".commit.new";
   if (anything_at(folder, record_new)) {
@@ -261,8 +244,9 @@ struct EarlierFormFile {
   std::string name, member;
   bool fresh;
 };
-std::map<long, std::vector<EarlierFormFile>> earlier_form_files(const std::vector<std::string>& names,
-                                                                const std::string& base) {
+std::map<long, std::vector<EarlierFormFile>> earlier_form_files(
+    const std::vector<std::string>& names, const std::string& base,
+    const std::vector<std::string>& extensions) {
   const std::string prefix = "." + base + ".";
   std::map<long, std::vector<EarlierFormFile>> by_process;
   for (const std::string& name : names) {
@@ -271,15 +255,16 @@ std::map<long, std::vector<EarlierFormFile>> earlier_form_files(const std::vecto
     const std::size_t stage = name.rfind('.', dash);
     if (dash == std::string::npos || stage == std::string::npos || stage < prefix.size()) continue;
     const std::string digits = name.substr(dash + 1), kind = name.substr(stage + 1, dash - stage - 1);
-    const std::string extension = name.substr(prefix.size(), stage - prefix.size());
+    const std::string extension = name.substr(prefix.size() - 1, stage - prefix.size() + 1);
     if (digits.empty() || digits.size() > 9 ||
         digits.find_first_not_of("0123456789") != std::string::npos ||
-        (kind != "saving" && kind != "old") || extension.find('.') != std::string::npos) {
+        (kind != "saving" && kind != "old") ||
+        std::find(extensions.begin(), extensions.end(), extension) == extensions.end()) {
       continue;
     }
     const long process = std::stol(digits);
     if (process <= 0 || ::kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH) continue;
-    by_process[process].push_back({name, base + "." + extension, kind == "saving"});
+    by_process[process].push_back({name, base + extension, kind == "saving"});
   }
   return by_process;
 }
@@ -289,8 +274,10 @@ std::map<long, std::vector<EarlierFormFile>> earlier_form_files(const std::vecto
 // Those versions moved earlier files aside only once every new one was
 // written and durable: where one was moved aside, the new set is put in
 // place; where none was, the new files are removed.
-Status DiskSaveFiles::settle_earlier_form(int folder, const std::string& base) {
-  for (const auto& [process, files] : earlier_form_files(names_in_folder(folder), base)) {
+Status DiskSaveFiles::settle_earlier_form(int folder, const std::string& base,
+                                          const std::vector<std::string>& extensions) {
+  for (const auto& [process, files] :
+       earlier_form_files(names_in_folder(folder), base, extensions)) {
     const bool forward = std::any_of(files.begin(), files.end(),
                                      [](const EarlierFormFile& file) { return !file.fresh; });
     for (const EarlierFormFile& file : files) {
@@ -309,52 +296,62 @@ Status DiskSaveFiles::settle_earlier_form(int folder, const std::string& base) {
   return Done{};
 }
 
-Status DiskSaveFiles::settle(int folder, const std::string& base) {
-  if (Status earlier = settle_earlier_form(folder, base); !earlier) return earlier;
+Status DiskSaveFiles::settle(int folder, const std::string& base,
+                             const std::vector<std::string>& extensions) {
+  if (Status earlier = settle_earlier_form(folder, base, extensions); !earlier) return earlier;
   const std::string record = "." + base + ".commit";
-  if (!anything_at(folder, record)) return roll_back(folder, base);
-  Outcome<std::string> text = read_in(folder, record, 4096);
-  if (!text) return Failure{"cannot read " + record + " (" + text.reason() + ")"};
-  if (std::optional<std::vector<std::string>> members = record_members(*text)) {
-    return roll_forward(folder, base, *members);
+  if (anything_at(folder, record)) {
+    Outcome<std::string> text = read_in(folder, record, 4096);
+    if (!text) return Failure{"cannot read " + record + " (" + text.reason() + ")"};
+    // A record is put in place whole, so anything else under its name is
+    // none of ours and is left alone.
+    if (std::optional<std::vector<std::string>> members = record_members(*text)) {
+      return roll_forward(folder, base, *members, extensions);
+    }
   }
-  // Never written so: a record is put in place whole. What stands there is
-  // no record of ours, and it must not stop the earlier set coming back.
-  if (remove_file(folder, record.c_str()) != 0) return Failure{error_text(errno)};
-  return roll_back(folder, base);
+  return roll_back(folder, base, extensions);
 }
 
-void DiskSaveFiles::settle_all() {
+// Only what this engine leaves is looked at: a commit record, new or
+// earlier files of a set's extensions, and a lock file beside a set.
+void DiskSaveFiles::settle_all(const std::vector<std::string>& extensions) {
   if (folder_fd_ < 0) return;
+  const std::vector<std::string> names = names_in_folder(folder_fd_);
+  auto set_file = [&](const std::string& member) {
+    for (const std::string& extension : extensions) {
+      if (member.size() >= extension.size() && member.ends_with(extension)) {
+        return std::optional(member.substr(0, member.size() - extension.size()));
+      }
+    }
+    return std::optional<std::string>();
+  };
   std::vector<std::string> bases;
-  for (const std::string& name : names_in_folder(folder_fd_)) {
+  for (const std::string& name : names) {
     if (!name.starts_with('.')) continue;
-    std::string base;
+    std::optional<std::string> base;
     if (name.ends_with(".lock")) {  // left by a game that was killed
-      base = name.substr(1, name.size() - 6);
+      std::string lock_base = name.substr(1, name.size() - 6);
+      for (const std::string& extension : extensions) {
+        if (anything_at(folder_fd_, lock_base + extension)) base = lock_base;
+      }
     } else if (name.ends_with(".commit")) {
       base = name.substr(1, name.size() - 8);
     } else if (name.ends_with(".commit.new")) {
       base = name.substr(1, name.size() - 12);
-    } else if (name.find(".saving-") != std::string::npos ||
-               name.find(".old-") != std::string::npos) {
-      std::string member = name.substr(1, name.rfind('.') - 1);
-      std::size_t dot = member.rfind('.');
-      if (dot == std::string::npos) continue;
-      base = member.substr(0, dot);
     } else if (name.ends_with(".new") || name.ends_with(".old")) {
-      std::string member = name.substr(1, name.size() - 5);
-      std::size_t dot = member.rfind('.');
-      if (dot == std::string::npos) continue;
-      base = member.substr(0, dot);
-    } else {
-      continue;
+      base = set_file(name.substr(1, name.size() - 5));
+    } else if (std::size_t stage = name.rfind('.');
+               stage != std::string::npos && (name.compare(stage, 8, ".saving-") == 0 ||
+                                              name.compare(stage, 5, ".old-") == 0)) {
+      base = set_file(name.substr(1, stage - 1));
     }
-    if (std::find(bases.begin(), bases.end(), base) == bases.end()) bases.push_back(base);
+    if (base && base->find('/') == std::string::npos &&
+        std::find(bases.begin(), bases.end(), *base) == bases.end()) {
+      bases.push_back(*base);
+    }
   }
   for (const std::string& base : bases) {
-    if (base.find('/') != std::string::npos) continue;
-    (void)lock_and_settle(folder_fd_, base, base, std::chrono::milliseconds(0));
+    (void)lock_and_settle(folder_fd_, base, base, extensions, std::chrono::milliseconds(0));
   }
 }
 

@@ -40,7 +40,9 @@ void SetHold::release() {
 
 Status SaveFiles::check_name(const std::string&) const { return Done{}; }
 
-Outcome<SetHold> SaveFiles::hold(const std::string&) { return SetHold{}; }
+Outcome<SetHold> SaveFiles::hold(const std::string&, const std::vector<std::string>&) {
+  return SetHold{};
+}
 
 DiskSaveFiles::Place::~Place() {
   if (owned >= 0) ::close(owned);
@@ -144,17 +146,19 @@ std::optional<std::string> DiskSaveFiles::case_twin(const std::string& name) {
   return std::nullopt;
 }
 
-Outcome<SetHold> DiskSaveFiles::hold(const std::string& name) {
+Outcome<SetHold> DiskSaveFiles::hold(const std::string& name,
+                                     const std::vector<std::string>& extensions) {
   Outcome<Place> place = place_of(name);
   // A folder that is not there holds no set, and one that cannot be
   // written takes none, so none can be saved there at the same time: the
   // save or restore itself tells what is wrong.
   if (!place) return SetHold{};
-  return lock_and_settle(place->folder, place->file, name, lock_wait_);
+  return lock_and_settle(place->folder, place->file, name, extensions, lock_wait_);
 }
 
 Outcome<SetHold> DiskSaveFiles::lock_and_settle(int folder, const std::string& base,
                                                 const std::string& shown,
+                                                const std::vector<std::string>& extensions,
                                                 std::chrono::milliseconds wait) {
   const std::string lock_name = "." + base + ".lock";
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -202,7 +206,7 @@ Outcome<SetHold> DiskSaveFiles::lock_and_settle(int folder, const std::string& b
   };
   Outcome<SetHold> held = locked();
   if (!held) return held;
-  if (Status settled = settle(folder, base); !settled) {
+  if (Status settled = settle(folder, base, extensions); !settled) {
     return Failure{"cannot finish an interrupted save of " + shown + " (" + settled.reason() + ")"};
   }
   return std::move(*held);

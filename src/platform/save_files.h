@@ -63,11 +63,12 @@ class SaveFiles {
   virtual ~SaveFiles() = default;
   // Whether a saved game may be given this name; a failure says why not.
   virtual Status check_name(const std::string& name) const;
-  // Holds the set called name (its files are name and an extension) for
-  // this game, after waiting a little for another game that holds it; a
-  // save of it that was cut short is first completed or undone. A failure
-  // says why it cannot be held.
-  virtual Outcome<SetHold> hold(const std::string& name);
+  // Holds the set called name, whose files are name followed by each of the
+  // extensions, for this game, after waiting a little for another game that
+  // holds it; a save of it that was cut short is first completed or undone.
+  // Only files of those names are touched. A failure says why it cannot be
+  // held.
+  virtual Outcome<SetHold> hold(const std::string& name, const std::vector<std::string>& extensions);
   // The whole file; a failure when it is not there, is not a regular file or
   // cannot be read.
   virtual Outcome<std::string> read(const std::string& name) = 0;
@@ -99,11 +100,13 @@ class DiskSaveFiles : public SaveFiles {
 
   Status opened() const;
   // Completes or undoes every save of the folder that a killed game left
-  // half done, but those another game holds now. Called at start-up.
-  void settle_all();
+  // half done, but those another game holds now; a set's files end in the
+  // extensions. Called at start-up.
+  void settle_all(const std::vector<std::string>& extensions);
 
   Status check_name(const std::string& name) const override;
-  Outcome<SetHold> hold(const std::string& name) override;
+  Outcome<SetHold> hold(const std::string& name,
+                       const std::vector<std::string>& extensions) override;
   Outcome<std::string> read(const std::string& name) override;
   bool exists(const std::string& name) override;
   std::optional<std::string> case_twin(const std::string& name) override;
@@ -146,14 +149,17 @@ class DiskSaveFiles : public SaveFiles {
   // Takes the lock of the set base in the folder, waiting up to wait for
   // it, and settles a save of it that was cut short; shown names the set.
   Outcome<SetHold> lock_and_settle(int folder, const std::string& base, const std::string& shown,
+                                   const std::vector<std::string>& extensions,
                                    std::chrono::milliseconds wait);
-  Status settle(int folder, const std::string& base);
-  Status roll_forward(int folder, const std::string& base, const std::vector<std::string>& members);
-  Status roll_back(int folder, const std::string& base);
+  Status settle(int folder, const std::string& base, const std::vector<std::string>& extensions);
+  Status roll_forward(int folder, const std::string& base, const std::vector<std::string>& members,
+                      const std::vector<std::string>& extensions);
+  Status roll_back(int folder, const std::string& base, const std::vector<std::string>& extensions);
   // Earlier versions of the engine wrote a set beside itself as
   // .NAME.USR.saving-PID and moved the earlier one aside as .NAME.USR.old-PID;
   // what a killed game of theirs left is completed here.
-  Status settle_earlier_form(int folder, const std::string& base);
+  Status settle_earlier_form(int folder, const std::string& base,
+                             const std::vector<std::string>& extensions);
 
   int folder_fd_ = -1;
   int open_error_ = 0;

@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
 
   // The trace and the transcript never go where they could take the place
   // of a file of the world or of a saved game.
-  OutputPlaces places{line.data_folder, line.save_folder.value_or("."), {}};
-  for (const SaveSetMember& member : SAVE_SET) places.save_extensions.emplace_back(member.extension);
+  const OutputPlaces places{line.data_folder, line.save_folder.value_or("."),
+                            save_set_extensions()};
 
   // The trace is written beside the game, never on its screen.
   std::unique_ptr<TraceFile> trace_file;
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                     " cannot be opened: " + opened.reason() + "\n");
     return 1;
   }
-  saves.settle_all();
+  saves.settle_all(save_set_extensions());
   // The engine's tables are a quarter of a megabyte, every page of which
   // the start writes: mapped at once, they start the game sooner.
   Prefaulted<Engine> prefaulted(console, data, saves, options);

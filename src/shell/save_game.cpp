@@ -178,6 +178,12 @@ void apply_saved_game(Engine& engine, const SavedGame& saved) {
 
 }  // namespace
 
+std::vector<std::string> save_set_extensions() {
+  std::vector<std::string> extensions;
+  for (const SaveSetMember& member : SAVE_SET) extensions.emplace_back(member.extension);
+  return extensions;
+}
+
 std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& engine,
                                                                 const std::string& name) {
   auto state = engine.state.encode();
@@ -229,7 +235,7 @@ void save_game(Engine& engine) {
   }
   // Held from the look at what stands under the names to the last file
   // written: another game saving the same name waits or is refused.
-  Outcome<SetHold> held = engine.saves.hold(name);
+  Outcome<SetHold> held = engine.saves.hold(name, save_set_extensions());
   if (!held) {
     engine.print("Not saved: " + held.reason() + ".\n");
     return;
@@ -257,7 +263,7 @@ void restore_game(Engine& engine) {
   }
   const std::string& name = *answer;
   // Held while the set is read, so that no save of it is half done.
-  Outcome<SetHold> held = engine.saves.hold(name);
+  Outcome<SetHold> held = engine.saves.hold(name, save_set_extensions());
   if (!held) {
     engine.print("Not restored: " + held.reason() + ". The game goes on as it was.\n");
     return;

@@ -59,6 +59,9 @@ void restore_game(Engine& engine);
 Status restore_save_set_files(Engine& engine,
                               const std::vector<std::pair<std::string, std::string>>& files);
 
+// The extensions of the five files of a set, in order: ".USR", ...
+std::vector<std::string> save_set_extensions();
+
 // The five files of the set called name, with what they would hold now.
 std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& engine,
                                                                 const std::string& name);

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "shell/save_game.h"
@@ -235,6 +236,28 @@ TEST(SaveKilled, WhatAnEarlierVersionLeftIsSettled) {
     EXPECT_EQ(restore_next(w.world), moved_aside ? fresh : earlier);
     EXPECT_EQ(names_in(folder), files);
   }
+}
+
+// The current folder may hold anything: start-up and a save look only at
+// what a save of this engine leaves.
+TEST(SaveKilled, FilesOfOtherProgramsAreLeftAlone) {
+  TempFolder folder;
+  const std::map<std::string, std::string> others = {
+      {".config.yaml.old", "an editor's backup"}, {".config.yaml.new", "an editor's draft"},
+      {".other.lock", ""},                       {".GAME.commit", "not a record of ours\n"},
+      {".GAME.txt.old", "a note"},               {"GAME.txt", "the note"},
+      {".notes.saving-1", "x"}};
+  for (const auto& [name, bytes] : others) write_file(folder.path() / name, bytes);
+  DiskSaveFiles disk(folder.path());
+  disk.settle_all(save_set_extensions());
+  { Outcome<SetHold> held = disk.hold("GAME", save_set_extensions()); EXPECT_TRUE(held.ok()); }
+  { Outcome<SetHold> held = disk.hold("CONFIG", save_set_extensions()); EXPECT_TRUE(held.ok()); }
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : others) {
+    names.insert(name);
+    EXPECT_EQ(read_file(folder.path() / name), bytes) << name;
+  }
+  EXPECT_EQ(names_in(folder.path()), names);
 }
 
 // A name with a folder of its own, without a save folder: the set, its lock
