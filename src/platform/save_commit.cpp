@@ -303,9 +303,14 @@ Status DiskSaveFiles::settle(int folder, const std::string& base,
   if (anything_at(folder, record)) {
     Outcome<std::string> text = read_in(folder, record, 4096);
     if (!text) return Failure{"cannot read " + record + " (" + text.reason() + ")"};
-    // A record is put in place whole, so anything else under its name is
-    // none of ours and is left alone.
-    if (std::optional<std::vector<std::string>> members = record_members(*text)) {
+    // A record is put in place whole and names the files of its own set, so
+    // anything else under its name is none of ours and is left alone.
+    std::optional<std::vector<std::string>> members = record_members(*text);
+    auto of_the_set = [&](const std::string& member) {
+      return std::any_of(extensions.begin(), extensions.end(),
+                         [&](const std::string& extension) { return member == base + extension; });
+    };
+    if (members && std::all_of(members->begin(), members->end(), of_the_set)) {
       return roll_forward(folder, base, *members, extensions);
     }
   }

@@ -245,6 +245,7 @@ TEST(SaveKilled, FilesOfOtherProgramsAreLeftAlone) {
   const std::map<std::string, std::string> others = {
       {".config.yaml.old", "an editor's backup"}, {".config.yaml.new", "an editor's draft"},
       {".other.lock", ""},                       {".GAME.commit", "not a record of ours\n"},
+      {".OUT.commit", "kadrune save commit\n../OUT.USR\nend\n"}, {"OUT.USR", "a lone file"},
       {".GAME.txt.old", "a note"},               {"GAME.txt", "the note"},
       {".notes.saving-1", "x"}};
   for (const auto& [name, bytes] : others) write_file(folder.path() / name, bytes);
