@@ -46,7 +46,8 @@ std::optional<std::string> MemorySaveFiles::case_twin(const std::string& name) {
   return std::nullopt;
 }
 
-Status MemorySaveFiles::write_all(const std::vector<std::pair<std::string, std::string>>& files) {
+Status MemorySaveFiles::write_all(const std::string&,
+                                  const std::vector<std::pair<std::string, std::string>>& files) {
   for (const auto& [name, bytes] : files) files_[name] = bytes;
   return Done{};
 }

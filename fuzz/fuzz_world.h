@@ -39,7 +39,8 @@ class MemorySaveFiles : public SaveFiles {
   Outcome<std::string> read(const std::string& name) override;
   bool exists(const std::string& name) override { return files_.count(name) != 0; }
   std::optional<std::string> case_twin(const std::string& name) override;
-  Status write_all(const std::vector<std::pair<std::string, std::string>>& files) override;
+  Status write_all(const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& files) override;
 
  private:
   std::map<std::string, std::string> files_;

@@ -22,7 +22,8 @@ EM_JS(int, page_keep_saved_files, (const char* names, char* reason, int capacity
 
 namespace kadrune::web {
 
-Status WebSaveFiles::write_all(const std::vector<std::pair<std::string, std::string>>& files) {
+Status WebSaveFiles::write_all(const std::string& name,
+                               const std::vector<std::pair<std::string, std::string>>& files) {
   std::string names;
   for (const auto& file : files) {
     if (!names.empty()) names += '\n';
@@ -31,7 +32,7 @@ Status WebSaveFiles::write_all(const std::vector<std::pair<std::string, std::str
   if (!page_keeps_all(names.c_str())) {
     return Failure{"the browser keeps saved games only in the game's own folder"};
   }
-  if (Status written = DiskSaveFiles::write_all(files); !written) return written;
+  if (Status written = DiskSaveFiles::write_all(name, files); !written) return written;
   char reason[200] = {};
   int length = page_keep_saved_files(names.c_str(), reason, sizeof reason);
   if (length == 0) return Done{};

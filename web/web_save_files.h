@@ -14,7 +14,8 @@ class WebSaveFiles : public DiskSaveFiles {
   // A set the storage refuses is a failed save: the in-memory folder is put
   // back as the storage still holds it, so the earlier save of that name is
   // unchanged in both.
-  Status write_all(const std::vector<std::pair<std::string, std::string>>& files) override;
+  Status write_all(const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& files) override;
 };
 
 }  // namespace kadrune::web

@@ -2,48 +2,67 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "platform/data_directory.h"
+#include "platform/save_folder.h"
 
 namespace kadrune {
 
-namespace {
-
-std::string reason(int error_number) { return std::strerror(error_number); }
-
-// A write beyond the process's file-size limit must fail like any other
-// write (EFBIG), not end the game with SIGXFSZ.
-void let_oversized_writes_fail() {
-  static const bool once = [] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    return true;
-  }();
-  (void)once;
+SetHold& SetHold::operator=(SetHold&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = std::exchange(other.fd_, -1);
+    folder_ = std::exchange(other.folder_, -1);
+    name_ = std::move(other.name_);
+  }
+  return *this;
 }
 
-// The name under which a file of the set waits while the set is written
-// (stage "saving") or while it is being replaced (stage "old").
-std::filesystem::path beside(const std::filesystem::path& target, const char* stage) {
-  std::filesystem::path path = target;
-  path.replace_filename("." + target.filename().string() + "." + stage + "-" +
-                        std::to_string(::getpid()));
-  return path;
+// The file goes while the lock is held: a game that opened it meanwhile
+// finds, once it has the lock, that the file under the name is another or
+// none, and starts again.
+void SetHold::release() {
+  if (fd_ >= 0) {
+    ::unlinkat(folder_, name_.c_str(), 0);
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (folder_ >= 0) ::close(folder_);
+  folder_ = -1;
 }
-
-bool anything_at(const std::filesystem::path& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-}  // namespace
 
 Status SaveFiles::check_name(const std::string&) const { return Done{}; }
+
+Outcome<SetHold> SaveFiles::hold(const std::string&, const std::vector<std::string>&) {
+  return SetHold{};
+}
+
+DiskSaveFiles::Place::~Place() {
+  if (owned >= 0) ::close(owned);
+}
+
+DiskSaveFiles::DiskSaveFiles(const std::filesystem::path& folder, bool confined,
+                             std::chrono::milliseconds lock_wait)
+    : confined_(confined), lock_wait_(lock_wait) {
+  folder_fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) open_error_ = errno;
+}
+
+DiskSaveFiles::~DiskSaveFiles() {
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+}
+
+Status DiskSaveFiles::opened() const {
+  if (folder_fd_ >= 0) return Done{};
+  return Failure{error_text(open_error_)};
+}
 
 Status DiskSaveFiles::check_name(const std::string& name) const {
   if (!confined_) return Done{};
@@ -54,61 +73,159 @@ Status DiskSaveFiles::check_name(const std::string& name) const {
   return Done{};
 }
 
-std::filesystem::path DiskSaveFiles::path_of(const std::string& name) const {
-  std::filesystem::path path(name);
-  return path.is_absolute() ? path : folder_ / path;
+// A name with a folder of its own (never when confined) is looked up in
+// that folder, which the player named and which may be a link; the file
+// itself never is one.
+Outcome<DiskSaveFiles::Place> DiskSaveFiles::place_of(const std::string& name) const {
+  if (Status named = check_name(name); !named) return named.failure();
+  if (folder_fd_ < 0) return Failure{error_text(open_error_)};
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return Place(folder_fd_, name, -1);
+  const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+  int fd;
+  do {
+    fd = ::openat(folder_fd_, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Failure{error_text(errno)};
+  return Place(fd, name.substr(slash + 1), fd);
 }
 
-int DiskSaveFiles::open_file(const char* path) {
+int DiskSaveFiles::open_file(int folder, const char* name) {
   // Opened without waiting: a FIFO or device under a save's name must not
   // hang the game.
-  return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  return ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
 }
 
 ssize_t DiskSaveFiles::read_bytes(int fd, char* buffer, std::size_t length) {
   return ::read(fd, buffer, length);
 }
 
-int DiskSaveFiles::create_file(const char* path) {
-  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+int DiskSaveFiles::create_file(int folder, const char* name) {
+  return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 ssize_t DiskSaveFiles::write_bytes(int fd, const char* bytes, std::size_t length) {
   return ::write(fd, bytes, length);
 }
 
-int DiskSaveFiles::rename_file(const char* from, const char* to) { return ::rename(from, to); }
+int DiskSaveFiles::sync(int fd) {
+  // Some file systems cannot make a folder durable by itself; their
+  // renames are then as durable as they get.
+  int result = ::fsync(fd);
+  return result != 0 && errno == EINVAL ? 0 : result;
+}
+
+int DiskSaveFiles::rename_file(int folder, const char* from, const char* to) {
+  return ::renameat(folder, from, folder, to);
+}
+
+int DiskSaveFiles::remove_file(int folder, const char* name) {
+  return ::unlinkat(folder, name, 0);
+}
+
+int DiskSaveFiles::open_lock(int folder, const char* name) {
+  return ::openat(folder, name, O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+int DiskSaveFiles::try_lock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
 
 bool DiskSaveFiles::exists(const std::string& name) {
-  return check_name(name) && anything_at(path_of(name));
+  Outcome<Place> place = place_of(name);
+  struct stat info;
+  return place && ::fstatat(place->folder, place->file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::optional<std::string> DiskSaveFiles::case_twin(const std::string& name) {
-  if (!check_name(name)) return std::nullopt;
-  std::filesystem::path path = path_of(name);
-  std::string file_name = path.filename().string();
-  std::filesystem::path folder = path.parent_path();
-  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (listing == nullptr) return std::nullopt;
-  std::optional<std::string> twin;
-  while (const dirent* entry = ::readdir(listing)) {
-    std::string entry_name = entry->d_name;
-    if (entry_name != file_name && same_name_ignoring_case(entry_name, file_name)) {
-      twin = std::filesystem::path(name).replace_filename(entry_name).string();
-      break;
+  Outcome<Place> place = place_of(name);
+  if (!place) return std::nullopt;
+  for (const std::string& entry : names_in_folder(place->folder)) {
+    if (entry != place->file && same_name_ignoring_case(entry, place->file)) {
+      return std::filesystem::path(name).replace_filename(entry).string();
     }
   }
-  ::closedir(listing);
-  return twin;
+  return std::nullopt;
 }
 
-Outcome<std::string> DiskSaveFiles::read(const std::string& name) {
-  if (Status named = check_name(name); !named) return named.failure();
+Outcome<SetHold> DiskSaveFiles::hold(const std::string& name,
+                                     const std::vector<std::string>& extensions) {
+  Outcome<Place> place = place_of(name);
+  // A folder that is not there holds no set, and one that cannot be
+  // written takes none, so none can be saved there at the same time: the
+  // save or restore itself tells what is wrong.
+  if (!place) return SetHold{};
+  return lock_and_settle(place->folder, place->file, name, extensions, lock_wait_);
+}
+
+Outcome<SetHold> DiskSaveFiles::lock_and_settle(int folder, const std::string& base,
+                                                const std::string& shown,
+                                                const std::vector<std::string>& extensions,
+                                                std::chrono::milliseconds wait) {
+  const std::string lock_name = "." + base + ".lock";
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  // The lock file is opened and its lock taken; the lock is ours when the
+  // file is still the one under the name.
+  auto locked = [&]() -> Outcome<SetHold> {
+    for (;;) {
+      int fd;
+      do {
+        fd = open_lock(folder, lock_name.c_str());
+      } while (fd < 0 && errno == EINTR);
+      if (fd < 0) {
+        if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT) {
+          return SetHold{};
+        }
+        return Failure{"cannot lock " + shown + " (" + error_text(errno) + ")"};
+      }
+      auto refuse = [fd](std::string why) {
+        ::close(fd);
+        return Failure{std::move(why)};
+      };
+      struct stat info, named;
+      if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return refuse("cannot lock " + shown + " (" + lock_name + " is not a regular file)");
+      }
+      while (try_lock(fd) != 0) {
+        if (errno == ENOLCK) {  // a file system without locks
+          ::close(fd);
+          return SetHold{};
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+          return refuse("cannot lock " + shown + " (" + error_text(errno) + ")");
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+          return refuse("another game is saving " + shown + " now");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (::fstatat(folder, lock_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+        return SetHold(fd, ::fcntl(folder, F_DUPFD_CLOEXEC, 0), lock_name);
+      }
+      ::close(fd);  // the game that held it removed the file as it let go
+    }
+  };
+  Outcome<SetHold> held = locked();
+  if (!held) return held;
+  if (Status settled = settle(folder, base, extensions); !settled) {
+    return Failure{"cannot finish an interrupted save of " + shown + " (" + settled.reason() + ")"};
+  }
+  return std::move(*held);
+}
+
+Outcome<std::string> DiskSaveFiles::read_in(int folder, const std::string& file,
+                                            std::size_t limit) {
   int fd;
   do {
-    fd = open_file(path_of(name).c_str());
+    fd = open_file(folder, file.c_str());
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failure{reason(errno)};
+  if (fd < 0) {
+    const int error = errno;
+    struct stat info;
+    if (::fstatat(folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+      return Failure{"a link, which is not followed"};
+    }
+    return Failure{error_text(error)};
+  }
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // only a regular file is read
     ::close(fd);
@@ -120,14 +237,13 @@ Outcome<std::string> DiskSaveFiles::read(const std::string& name) {
     ssize_t n = read_bytes(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      Failure failure{reason(errno)};
+      Failure failure{error_text(errno)};
       ::close(fd);
       return failure;
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
-    // No saved file is anywhere near this size; a larger one is not ours.
-    if (bytes.size() > (1u << 20)) {
+    if (bytes.size() > limit) {
       ::close(fd);
       return Failure{"far too large for a saved game"};
     }
@@ -136,88 +252,11 @@ Outcome<std::string> DiskSaveFiles::read(const std::string& name) {
   return bytes;
 }
 
-Status DiskSaveFiles::write_whole(const std::filesystem::path& path, const std::string& bytes) {
-  int fd;
-  do {
-    fd = create_file(path.c_str());
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failure{reason(errno)};
-  auto fail = [fd](std::string why) {
-    ::close(fd);
-    return Failure{std::move(why)};
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write_bytes(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n < 0 ? reason(errno) : "nothing could be written");
-    done += static_cast<std::size_t>(n);
-  }
-  // The data must be on the disk before the new file replaces the old one.
-  if (::fsync(fd) != 0 && errno != EINVAL) return fail(reason(errno));
-  if (::close(fd) != 0) return Failure{reason(errno)};
-  return Done{};
-}
-
-Status DiskSaveFiles::write_all(const std::vector<std::pair<std::string, std::string>>& files) {
-  for (const auto& file : files) {
-    if (Status named = check_name(file.first); !named) return named;
-  }
-  let_oversized_writes_fail();
-  struct Member {
-    std::filesystem::path target, fresh, old;
-    bool written = false, moved_aside = false, placed = false;
-  };
-  std::vector<Member> members;
-  for (const auto& file : files) {
-    std::filesystem::path target = path_of(file.first);
-    members.push_back({target, beside(target, "saving"), beside(target, "old")});
-  }
-  // Undoes whatever was done, newest first; the failure tells whether every
-  // old file is back under its name.
-  auto undo = [&](std::string why) {
-    Failure failure{std::move(why)};
-    for (auto m = members.rbegin(); m != members.rend(); ++m) {
-      if (m->placed) ::unlink(m->target.c_str());
-      if (m->moved_aside && rename_file(m->old.c_str(), m->target.c_str()) != 0) {
-        failure.changed_nothing = false;
-      }
-      if (m->written && !m->placed) ::unlink(m->fresh.c_str());
-    }
-    return failure;
-  };
-
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    Member& m = members[i];
-    ::unlink(m.fresh.c_str());  // a leftover of an earlier, interrupted save
-    if (Status written = write_whole(m.fresh, files[i].second); !written) {
-      ::unlink(m.fresh.c_str());
-      return undo("cannot write " + files[i].first + " (" + written.reason() + ")");
-    }
-    m.written = true;
-  }
-  // Every old file is moved aside before the first new one goes in, so that
-  // a file that cannot be replaced is found while nothing has changed yet.
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    Member& m = members[i];
-    if (!anything_at(m.target)) continue;
-    ::unlink(m.old.c_str());
-    if (rename_file(m.target.c_str(), m.old.c_str()) != 0) {
-      return undo("cannot replace " + files[i].first + " (" + reason(errno) + ")");
-    }
-    m.moved_aside = true;
-  }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    Member& m = members[i];
-    if (rename_file(m.fresh.c_str(), m.target.c_str()) != 0) {
-      return undo("cannot put " + files[i].first + " in place (" + reason(errno) + ")");
-    }
-    m.placed = true;
-  }
-  for (const Member& m : members) {
-    if (m.moved_aside) ::unlink(m.old.c_str());
-  }
-  return Done{};
+Outcome<std::string> DiskSaveFiles::read(const std::string& name) {
+  Outcome<Place> place = place_of(name);
+  if (!place) return place.failure();
+  // No saved file is anywhere near this size; a larger one is not ours.
+  return read_in(place->folder, place->file, std::size_t{1} << 20);
 }
 
 }  // namespace kadrune

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/outcome.h"
+#include "platform/output_file.h"
 
 namespace kadrune {
 
@@ -21,13 +22,17 @@ class TraceSink {
   virtual void flush() = 0;
 };
 
-// A trace file on disk, created or emptied when it is opened. Writing is
-// buffered; a failed write or flush is remembered, for the program to tell
-// once the game is over, and the game goes on.
+// A trace file on disk, created when it is opened and emptied only when the
+// first line is written to it, once the world has been read: a game that
+// cannot start leaves it as it was. Writing is buffered; a failed write or
+// flush (a full disk, the file-size limit) is remembered, for the program
+// to tell once the game is over, and the game goes on.
 class TraceFile : public TraceSink {
  public:
-  // A failure says why: "No such file or directory".
-  static Outcome<std::unique_ptr<TraceFile>> open(const std::string& path);
+  // A failure says why: "No such file or directory", or why the file may
+  // not be written (open_output_file).
+  static Outcome<std::unique_ptr<TraceFile>> open(const std::string& path,
+                                                  const OutputPlaces& places);
   ~TraceFile() override;
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;
@@ -39,8 +44,9 @@ class TraceFile : public TraceSink {
   bool close();
 
  private:
-  explicit TraceFile(std::FILE* file) : file_(file) {}
+  TraceFile(std::FILE* file, bool regular) : file_(file), to_empty_(regular) {}
   std::FILE* file_;
+  bool to_empty_;  // a regular file not yet emptied
   bool failed_ = false;
 };
 

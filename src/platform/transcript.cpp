@@ -9,13 +9,11 @@
 
 namespace kadrune {
 
-Outcome<TranscriptFile> TranscriptFile::open(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failure{std::strerror(errno)};
-  return TranscriptFile(path, fd);
+Outcome<TranscriptFile> TranscriptFile::open(const std::string& path,
+                                             const OutputPlaces& places) {
+  Outcome<int> fd = open_output_file(path, places, true);
+  if (!fd) return fd.failure();
+  return TranscriptFile(path, *fd);
 }
 
 TranscriptFile::TranscriptFile(TranscriptFile&& other) noexcept

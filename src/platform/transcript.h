@@ -7,13 +7,16 @@
 
 #include "platform/console.h"
 #include "platform/outcome.h"
+#include "platform/output_file.h"
 
 namespace kadrune {
 
 // The file a transcript is appended to; created when it is not there.
 class TranscriptFile {
  public:
-  static Outcome<TranscriptFile> open(const std::string& path);
+  // A failure says why: "Permission denied", or why the file may not be
+  // written (open_output_file).
+  static Outcome<TranscriptFile> open(const std::string& path, const OutputPlaces& places = {});
   TranscriptFile(TranscriptFile&& other) noexcept;
   TranscriptFile& operator=(TranscriptFile&&) = delete;
   TranscriptFile(const TranscriptFile&) = delete;

@@ -1,5 +1,6 @@
 // The kadrune program: reads the command line and the settings, then plays
 // the game in the data folder on the terminal.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "platform/trace_file.h"
 #include "platform/transcript.h"
 #include "script/rule_trace.h"
+#include "shell/save_game.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
 
@@ -50,6 +52,9 @@ bool no_game_here(kadrune::DiskDataDirectory& data) {
 
 int main(int argc, char** argv) {
   using namespace kadrune;
+  // A write beyond the file-size limit (ulimit -f) fails like any other
+  // write, which each file the game writes reports; it never ends the game.
+  ::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   Outcome<CommandLine> parsed = parse_command_line(arguments);
   if (!parsed) {
@@ -93,10 +98,15 @@ int main(int argc, char** argv) {
   DiskDataDirectory data(line.data_folder);
   if (line.data_folder == "." && no_game_here(data)) return 1;
 
+  // The trace and the transcript never go where they could take the place
+  // of a file of the world or of a saved game.
+  const OutputPlaces places{line.data_folder, line.save_folder.value_or("."),
+                            save_set_extensions()};
+
   // The trace is written beside the game, never on its screen.
   std::unique_ptr<TraceFile> trace_file;
   if (line.trace_file) {
-    Outcome<std::unique_ptr<TraceFile>> opened = TraceFile::open(*line.trace_file);
+    Outcome<std::unique_ptr<TraceFile>> opened = TraceFile::open(*line.trace_file, places);
     if (!opened) {
       say(stderr, "kadrune: the trace file " + quoted_argument(*line.trace_file) +
                       " cannot be opened: " + opened.reason() + "\n");
@@ -107,7 +117,7 @@ int main(int argc, char** argv) {
 
   std::optional<TranscriptFile> transcript_file;
   if (line.transcript_file) {
-    Outcome<TranscriptFile> opened = TranscriptFile::open(*line.transcript_file);
+    Outcome<TranscriptFile> opened = TranscriptFile::open(*line.transcript_file, places);
     if (!opened) {
       say(stderr, "kadrune: the transcript " + *line.transcript_file +
                       " cannot be opened: " + opened.reason() + "\n");
@@ -120,8 +130,16 @@ int main(int argc, char** argv) {
   std::optional<TranscriptConsole> transcript;
   if (transcript_file) transcript.emplace(terminal, std::move(*transcript_file));
   Console& console = transcript ? static_cast<Console&>(*transcript) : terminal;
-  // Saved games go to the current folder, or each into the save folder.
+  // Saved games go to the current folder, or each into the save folder,
+  // opened once for the whole game. A save that a killed game left half
+  // done is completed or undone before anything else looks at it.
   DiskSaveFiles saves(line.save_folder.value_or("."), line.save_folder.has_value());
+  if (Status opened = saves.opened(); !opened) {
+    say(stderr, "kadrune: the save folder " + line.save_folder.value_or(".") +
+                    " cannot be opened: " + opened.reason() + "\n");
+    return 1;
+  }
+  saves.settle_all(save_set_extensions());
   // The engine's tables are a quarter of a megabyte, every page of which
   // the start writes: mapped at once, they start the game sooner.
   Prefaulted<Engine> prefaulted(console, data, saves, options);

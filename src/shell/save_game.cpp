@@ -37,14 +37,29 @@ std::string member_name(const std::string& name, SaveSetFile file) {
   return name + std::string(SAVE_SET[file].extension);
 }
 
-// The dialogue shared by SAVE and RESTORE; returns the settled name.
-std::string ask_save_name(Engine& engine, const char* verb) {
+constexpr const char* CONTROL_CHARACTERS = "a save name cannot hold control characters";
+
+bool holds_control_characters(const std::string& text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+// The dialogue shared by SAVE and RESTORE; returns the settled name, or
+// none for an answer that holds a control character (an escape sequence
+// would drive the terminal wherever the name is shown): such an answer
+// names no file and does not become the default, so the default shown is
+// always printable.
+std::optional<std::string> ask_save_name(Engine& engine, const char* verb) {
   engine.print_control(engine.colors.highlight);
   engine.print(std::string("\nInsert save diskette and enter ") + verb + " FileName\n");
   engine.print("(Default is " + engine.default_save_name + ")>");
   engine.print_control(engine.colors.input);
   std::string name = engine.read_answer();
   engine.print_control(engine.colors.normal);
+  if (holds_control_characters(name)) return std::nullopt;
   if (name.empty()) name = engine.default_save_name;
   upper_case_ascii(name);
   name = name.substr(0, name.find('.'));
@@ -163,6 +178,12 @@ void apply_saved_game(Engine& engine, const SavedGame& saved) {
 
 }  // namespace
 
+std::vector<std::string> save_set_extensions() {
+  std::vector<std::string> extensions;
+  for (const SaveSetMember& member : SAVE_SET) extensions.emplace_back(member.extension);
+  return extensions;
+}
+
 std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& engine,
                                                                 const std::string& name) {
   auto state = engine.state.encode();
@@ -201,10 +222,22 @@ Status restore_save_set_files(Engine& engine,
 }
 
 void save_game(Engine& engine) {
-  std::string name = ask_save_name(engine, "SAVE");
+  std::optional<std::string> answer = ask_save_name(engine, "SAVE");
   engine.print("\nSaving...\n");
+  if (!answer) {
+    engine.print(std::string("Not saved: ") + CONTROL_CHARACTERS + ".\n");
+    return;
+  }
+  const std::string& name = *answer;
   if (Status named = engine.saves.check_name(name); !named) {
     engine.print("Not saved: " + named.reason() + ".\n");
+    return;
+  }
+  // Held from the look at what stands under the names to the last file
+  // written: another game saving the same name waits or is refused.
+  Outcome<SetHold> held = engine.saves.hold(name, save_set_extensions());
+  if (!held) {
+    engine.print("Not saved: " + held.reason() + ".\n");
     return;
   }
   auto files = save_set_files(engine, name);
@@ -212,7 +245,7 @@ void save_game(Engine& engine) {
     engine.print("Not saved: " + clear.reason() + ".\n");
     return;
   }
-  Status written = engine.saves.write_all(files);
+  Status written = engine.saves.write_all(name, files);
   if (written) return;
   engine.print("Not saved: " + written.reason() +
                (written.failure().changed_nothing
@@ -221,10 +254,18 @@ void save_game(Engine& engine) {
 }
 
 void restore_game(Engine& engine) {
-  std::string name = ask_save_name(engine, "RESTORE");
+  std::optional<std::string> answer = ask_save_name(engine, "RESTORE");
   engine.print("\nRestoring...\n");
-  if (Status named = engine.saves.check_name(name); !named) {
+  Status named = answer ? engine.saves.check_name(*answer) : Failure{CONTROL_CHARACTERS};
+  if (!named) {
     engine.print("Not restored: " + named.reason() + ". The game goes on as it was.\n");
+    return;
+  }
+  const std::string& name = *answer;
+  // Held while the set is read, so that no save of it is half done.
+  Outcome<SetHold> held = engine.saves.hold(name, save_set_extensions());
+  if (!held) {
+    engine.print("Not restored: " + held.reason() + ". The game goes on as it was.\n");
     return;
   }
   Outcome<SavedGame> saved = read_saved_game(engine, name);

@@ -40,13 +40,16 @@ inline constexpr std::size_t SAVE_SET_IMAGES = COUNTS_FILE;
 // A name and its four-character extension fit a 30-byte path.
 inline constexpr std::size_t MAX_SAVE_NAME_LENGTH = 25;
 
-// Runs the SAVE dialogue and writes the set. All five files are written or
-// none: a failed save leaves the earlier set on disk as it was, and the
-// player is told why.
+// Runs the SAVE dialogue and writes the set, held for this game alone from
+// the look at what stands under its names to the last file. All five files
+// are written or none: a failed save leaves the earlier set on disk as it
+// was, and the player is told why. A name with a control character is
+// refused and does not become the default.
 void save_game(Engine& engine);
-// Runs the RESTORE dialogue and reads the set. All five files are read and
-// checked before anything changes; a missing or damaged set changes nothing
-// but the default name, and the player is told why.
+// Runs the RESTORE dialogue and reads the set, held for this game alone.
+// All five files are read and checked before anything changes; a missing or
+// damaged set changes nothing but the default name, and the player is told
+// why.
 void restore_game(Engine& engine);
 
 // Puts the game back as the five files of a set hold it, files in the
@@ -55,6 +58,9 @@ void restore_game(Engine& engine);
 // script is not touched; the caller loads it for the restored room.
 Status restore_save_set_files(Engine& engine,
                               const std::vector<std::pair<std::string, std::string>>& files);
+
+// The extensions of the five files of a set, in order: ".USR", ...
+std::vector<std::string> save_set_extensions();
 
 // The five files of the set called name, with what they would hold now.
 std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& engine,

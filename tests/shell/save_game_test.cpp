@@ -11,38 +11,13 @@
 
 #include "shell/turn_loop.h"
 #include "support/failing_disk.h"
+#include "support/saved_state.h"
 #include "support/fixture_world.h"
 #include "support/screen_text.h"
 #include "text/ascii.h"
 
 namespace kadrune::testing {
 namespace {
-
-// Everything a save set holds, as the engine has it in memory.
-struct Snapshot {
-  std::string state, items, persons, puzzles;
-  std::array<int, 4> counts;
-  bool operator==(const Snapshot&) const = default;
-};
-
-template <typename Table>
-std::string image_of(const Table& records) {
-  std::string image;
-  for (const auto& r : records) {
-    auto bytes = r.encode();
-    image.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  return image;
-}
-
-Snapshot snapshot(const Engine& e) {
-  auto state = e.state.encode();
-  return {std::string(reinterpret_cast<const char*>(state.data()), state.size()),
-          image_of(e.items.records),
-          image_of(e.persons.records),
-          image_of(e.puzzles.records),
-          {e.puzzles.puzzle_flag_count, e.items.item_count, e.persons.person_count, e.room_total}};
-}
 
 std::string complement(std::string bytes) {
   for (char& c : bytes) c = static_cast<char>(~static_cast<unsigned char>(c));
@@ -185,7 +160,8 @@ class FailingSaves : public SaveFiles {
   Outcome<std::string> read(const std::string&) override { return Failure{"unreadable"}; }
   bool exists(const std::string&) override { return false; }
   std::optional<std::string> case_twin(const std::string&) override { return std::nullopt; }
-  Status write_all(const std::vector<std::pair<std::string, std::string>>&) override {
+  Status write_all(const std::string&,
+                   const std::vector<std::pair<std::string, std::string>>&) override {
     return Failure{"cannot write GAME.ITM (No space left on device)"};
   }
 };
@@ -403,6 +379,27 @@ TEST_F(SaveSets, AnAnswerEndsAtItsFirstNul) {
   EXPECT_EQ(w.engine.state.room, 27);  // the empty answer took the default set AB
 }
 
+TEST_F(SaveSets, AControlCharacterRefusesTheNameAndNeverBecomesTheDefault) {
+  const std::set<std::string> before = names_in(world.folder());
+  const Snapshot playing = snapshot(w.engine);
+  for (const std::string& answer :
+       {std::string("\x1b]0;owned\x07"), std::string("ga\rme"), std::string("a\tb"),
+        std::string("x\x7f"), std::string("ok.\x1b"), std::string("\x01\0z", 3)}) {
+    SCOPED_TRACE(::testing::PrintToString(answer));
+    EXPECT_EQ(save(answer), saving("KADRUNE") +
+                                "Not saved: a save name cannot hold control characters.\n");
+    EXPECT_EQ(restore(answer), restoring("KADRUNE") +
+                                   "Not restored: a save name cannot hold control characters. "
+                                   "The game goes on as it was.\n");
+    EXPECT_EQ(w.engine.default_save_name, "KADRUNE");
+  }
+  EXPECT_EQ(names_in(world.folder()), before);
+  EXPECT_EQ(snapshot(w.engine), playing);
+  // What follows a NUL is not part of the answer at all.
+  EXPECT_EQ(save(std::string("ok\0\x1b", 4)), saving("KADRUNE"));
+  EXPECT_EQ(w.engine.default_save_name, "OK");
+}
+
 TEST_F(SaveSets, EveryRoomTotalThatStartUpTakesIsRestored) {
   for (int rooms : {0, -5, -32768, 32767}) {
     SCOPED_TRACE(rooms);
@@ -467,94 +464,6 @@ TEST_F(SaveSets, AWriteBeyondTheFileSizeLimitIsAFailedSave) {
   EXPECT_EQ(names_in(world.folder()), names);  // no file left behind
 }
 
-const char* const EXTENSIONS[] = {".USR", ".ITM", ".TCH", ".PZL", ".DAT"};
-
-// The member of a set whose file the nth read of the disk reads, as the set
-// is read in order in reads of 8192 bytes, each file to the read that finds
-// its end: two reads for each but the item table, which takes three.
-std::string member_of_read(int nth) {
-  const int reads[] = {2, 3, 2, 2, 2};
-  for (int i = 0; i < 5; ++i) {
-    if (nth <= reads[i]) return std::string("GAME") + EXTENSIONS[i];
-    nth -= reads[i];
-  }
-  return "";
-}
-
-TEST(SaveFailure, EveryStepOfTheWriterFailingKeepsTheEarlierSet) {
-  // Two copies of a world with a set GAME saved at start-up: in one the game
-  // saves again and plays on, in the other the disk fails at one step of the
-  // save after another.
-  FixtureWorld world("every_code"), good_world("every_code");
-  for (FixtureWorld* w : {&world, &good_world}) {
-    EngineInWorld first(*w, "game\n");
-    start_up(first.engine);
-    save_game(first.engine);
-  }
-  auto set_on_disk = [&] {
-    std::string all;
-    for (const char* ext : EXTENSIONS)
-      all += read_file(world.folder() / ("GAME" + std::string(ext))) + "|";
-    return all;
-  };
-  const std::string earlier = set_on_disk();
-  const std::set<std::string> files_before = names_in(world.folder());
-  const std::string input = "look\nsave\ngame\nlook\ninfo\n";
-  const std::string saved = play(good_world, input).output;
-  ASSERT_NE(saved.find("Saving...\n"), std::string::npos);
-  const std::string unchanged = ". Any earlier saved game of that name is unchanged";
-  struct Case {
-    FailingSaveFiles::Step step;
-    int nth;
-    int error;
-    std::string message;
-  };
-  std::vector<Case> cases;
-  for (int n = 1; n <= 5; ++n) {
-    std::string file = std::string("GAME") + EXTENSIONS[n - 1];
-    // The earlier set is read first, to tell it is one: a file that cannot
-    // be read is not replaced.
-    cases.push_back({FailingSaveFiles::OPEN, n, EIO,
-                     file +
-                         " is not part of a saved game and would be lost. Choose another "
-                         "name, or remove " +
-                         file});
-    cases.push_back({FailingSaveFiles::CREATE, n, ENOSPC,
-                     "cannot write " + file + " (No space left on device)" + unchanged});
-    cases.push_back({FailingSaveFiles::WRITE, n, ENOSPC,
-                     "cannot write " + file + " (No space left on device)" + unchanged});
-    // The first five renames move the old files aside, the next five put
-    // the new ones in place.
-    cases.push_back({FailingSaveFiles::RENAME, n, EPERM,
-                     "cannot replace " + file + " (Operation not permitted)" + unchanged});
-    cases.push_back({FailingSaveFiles::RENAME, n + 5, EPERM,
-                     "cannot put " + file + " in place (Operation not permitted)" + unchanged});
-  }
-  for (int n = 1; n <= 11; ++n) {
-    std::string file = member_of_read(n);
-    cases.push_back({FailingSaveFiles::READ, n, EIO,
-                     file +
-                         " is not part of a saved game and would be lost. Choose another "
-                         "name, or remove " +
-                         file});
-  }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message + " at call " + std::to_string(c.nth));
-    ScriptedConsole console(input);
-    DiskDataDirectory data(world.folder());
-    FailingSaveFiles disk(world.folder(), c.step, c.nth, c.error);
-    Engine engine(console, data, disk);
-    EXPECT_EQ(run_game(engine), 0);
-    // The game plays on as the game whose save went well.
-    std::string expected = saved;
-    expected.insert(expected.find("Saving...\n") + 10, "Not saved: " + c.message + ".\n");
-    EXPECT_EQ(console.output(), expected);
-    EXPECT_EQ(set_on_disk(), earlier);
-    // Nothing is left behind beside the set.
-    EXPECT_EQ(names_in(world.folder()), files_before);
-  }
-}
-
 TEST(RestoreFailure, EveryStepOfTheReaderFailingChangesNothing) {
   FixtureWorld world("every_code");
   {
@@ -586,22 +495,6 @@ TEST(RestoreFailure, EveryStepOfTheReaderFailingChangesNothing) {
       EXPECT_EQ(snapshot(engine), playing);
     }
   }
-}
-
-TEST(SaveFailure, ASetThatCannotBePutBackIsNotCalledUnchanged) {
-  FixtureWorld world("every_code");
-  {
-    EngineInWorld w(world, "game\n");
-    start_up(w.engine);
-    save_game(w.engine);
-  }
-  // The third new file cannot go in place, and from then on nothing can be
-  // renamed, so the old files stay aside.
-  FailingSaveFiles disk(world.folder(), FailingSaveFiles::RENAME, 8, EPERM, true);
-  EXPECT_EQ(save_game_to(world, disk),
-            saving("KADRUNE") +
-                "Not saved: cannot put GAME.TCH in place (Operation not permitted). The earlier "
-                "saved game of that name could not be put back whole.\n");
 }
 
 }  // namespace

@@ -34,22 +34,37 @@ class FailingDataDirectory : public DiskDataDirectory {
   bool first_read_done_ = false;
 };
 
-// Saved-game files on disk whose Nth open or read (of a file read), or
-// create, write or rename (of a set written) fails, and with then_every
-// every one after it too.
+// Saved-game files on disk whose Nth call of one step fails (with then_every
+// every one after it too), or, given no error, where the program dies: the
+// call throws Killed and nothing more is done on the disk, as when the
+// program is killed at that moment. The steps: OPEN and READ of a file read,
+// CREATE, WRITE and SYNC of a file written (SYNC also of the folder), RENAME,
+// REMOVE, LOCK (opening the lock file and each try to take it); ANY counts
+// the calls of every step.
 class FailingSaveFiles : public DiskSaveFiles {
  public:
-  enum Step { OPEN, READ, CREATE, WRITE, RENAME };
+  enum Step { OPEN, READ, CREATE, WRITE, SYNC, RENAME, REMOVE, LOCK, ANY };
+  struct Killed {};
   FailingSaveFiles(const std::filesystem::path& folder, Step step, int nth, int error,
                    bool then_every = false)
-      : DiskSaveFiles(folder), step_(step), nth_(nth), error_(error), then_every_(then_every) {}
+      : DiskSaveFiles(folder, false, std::chrono::milliseconds(30)),
+        step_(step),
+        nth_(nth),
+        error_(error),
+        then_every_(then_every) {}
+  // The calls of the step made so far.
+  int calls() const { return calls_; }
 
  protected:
-  int open_file(const char* path) override;
+  int open_file(int folder, const char* name) override;
   ssize_t read_bytes(int fd, char* buffer, std::size_t length) override;
-  int create_file(const char* path) override;
+  int create_file(int folder, const char* name) override;
   ssize_t write_bytes(int fd, const char* bytes, std::size_t length) override;
-  int rename_file(const char* from, const char* to) override;
+  int sync(int fd) override;
+  int rename_file(int folder, const char* from, const char* to) override;
+  int remove_file(int folder, const char* name) override;
+  int open_lock(int folder, const char* name) override;
+  int try_lock(int fd) override;
 
  private:
   bool fails(Step step);
