@@ -48,8 +48,8 @@ TEST(Solver, FindsTheShortestWinTheDeadEndTheDeathAndTheRuleThatCannotFire) {
             "deaths: 1 action ends the game with DIE\n"
             "  solve/29.DAT:19 (6 ways), first after: E, JUMP\n"
             "never fired: 2 of 35 rule lines\n"
-            "  solve/29.DAT:21\n"
-            "  solve/29.DAT:22\n"
+            "  solve/29.DAT:21: ?OWL \"PRAY\"?TPS NEVER 1\n"
+            "  solve/29.DAT:22: *PRI \"A voice answers.\"\n"
             "time: no rule, timetable or draw reads the clock, the move count or the random "
             "accumulator; the key leaves them out and misses no win\n");
   EXPECT_FALSE(result.bounded);
@@ -125,8 +125,8 @@ TEST(Solver, ANoveltySearchFindsTheWinBeyondTheBounds) {
             "deaths: 1 action ends the game with DIE\n"
             "  solve/29.DAT:19 (2 ways), first after: E, JUMP\n"
             "never fired: 2 of 35 rule lines\n"
-            "  solve/29.DAT:21\n"
-            "  solve/29.DAT:22\n"
+            "  solve/29.DAT:21: ?OWL \"PRAY\"?TPS NEVER 1\n"
+            "  solve/29.DAT:22: *PRI \"A voice answers.\"\n"
             "time: no rule, timetable or draw reads the clock, the move count or the random "
             "accumulator; the key leaves them out and misses no win\n");
   EXPECT_TRUE(result.bounded);

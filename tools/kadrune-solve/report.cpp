@@ -113,7 +113,10 @@ std::string format_report(const Result& result, const std::filesystem::path& fol
   }
   out += "never fired: " + std::to_string(result.never_fired.lines.size()) + " of " +
          plural(result.never_fired.rule_lines, "rule line", "rule lines") + "\n";
-  for (const std::string& line : result.never_fired.lines) out += "  " + at(folder, line) + "\n";
+  for (std::size_t i = 0; i < result.never_fired.lines.size(); ++i) {
+    out += "  " + at(folder, result.never_fired.lines[i]) + ": " + result.never_fired.texts[i] +
+           "\n";
+  }
   out += time_text(result);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", result.seconds);
