@@ -36,6 +36,12 @@ TEST(SolveProgram, TheWalkthroughItWritesPlaysToTheEnd) {
 TEST(SolveProgram, ArgumentsAndExitCodes) {
   FixtureWorld world("solve");
   const std::string dir = world.folder().string();
+  FixtureWorld no_first_room("solve");
+  no_first_room.remove("27.DAT");
+  const std::string usage =
+      "; usage: kadrune-solve [--max-states N] [--max-depth N] [--max-turns N] "
+      "[--max-memory MIB] [--probe-states N] [--exact-time] [--jobs N] [--moves FILE] "
+      "[--from FILE] [--walkthrough FILE] [--] DIR\n";
   struct Case {
     std::vector<std::string> arguments;
     int exit_code;
@@ -46,25 +52,31 @@ TEST(SolveProgram, ArgumentsAndExitCodes) {
       {{"--help"}, 0, "usage: kadrune-solve [--max-states N]", ""},
       {{"--version"}, 0, "kadrune-solve 0.1.0\n", ""},
       {{"--max-depth", "3", dir}, 1, "no win found within the bounds\n", ""},
-      {{"--fast", dir}, 2, "",
-       "kadrune-solve: unknown option '--fast'; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--jobs N] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
+      {{"--fast", dir}, 2, "", "kadrune-solve: unknown option '--fast'" + usage},
       {{"--max-states", "0", dir}, 2, "",
-       "kadrune-solve: --max-states takes a number from 1 to 100000000, not '0'; usage: "
-       "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--jobs N] [--moves FILE] "
-       "[--from FILE] [--walkthrough FILE] [--] DIR\n"},
-      {{"--max-depth"}, 2, "",
-       "kadrune-solve: --max-depth needs a value; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--jobs N] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
-      {{}, 2, "",
-       "kadrune-solve: one world folder is needed; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--jobs N] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
-      {{"--jobs", "0", dir}, 2, "",
-       "kadrune-solve: --jobs takes a number from 1 to 64, not '0'; usage: kadrune-solve "
-       "[--max-states N] [--max-depth N] [--exact-time] [--jobs N] [--moves FILE] "
-       "[--from FILE] [--walkthrough FILE] [--] DIR\n"},
+       "kadrune-solve: --max-states takes a number from 1 to 8388608, not '0'" + usage},
+      {{"--max-states", "100000000", dir}, 2, "",
+       "kadrune-solve: --max-states takes a number from 1 to 8388608, not '100000000'" + usage},
+      {{"--max-memory", "1", "--max-states", "10000", dir}, 2, "",
+       "kadrune-solve: --max-states 10000 cannot fit in the memory bound of 1 MiB "
+       "(--max-memory): a state takes at least 128 bytes, so at most 8192" + usage},
+      {{"--probe-states", "9000", "--max-memory", "1", dir}, 2, "",
+       "kadrune-solve: --probe-states 9000 cannot fit in the memory bound of 1 MiB "
+       "(--max-memory): a state takes at least 128 bytes, so at most 8192" + usage},
+      {{"--max-memory", "2048", dir}, 2, "",
+       "kadrune-solve: --max-memory takes a number from 1 to 1024, not '2048'" + usage},
+      {{"--max-turns", "-1", dir}, 2, "",
+       "kadrune-solve: --max-turns takes a number from 1 to 1000000000, not '-1'" + usage},
+      {{"--max-depth"}, 2, "", "kadrune-solve: --max-depth needs a value" + usage},
+      {{}, 2, "", "kadrune-solve: one world folder is needed" + usage},
+      {{"--jobs", "0", dir}, 2, "", "kadrune-solve: --jobs takes a number from 1 to 64, not '0'" + usage},
       {{"--moves", "missing.txt", dir}, 2, "",
        "kadrune-solve: cannot open the moves file missing.txt\n"},
+      // The game asks for the alternate disk and waits: it has not ended.
+      {{no_first_room.folder().string()}, 2, "",
+       "kadrune: 27.DAT: no such room file in " + no_first_room.folder().string() +
+           "\nkadrune-solve: the game waits at start-up for the alternate disk: the first "
+           "room's file 27.DAT cannot be opened\n"},
   };
   for (const Case& c : cases) {
     ProgramRun run = run_program(KADRUNE_SOLVE_BINARY, {.arguments = c.arguments});
@@ -160,8 +172,7 @@ TEST(SolveProgram, TheSampleGameIsSolvedFromTheStart) {
       "won in 53 moves (by the novelty search, shortened from 62: a shorter win may exist):\n"
       "  GET LANTERN\n  SOUTH\n  WEST\n  OPEN DESK\n  GET REGISTER\n"))
       << solved.out;
-  EXPECT_NE(solved.out.find("\ndead ends and deaths: of the exhaustive search only\n"),
-            std::string::npos);
+  EXPECT_NE(solved.out.find("\ndead ends: "), std::string::npos);
   EXPECT_EQ(solved.err, "");
   ProgramRun played = run_program(
       KADRUNE_BINARY, {.arguments = {"--data", KADRUNE_SCHOOL_WORLD},

@@ -43,15 +43,16 @@ TEST(Solver, FindsTheShortestWinTheDeadEndTheDeathAndTheRuleThatCannotFire) {
             "  S\n"
             "  E\n"
             "  OPEN GATE\n"
-            "dead ends: 1 command makes the game unwinnable\n"
+            "dead ends: 1 command makes the game unwinnable (proven: no state it leads to can "
+            "win)\n"
             "  BREAK KEY (2 states), first after: N, GET KEY, BREAK KEY\n"
             "deaths: 1 action ends the game with DIE\n"
             "  solve/29.DAT:19 (6 ways), first after: E, JUMP\n"
             "never fired: 2 of 35 rule lines\n"
             "  solve/29.DAT:21: ?OWL \"PRAY\"?TPS NEVER 1\n"
             "  solve/29.DAT:22: *PRI \"A voice answers.\"\n"
-            "time: no rule, timetable or draw reads the clock, the move count or the random "
-            "accumulator; the key leaves them out and misses no win\n");
+            "time: No rule, timetable or random draw reads the clock or the move count, so the "
+            "search loses nothing by leaving them out.\n");
   EXPECT_FALSE(result.bounded);
   EXPECT_EQ(result.states, result.expanded);
   // The gate's pause waits for a key: an empty line answers it.
@@ -106,9 +107,10 @@ TEST(Solver, TheNoveltySearchsWinIsShortened) {
 }
 
 // Bounded to fewer states than the exhaustive search needs, the solver
-// finds the win by the novelty search from the start, says so, and reports
-// dead ends and deaths of the exhaustive part only: a bounded search names
-// no dead end.
+// finds the win by the novelty search from the start and says so; then the
+// win is sought again from the states near the start, and the key broken
+// in the shed is proven a dead end all the same. Too few states for either
+// search: no win, and no dead end claimed.
 TEST(Solver, ANoveltySearchFindsTheWinBeyondTheBounds) {
   solve::Options options;
   options.max_states = 15;
@@ -120,24 +122,28 @@ TEST(Solver, ANoveltySearchFindsTheWinBeyondTheBounds) {
             "  S\n"
             "  E\n"
             "  OPEN GATE\n"
-            "dead ends and deaths: of the exhaustive search only\n"
-            "dead ends: 0 commands make the game unwinnable\n"
+            "dead ends: 1 command makes the game unwinnable (proven: no state it leads to can "
+            "win)\n"
+            "  BREAK KEY (1 state), first after: N, GET KEY, BREAK KEY\n"
             "deaths: 1 action ends the game with DIE\n"
-            "  solve/29.DAT:19 (2 ways), first after: E, JUMP\n"
+            "  solve/29.DAT:19 (4 ways), first after: E, JUMP\n"
             "never fired: 2 of 35 rule lines\n"
             "  solve/29.DAT:21: ?OWL \"PRAY\"?TPS NEVER 1\n"
             "  solve/29.DAT:22: *PRI \"A voice answers.\"\n"
-            "time: no rule, timetable or draw reads the clock, the move count or the random "
-            "accumulator; the key leaves them out and misses no win\n");
+            "time: No rule, timetable or random draw reads the clock or the move count, so the "
+            "search loses nothing by leaving them out.\n"
+            "bound: the search from the start stopped at 15 states (--max-states)\n");
   EXPECT_TRUE(result.bounded);
   ASSERT_FALSE(result.novelty.empty());
   EXPECT_TRUE(result.novelty.back().won);
   EXPECT_EQ(solve::walkthrough_text(result), "N\nGET KEY\nS\nE\nOPEN GATE\n\n");
-  // Too few states for either search: no win, and the report says why.
   options.max_states = 5;
   solve::Result none = solved(FIXTURES / "solve", options);
   EXPECT_FALSE(none.won);
-  EXPECT_TRUE(solve::format_report(none, "solve").starts_with("no win found within the bounds\n"));
+  const std::string report = solve::format_report(none, "solve");
+  EXPECT_TRUE(report.starts_with("no win found within the bounds\n"
+                                 "dead ends: no dead end found within 5 states (not proven)\n"))
+      << report;
 }
 
 // A guard who stands in the hall from 5:24 and leaves at 5:40; PASS wins
@@ -164,17 +170,19 @@ TEST(Solver, AKeyWithoutTheClockMissesAWinThatWaitsForATimetable) {
   solve::Result free = solved(folder.path(), options);
   EXPECT_FALSE(free.won);
   EXPECT_NE(solve::format_report(free, "guarded").find(
-                "time: the world reads the clock and the rooms of persons on a timetable; the "
-                "key leaves out the clock and the rooms of persons on a timetable, so a win "
-                "that needs a state found earlier in fewer moves, but at another time, can be "
-                "missed (--exact-time keeps them)\n"),
+                "time: The world reads the clock and where the persons on a timetable are. The "
+                "search counts two states as one when they differ only in the clock and where "
+                "the persons on a timetable are, so it can miss a win that needs a certain "
+                "time, and a dead end it reports may not be one; --exact-time tells them "
+                "apart.\n"),
             std::string::npos);
   options.exact_time = true;
   solve::Result exact = solved(folder.path(), options);
   ASSERT_TRUE(exact.won);
   EXPECT_EQ(exact.win.commands, (std::vector<std::string>{"WAIT", "WAIT", "PASS"}));
   EXPECT_NE(solve::format_report(exact, "guarded").find(
-                "time: the world reads the clock; the key keeps them\n"),
+                "time: The world reads the clock. The search tells states apart by it, so it "
+                "misses no win.\n"),
             std::string::npos);
 }
 
