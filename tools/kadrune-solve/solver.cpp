@@ -271,7 +271,11 @@ std::vector<std::vector<Turn>> Search::expand(
     const std::vector<std::string>& snapshots,
     const std::vector<const std::vector<std::uint32_t>*>& lists) {
   std::vector<std::vector<Turn>> expansions(snapshots.size());
-  const std::size_t threads = std::max<std::size_t>(1, std::min(jobs(), snapshots.size()));
+  // A thread is started for four states or more: for fewer, starting it
+  // costs more than it saves.
+  constexpr std::size_t PER_THREAD = 4;
+  const std::size_t threads =
+      std::clamp<std::size_t>((snapshots.size() + PER_THREAD - 1) / PER_THREAD, 1, jobs());
   add_players(threads);
   on_threads(threads, [&](std::size_t thread) {
     for (std::size_t i = thread; i < snapshots.size(); i += threads) {
