@@ -1,6 +1,16 @@
 // The kadrune-solve binary: its arguments and exit codes, and the
 // walkthrough it writes, played by the real game to the end.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,10 +20,111 @@
 #include "support/files.h"
 #include "support/fixture_world.h"
 #include "support/run_program.h"
+#include "solve_big_world.h"
 #include "tool_command_line.h"
 
 namespace kadrune::testing {
 namespace {
+
+// All a descriptor gives until its end.
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return text;  // the end, or EIO once a terminal's other side is closed
+    }
+  }
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+int exit_code_of(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// At a terminal, the solver shows its progress on standard error, on one
+// line written over itself; elsewhere it shows none (the other tests find
+// standard error empty).
+TEST(SolveProgram, ProgressIsShownAtATerminal) {
+  FixtureWorld world("deadend");
+  std::vector<std::string> arguments = {KADRUNE_SOLVE_BINARY, world.folder().string()};
+  std::vector<char*> argv = argv_of(arguments);
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  const std::string shown = read_all(terminal);
+  ::close(terminal);
+  EXPECT_EQ(exit_code_of(child), 0);
+  EXPECT_NE(shown.find("\rkadrune-solve: from the start: "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("won in 13 moves:"), std::string::npos) << shown;
+}
+
+// Ctrl-C stops the search, which then prints what it has found, says that
+// it was interrupted, and exits with 130.
+TEST(SolveProgram, AnInterruptedSearchReportsWhatItFound) {
+  std::vector<std::string> arguments = {KADRUNE_SOLVE_BINARY, "--max-states", "1000000",
+                                        "--max-turns", "1000000000", KADRUNE_SCHOOL_WORLD};
+  std::vector<char*> argv = argv_of(arguments);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::kill(child, SIGINT);
+  const std::string report = read_all(out[0]);
+  ::close(out[0]);
+  EXPECT_EQ(exit_code_of(child), 130);
+  EXPECT_TRUE(report.starts_with("no win found within the bounds\n"
+                                 "dead ends: no dead end found within "))
+      << report;
+  EXPECT_NE(report.find("\ninterrupted: the searches stopped at Ctrl-C; this is what they had "
+                        "found\nkadrune-solve: "),
+            std::string::npos)
+      << report;
+}
+
+// A world of 300 full rooms, a tenth of the largest measured by hand, with
+// the bound of turns scaled down as much: the run ends at the bound, says
+// so, and stays far below the memory the default bounds allow.
+TEST(SolveProgram, AWorldOfManyFullRoomsEndsAtTheBounds) {
+  TempFolder here;
+  write_big_world(here.path() / "big", 300);
+  ProgramRun run = run_program(
+      KADRUNE_SOLVE_BINARY, {.arguments = {"--max-turns", "100000", (here.path() / "big").string()}});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_TRUE(run.out.starts_with("no win found within the bounds\n")) << run.out;
+  EXPECT_NE(run.out.find("\nbound: the searches stopped at 100000 turns played (--max-turns)\n"),
+            std::string::npos);
+  EXPECT_LT(run.peak_memory_kib, 400 * 1024);
+}
 
 TEST(SolveProgram, TheWalkthroughItWritesPlaysToTheEnd) {
   FixtureWorld world("solve");
