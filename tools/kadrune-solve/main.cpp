@@ -61,7 +61,7 @@ constexpr std::string_view USAGE =
     "  --max-states N    states of the search from the start (10000)\n"
     "  --max-depth N     moves from the start (80)\n"
     "  --max-turns N     turns played in all (2000000)\n"
-    "  --max-memory MIB  mebibytes of stored states, 1 to 1024 (768)\n"
+    "  --max-memory MIB  mebibytes of stored states, 1 to 1024 (512)\n"
     "  --probe-states N  new states of each search from a state near the start (2000)\n"
     "A number of states that could not fit in the memory bound is refused.\n"
     "Ctrl-C stops the search and prints what it has found so far.\n"

@@ -42,7 +42,7 @@ std::string builtin_profile(const std::string& line, const std::set<std::string>
 // room, and the share of the memory bound all engines' scripts may take:
 // a world of many large rooms is played on fewer threads.
 constexpr std::size_t ROOM_SCRIPT_BYTES = sizeof(ScriptTable);
-constexpr std::size_t ROOM_SCRIPTS_SHARE = std::size_t{512} << 20;
+constexpr std::size_t ROOM_SCRIPTS_SHARE = std::size_t{768} << 20;
 
 std::size_t room_files_of(const tools::WorldFolder& world) {
   std::size_t count = 0;

@@ -64,7 +64,7 @@ struct Options {
   // The turns played in all, by every search and the shortening.
   std::size_t max_turns = 2000000;
   // The bytes the stored states and the novelty tables may take.
-  std::size_t max_memory = std::size_t{768} << 20;
+  std::size_t max_memory = std::size_t{512} << 20;
   // The new states each search for the win from a state near the start may
   // add.
   std::size_t probe_states = 2000;
