@@ -123,7 +123,10 @@ TEST(SolveProgram, AWorldOfManyFullRoomsEndsAtTheBounds) {
   EXPECT_TRUE(run.out.starts_with("no win found within the bounds\n")) << run.out;
   EXPECT_NE(run.out.find("\nbound: the searches stopped at 100000 turns played (--max-turns)\n"),
             std::string::npos);
+#ifndef KADRUNE_SANITIZED
+  // The sanitizers' shadow memory takes as much again.
   EXPECT_LT(run.peak_memory_kib, 400 * 1024);
+#endif
 }
 
 TEST(SolveProgram, TheWalkthroughItWritesPlaysToTheEnd) {
