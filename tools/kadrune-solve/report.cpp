@@ -109,6 +109,8 @@ std::string dead_ends_text(const Result& result) {
       text += "; more may exist: " + std::to_string(result.near_states - result.decided) +
               " of the " + std::to_string(result.near_states) +
               " states near the start are undecided";
+    } else if (result.bounded) {
+      text += "; farther states were not all searched";
     }
     return text + "\n";
   }
