@@ -201,6 +201,21 @@ TEST(SolveProgram, ArgumentsAndExitCodes) {
   }
 }
 
+// The usage names every bound with its default.
+TEST(SolveProgram, TheHelpGivesTheBounds) {
+  ProgramRun run = run_program(KADRUNE_SOLVE_BINARY, {.arguments = {"--help"}});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("  --max-states N    states of the search from the start (10000)\n"
+                         "  --max-depth N     moves from the start (80)\n"
+                         "  --max-turns N     turns played in all (2000000)\n"
+                         "  --max-memory MIB  mebibytes of stored states, 1 to 1024 (512)\n"
+                         "  --probe-states N  new states of each search from a state near the "
+                         "start\n"
+                         "                    (2000)\n"),
+            std::string::npos)
+      << run.out;
+}
+
 // The walkthrough replaces its file whole or not at all: one that cannot be
 // put in place (a folder stands under its name) is reported and leaves the
 // folder as it was; "-" names a file, since the report has standard output.

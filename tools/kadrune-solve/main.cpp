@@ -30,9 +30,10 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "usage: kadrune-solve [--max-states N] [--max-depth N] [--max-turns N] [--max-memory MIB]\n"
-    "                     [--probe-states N] [--exact-time] [--jobs N] [--moves FILE]\n"
-    "                     [--from FILE] [--walkthrough FILE] [--] DIR\n"
+    "usage: kadrune-solve [--max-states N] [--max-depth N] [--max-turns N]\n"
+    "                     [--max-memory MIB] [--probe-states N] [--exact-time]\n"
+    "                     [--jobs N] [--moves FILE] [--from FILE]\n"
+    "                     [--walkthrough FILE] [--] DIR\n"
     "       kadrune-solve -h | --help | -V | --version\n"
     "\n"
     "Plays the world in folder DIR (plain sources or scrambled data files) from\n"
@@ -62,7 +63,8 @@ constexpr std::string_view USAGE =
     "  --max-depth N     moves from the start (80)\n"
     "  --max-turns N     turns played in all (2000000)\n"
     "  --max-memory MIB  mebibytes of stored states, 1 to 1024 (512)\n"
-    "  --probe-states N  new states of each search from a state near the start (2000)\n"
+    "  --probe-states N  new states of each search from a state near the start\n"
+    "                    (2000)\n"
     "A number of states that could not fit in the memory bound is refused.\n"
     "Ctrl-C stops the search and prints what it has found so far.\n"
     "\n"
