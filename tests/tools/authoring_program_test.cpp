@@ -66,11 +66,15 @@ TEST(TestProgram, TheSampleWalkthroughPassesWithItsCoverage) {
     ProgramRun run = walk({"--coverage", folder, KADRUNE_SAMPLE_WALKTHROUGH});
     EXPECT_EQ(run.exit_code, 0) << run.out;
     // The notice on the mill door (28.DAT:16-17) is not read on the way.
-    EXPECT_EQ(run.out, "kadrune-test: 9 of 45 rule lines never fired\n" + folder + "/GP.DAT:3\n" +
-                           folder + "/GP.DAT:5\n" + folder + "/GP.DAT:6\n" + folder +
-                           "/GP.DAT:12\n" + folder + "/GP.DAT:13\n" + folder + "/28.DAT:16\n" +
-                           folder + "/28.DAT:17\n" + folder + "/29.DAT:17\n" + folder +
-                           "/29.DAT:18\n" + "kadrune-test: " + KADRUNE_SAMPLE_WALKTHROUGH +
+    EXPECT_EQ(run.out, "kadrune-test: 9 of 45 rule lines never fired\n" + folder +
+                           "/GP.DAT:3: ?OWL \"TIME\"?ALT\n" + folder +
+                           "/GP.DAT:5: ?CPI \"SCORE\"\n" + folder + "/GP.DAT:6: *INFO\n" +
+                           folder + "/GP.DAT:12: ?NOT\n" + folder +
+                           "/GP.DAT:13: *PRI \"Nothing happens.\"\n" + folder +
+                           "/28.DAT:16: ?CPI \"NOTICE\"\n" + folder +
+                           "/28.DAT:17: *DIS \"notice.txt\"\n" + folder +
+                           "/29.DAT:17: ?OWL \"WEST\"\n" + folder + "/29.DAT:18: *UUL 27\n" +
+                           "kadrune-test: " + KADRUNE_SAMPLE_WALKTHROUGH +
                            ": 9 commands, 14 checks passed\n");
   }
 }

@@ -1,6 +1,16 @@
 // The kadrune-solve binary: its arguments and exit codes, and the
 // walkthrough it writes, played by the real game to the end.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,10 +20,114 @@
 #include "support/files.h"
 #include "support/fixture_world.h"
 #include "support/run_program.h"
+#include "solve_big_world.h"
 #include "tool_command_line.h"
 
 namespace kadrune::testing {
 namespace {
+
+// All a descriptor gives until its end.
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return text;  // the end, or EIO once a terminal's other side is closed
+    }
+  }
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+int exit_code_of(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// At a terminal, the solver shows its progress on standard error, on one
+// line written over itself; elsewhere it shows none (the other tests find
+// standard error empty).
+TEST(SolveProgram, ProgressIsShownAtATerminal) {
+  FixtureWorld world("deadend");
+  std::vector<std::string> arguments = {KADRUNE_SOLVE_BINARY, world.folder().string()};
+  std::vector<char*> argv = argv_of(arguments);
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  const std::string shown = read_all(terminal);
+  ::close(terminal);
+  EXPECT_EQ(exit_code_of(child), 0);
+  EXPECT_NE(shown.find("\rkadrune-solve: from the start: "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("won in 13 moves:"), std::string::npos) << shown;
+}
+
+// Ctrl-C stops the search, which then prints what it has found, says that
+// it was interrupted, and exits with 130.
+TEST(SolveProgram, AnInterruptedSearchReportsWhatItFound) {
+  std::vector<std::string> arguments = {KADRUNE_SOLVE_BINARY, "--max-states", "1000000",
+                                        "--max-turns", "1000000000", KADRUNE_SCHOOL_WORLD};
+  std::vector<char*> argv = argv_of(arguments);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::kill(child, SIGINT);
+  const std::string report = read_all(out[0]);
+  ::close(out[0]);
+  EXPECT_EQ(exit_code_of(child), 130);
+  EXPECT_TRUE(report.starts_with("no win found within the bounds\n"
+                                 "dead ends: no dead end found within "))
+      << report;
+  EXPECT_NE(report.find("\ninterrupted: the searches stopped at Ctrl-C; this is what they had "
+                        "found\nkadrune-solve: "),
+            std::string::npos)
+      << report;
+}
+
+// A world of 300 full rooms, a tenth of the largest measured by hand, with
+// the bound of turns scaled down as much: the run ends at the bound, says
+// so, and stays far below the memory the default bounds allow.
+TEST(SolveProgram, AWorldOfManyFullRoomsEndsAtTheBounds) {
+  TempFolder here;
+  write_big_world(here.path() / "big", 300);
+  ProgramRun run = run_program(
+      KADRUNE_SOLVE_BINARY, {.arguments = {"--max-turns", "100000", (here.path() / "big").string()}});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_TRUE(run.out.starts_with("no win found within the bounds\n")) << run.out;
+  EXPECT_NE(run.out.find("\nbound: the searches stopped at 100000 turns played (--max-turns)\n"),
+            std::string::npos);
+#ifndef KADRUNE_SANITIZED
+  // The sanitizers' shadow memory takes as much again.
+  EXPECT_LT(run.peak_memory_kib, 400 * 1024);
+#endif
+}
 
 TEST(SolveProgram, TheWalkthroughItWritesPlaysToTheEnd) {
   FixtureWorld world("solve");
@@ -36,6 +150,12 @@ TEST(SolveProgram, TheWalkthroughItWritesPlaysToTheEnd) {
 TEST(SolveProgram, ArgumentsAndExitCodes) {
   FixtureWorld world("solve");
   const std::string dir = world.folder().string();
+  FixtureWorld no_first_room("solve");
+  no_first_room.remove("27.DAT");
+  const std::string usage =
+      "; usage: kadrune-solve [--max-states N] [--max-depth N] [--max-turns N] "
+      "[--max-memory MIB] [--probe-states N] [--exact-time] [--jobs N] [--moves FILE] "
+      "[--from FILE] [--walkthrough FILE] [--] DIR\n";
   struct Case {
     std::vector<std::string> arguments;
     int exit_code;
@@ -46,25 +166,31 @@ TEST(SolveProgram, ArgumentsAndExitCodes) {
       {{"--help"}, 0, "usage: kadrune-solve [--max-states N]", ""},
       {{"--version"}, 0, "kadrune-solve 0.1.0\n", ""},
       {{"--max-depth", "3", dir}, 1, "no win found within the bounds\n", ""},
-      {{"--fast", dir}, 2, "",
-       "kadrune-solve: unknown option '--fast'; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--jobs N] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
+      {{"--fast", dir}, 2, "", "kadrune-solve: unknown option '--fast'" + usage},
       {{"--max-states", "0", dir}, 2, "",
-       "kadrune-solve: --max-states takes a number from 1 to 100000000, not '0'; usage: "
-       "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--jobs N] [--moves FILE] "
-       "[--from FILE] [--walkthrough FILE] [--] DIR\n"},
-      {{"--max-depth"}, 2, "",
-       "kadrune-solve: --max-depth needs a value; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--jobs N] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
-      {{}, 2, "",
-       "kadrune-solve: one world folder is needed; usage: kadrune-solve [--max-states N] "
-       "[--max-depth N] [--exact-time] [--jobs N] [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"},
-      {{"--jobs", "0", dir}, 2, "",
-       "kadrune-solve: --jobs takes a number from 1 to 64, not '0'; usage: kadrune-solve "
-       "[--max-states N] [--max-depth N] [--exact-time] [--jobs N] [--moves FILE] "
-       "[--from FILE] [--walkthrough FILE] [--] DIR\n"},
+       "kadrune-solve: --max-states takes a number from 1 to 8388608, not '0'" + usage},
+      {{"--max-states", "100000000", dir}, 2, "",
+       "kadrune-solve: --max-states takes a number from 1 to 8388608, not '100000000'" + usage},
+      {{"--max-memory", "1", "--max-states", "10000", dir}, 2, "",
+       "kadrune-solve: --max-states 10000 cannot fit in the memory bound of 1 MiB "
+       "(--max-memory): a state takes at least 128 bytes, so at most 8192" + usage},
+      {{"--probe-states", "9000", "--max-memory", "1", dir}, 2, "",
+       "kadrune-solve: --probe-states 9000 cannot fit in the memory bound of 1 MiB "
+       "(--max-memory): a state takes at least 128 bytes, so at most 8192" + usage},
+      {{"--max-memory", "2048", dir}, 2, "",
+       "kadrune-solve: --max-memory takes a number from 1 to 1024, not '2048'" + usage},
+      {{"--max-turns", "-1", dir}, 2, "",
+       "kadrune-solve: --max-turns takes a number from 1 to 1000000000, not '-1'" + usage},
+      {{"--max-depth"}, 2, "", "kadrune-solve: --max-depth needs a value" + usage},
+      {{}, 2, "", "kadrune-solve: one world folder is needed" + usage},
+      {{"--jobs", "0", dir}, 2, "", "kadrune-solve: --jobs takes a number from 1 to 64, not '0'" + usage},
       {{"--moves", "missing.txt", dir}, 2, "",
        "kadrune-solve: the moves file: cannot open missing.txt: No such file or directory\n"},
+      // The game asks for the alternate disk and waits: it has not ended.
+      {{no_first_room.folder().string()}, 2, "",
+       "kadrune: 27.DAT: no such room file in " + no_first_room.folder().string() +
+           "\nkadrune-solve: the game waits at start-up for the alternate disk: the first "
+           "room's file 27.DAT cannot be opened\n"},
   };
   for (const Case& c : cases) {
     ProgramRun run = run_program(KADRUNE_SOLVE_BINARY, {.arguments = c.arguments});
@@ -73,6 +199,21 @@ TEST(SolveProgram, ArgumentsAndExitCodes) {
     EXPECT_TRUE(run.out.starts_with(c.out_starts)) << what << ": " << run.out;
     EXPECT_EQ(run.err, c.err) << what;
   }
+}
+
+// The usage names every bound with its default.
+TEST(SolveProgram, TheHelpGivesTheBounds) {
+  ProgramRun run = run_program(KADRUNE_SOLVE_BINARY, {.arguments = {"--help"}});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("  --max-states N    states of the search from the start (10000)\n"
+                         "  --max-depth N     moves from the start (80)\n"
+                         "  --max-turns N     turns played in all (2000000)\n"
+                         "  --max-memory MIB  mebibytes of stored states, 1 to 1024 (512)\n"
+                         "  --probe-states N  new states of each search from a state near the "
+                         "start\n"
+                         "                    (2000)\n"),
+            std::string::npos)
+      << run.out;
 }
 
 // The walkthrough replaces its file whole or not at all: one that cannot be
@@ -160,8 +301,7 @@ TEST(SolveProgram, TheSampleGameIsSolvedFromTheStart) {
       "won in 53 moves (by the novelty search, shortened from 62: a shorter win may exist):\n"
       "  GET LANTERN\n  SOUTH\n  WEST\n  OPEN DESK\n  GET REGISTER\n"))
       << solved.out;
-  EXPECT_NE(solved.out.find("\ndead ends and deaths: of the exhaustive search only\n"),
-            std::string::npos);
+  EXPECT_NE(solved.out.find("\ndead ends: "), std::string::npos);
   EXPECT_EQ(solved.err, "");
   ProgramRun played = run_program(
       KADRUNE_BINARY, {.arguments = {"--data", KADRUNE_SCHOOL_WORLD},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "report.h"
 #include "shell/turn_loop.h"
 #include "support/files.h"
+#include "solve_big_world.h"
 #include "world_folder.h"
 
 namespace kadrune::testing {
@@ -43,34 +45,45 @@ TEST(Solver, FindsTheShortestWinTheDeadEndTheDeathAndTheRuleThatCannotFire) {
             "  S\n"
             "  E\n"
             "  OPEN GATE\n"
-            "dead ends: 1 command makes the game unwinnable\n"
+            "dead ends: 1 command makes the game unwinnable (proven: no state it leads to can "
+            "win)\n"
             "  BREAK KEY (2 states), first after: N, GET KEY, BREAK KEY\n"
             "deaths: 1 action ends the game with DIE\n"
             "  solve/29.DAT:19 (6 ways), first after: E, JUMP\n"
             "never fired: 2 of 35 rule lines\n"
-            "  solve/29.DAT:21\n"
-            "  solve/29.DAT:22\n"
-            "time: no rule, timetable or draw reads the clock, the move count or the random "
-            "accumulator; the key leaves them out and misses no win\n");
+            "  solve/29.DAT:21: ?OWL \"PRAY\"?TPS NEVER 1\n"
+            "  solve/29.DAT:22: *PRI \"A voice answers.\"\n"
+            "time: No rule, timetable or random draw reads the clock or the move count, so the "
+            "search loses nothing by leaving them out.\n");
   EXPECT_FALSE(result.bounded);
   EXPECT_EQ(result.states, result.expanded);
   // The gate's pause waits for a key: an empty line answers it.
   EXPECT_EQ(solve::walkthrough_text(result), "N\nGET KEY\nS\nE\nOPEN GATE\n\n");
 }
 
-// The threads expand states in batches, and the shortening tries ways in
-// batches, and the search takes their turns in order, so that the report is
-// the same whatever their number: on the school world, with its
-// timetables, random draws and room changes, a bounded search and the
-// novelty stages after it; on the detour world, a novelty win shortened.
+// The threads expand states in batches, the shortening and the search for
+// the win from each state try ways in batches, and the search takes their
+// turns in order, so that the report is the same whatever their number: on
+// the school world, with its timetables, random draws and room changes, a
+// bounded search and the novelty stages after it, and again cut short by
+// the bound of turns; on the detour world, a novelty win shortened; on the
+// dead-end world, the states near the start decided.
 TEST(Solver, TheReportIsTheSameForAnyNumberOfThreads) {
-  const std::pair<std::filesystem::path, std::size_t> worlds[] = {
-      {KADRUNE_SCHOOL_SOURCES, 600}, {FIXTURES / "shorten", 40}};
-  for (const auto& [folder, max_states] : worlds) {
-    auto world = tools::WorldFolder::read(folder, ScrambleKey());
+  struct Case {
+    std::filesystem::path folder;
+    std::size_t max_states;
+    std::size_t max_turns;
+  };
+  const Case cases[] = {{KADRUNE_SCHOOL_SOURCES, 600, 2000000},
+                        {KADRUNE_SCHOOL_SOURCES, 600, 30000},
+                        {FIXTURES / "shorten", 40, 2000000},
+                        {FIXTURES / "deadend", 3000, 2000000}};
+  for (const Case& c : cases) {
+    auto world = tools::WorldFolder::read(c.folder, ScrambleKey());
     ASSERT_TRUE(world.ok());
     solve::Options options;
-    options.max_states = max_states;
+    options.max_states = c.max_states;
+    options.max_turns = c.max_turns;
     options.max_depth = 14;
     options.jobs = 1;
     const std::string one =
@@ -78,10 +91,66 @@ TEST(Solver, TheReportIsTheSameForAnyNumberOfThreads) {
     for (std::size_t jobs : {2U, 5U}) {
       options.jobs = jobs;
       EXPECT_EQ(without_summary(solve::format_report(solve::solve(**world, options), "s")), one)
-          << folder << ", " << jobs << " threads";
+          << c.folder << ", " << c.max_turns << " turns, " << jobs << " threads";
     }
     EXPECT_NE(one.find("never fired: "), std::string::npos);
   }
+}
+
+// The dead-end world has more states than the search from the start keeps
+// by default, and smashing the vase, four commands in, leaves no win: the
+// default run proves it, having decided every state near the start.
+TEST(Solver, ADeadEndFourCommandsDeepIsProvenWithinTheDefaultBounds) {
+  solve::Result result = solved(FIXTURES / "deadend");
+  EXPECT_EQ(without_summary(solve::format_report(result, "deadend")),
+            "won in 13 moves:\n"
+            "  N\n  GET VASE\n  S\n  GET LAMP\n  S\n  D\n  SEARCH\n  GET KEY\n  U\n  N\n"
+            "  W\n  PLACE VASE\n  OPEN DOOR\n"
+            "dead ends: 1 command makes the game unwinnable (proven: no state it leads to can "
+            "win); farther states were not all searched\n"
+            "  SMASH VASE (127 states), first after: N, GET VASE, E, SMASH VASE\n"
+            "deaths: 0 actions end the game with DIE\n"
+            "never fired: 0 of 50 rule lines\n"
+            "time: No rule, timetable or random draw reads the clock or the move count, so the "
+            "search loses nothing by leaving them out.\n"
+            "bound: the search from the start stopped at 10000 states (--max-states)\n");
+  EXPECT_EQ(result.decided, result.near_states);
+  EXPECT_EQ(result.stopped, solve::Stop::None);
+}
+
+// A generated world of many full rooms, searched within bounds scaled
+// down: the bound of turns and the bound of memory each stop the search
+// exactly where they say, and the report says which.
+TEST(Solver, TheBoundsOfTurnsAndMemoryStopTheSearch) {
+  TempFolder folder;
+  write_big_world(folder.path(), 120);
+  auto world = tools::WorldFolder::read(folder.path(), ScrambleKey());
+  ASSERT_TRUE(world.ok());
+  solve::Options options;
+  options.max_turns = 20000;
+  solve::Result turns = solve::solve(**world, options);
+  EXPECT_EQ(turns.stopped, solve::Stop::Turns);
+  EXPECT_EQ(turns.turns, 20000U);
+  EXPECT_NE(solve::format_report(turns, "big").find(
+                "\nbound: the searches stopped at 20000 turns played (--max-turns)\n"),
+            std::string::npos);
+  options.max_turns = 2000000;
+  options.max_memory = std::size_t{1} << 20;
+  solve::Result memory = solve::solve(**world, options);
+  EXPECT_EQ(memory.stopped, solve::Stop::Memory);
+  EXPECT_LT(memory.states, 2000U);
+  EXPECT_NE(solve::format_report(memory, "big").find(
+                "\nbound: the searches stopped at 1 MiB of stored states (--max-memory)\n"),
+            std::string::npos);
+  // An interrupt before the search ends it at once, with what it found.
+  std::atomic<bool> stop{true};
+  options.interrupt = &stop;
+  solve::Result interrupted = solve::solve(**world, options);
+  EXPECT_EQ(interrupted.stopped, solve::Stop::Interrupted);
+  EXPECT_EQ(interrupted.turns, 0U);
+  EXPECT_TRUE(solve::format_report(interrupted, "big")
+                  .starts_with("no win found within the bounds\n"
+                               "dead ends: no dead end found within 1 state (not proven)\n"));
 }
 
 // The detour world: the novelty search's first stage takes the lamp down
@@ -106,9 +175,10 @@ TEST(Solver, TheNoveltySearchsWinIsShortened) {
 }
 
 // Bounded to fewer states than the exhaustive search needs, the solver
-// finds the win by the novelty search from the start, says so, and reports
-// dead ends and deaths of the exhaustive part only: a bounded search names
-// no dead end.
+// finds the win by the novelty search from the start and says so; then the
+// win is sought again from the states near the start, and the key broken
+// in the shed is proven a dead end all the same. Too few states for either
+// search: no win, and no dead end claimed.
 TEST(Solver, ANoveltySearchFindsTheWinBeyondTheBounds) {
   solve::Options options;
   options.max_states = 15;
@@ -120,24 +190,28 @@ TEST(Solver, ANoveltySearchFindsTheWinBeyondTheBounds) {
             "  S\n"
             "  E\n"
             "  OPEN GATE\n"
-            "dead ends and deaths: of the exhaustive search only\n"
-            "dead ends: 0 commands make the game unwinnable\n"
+            "dead ends: 1 command makes the game unwinnable (proven: no state it leads to can "
+            "win); farther states were not all searched\n"
+            "  BREAK KEY (1 state), first after: N, GET KEY, BREAK KEY\n"
             "deaths: 1 action ends the game with DIE\n"
-            "  solve/29.DAT:19 (2 ways), first after: E, JUMP\n"
+            "  solve/29.DAT:19 (4 ways), first after: E, JUMP\n"
             "never fired: 2 of 35 rule lines\n"
-            "  solve/29.DAT:21\n"
-            "  solve/29.DAT:22\n"
-            "time: no rule, timetable or draw reads the clock, the move count or the random "
-            "accumulator; the key leaves them out and misses no win\n");
+            "  solve/29.DAT:21: ?OWL \"PRAY\"?TPS NEVER 1\n"
+            "  solve/29.DAT:22: *PRI \"A voice answers.\"\n"
+            "time: No rule, timetable or random draw reads the clock or the move count, so the "
+            "search loses nothing by leaving them out.\n"
+            "bound: the search from the start stopped at 15 states (--max-states)\n");
   EXPECT_TRUE(result.bounded);
   ASSERT_FALSE(result.novelty.empty());
   EXPECT_TRUE(result.novelty.back().won);
   EXPECT_EQ(solve::walkthrough_text(result), "N\nGET KEY\nS\nE\nOPEN GATE\n\n");
-  // Too few states for either search: no win, and the report says why.
   options.max_states = 5;
   solve::Result none = solved(FIXTURES / "solve", options);
   EXPECT_FALSE(none.won);
-  EXPECT_TRUE(solve::format_report(none, "solve").starts_with("no win found within the bounds\n"));
+  const std::string report = solve::format_report(none, "solve");
+  EXPECT_TRUE(report.starts_with("no win found within the bounds\n"
+                                 "dead ends: no dead end found within 5 states (not proven)\n"))
+      << report;
 }
 
 // A guard who stands in the hall from 5:24 and leaves at 5:40; PASS wins
@@ -164,17 +238,19 @@ TEST(Solver, AKeyWithoutTheClockMissesAWinThatWaitsForATimetable) {
   solve::Result free = solved(folder.path(), options);
   EXPECT_FALSE(free.won);
   EXPECT_NE(solve::format_report(free, "guarded").find(
-                "time: the world reads the clock and the rooms of persons on a timetable; the "
-                "key leaves out the clock and the rooms of persons on a timetable, so a win "
-                "that needs a state found earlier in fewer moves, but at another time, can be "
-                "missed (--exact-time keeps them)\n"),
+                "time: The world reads the clock and where the persons on a timetable are. The "
+                "search counts two states as one when they differ only in the clock and where "
+                "the persons on a timetable are, so it can miss a win that needs a certain "
+                "time, and a dead end it reports may not be one; --exact-time tells them "
+                "apart.\n"),
             std::string::npos);
   options.exact_time = true;
   solve::Result exact = solved(folder.path(), options);
   ASSERT_TRUE(exact.won);
   EXPECT_EQ(exact.win.commands, (std::vector<std::string>{"WAIT", "WAIT", "PASS"}));
   EXPECT_NE(solve::format_report(exact, "guarded").find(
-                "time: the world reads the clock; the key keeps them\n"),
+                "time: The world reads the clock. The search tells states apart by it, so it "
+                "misses no win.\n"),
             std::string::npos);
 }
 

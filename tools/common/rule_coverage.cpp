@@ -6,6 +6,7 @@
 #include "datafiles/data_catalogue.h"
 #include "datafiles/data_file.h"
 #include "engine.h"
+#include "script/conditions.h"
 #include "script/script_table.h"
 #include "text/ascii.h"
 
@@ -36,6 +37,29 @@ bool FiredLines::fired(const std::string& file, int index) const {
   return lines != fired_.end() && lines->second.count(index) > 0;
 }
 
+namespace {
+
+// The code TFD among the condition codes.
+std::uint32_t tfd_code() {
+  const auto catalogue = condition_catalogue();
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    if (catalogue[i].code == "TFD") return std::uint32_t{1} << i;
+  }
+  return 0;
+}
+
+// A condition line (upper case) with a token that holds TFD: it never fires.
+bool holds_tfd(std::string_view line) {
+  const std::uint32_t tfd = tfd_code();
+  std::string_view rest = line;
+  while (std::optional<std::string_view> token = next_condition_token(rest)) {
+    if ((find_condition_codes(*token).codes & tfd) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 NeverFired list_never_fired(const WorldFolder& world, const FiredLines& fired) {
   NeverFired result;
   const DataFileEntry& row = catalogue_entry(DataFileKind::RoomScript);
@@ -51,14 +75,29 @@ NeverFired list_never_fired(const WorldFolder& world, const FiredLines& fired) {
   for (const auto& room : rooms) files.push_back(room.second);
   for (const std::string& file : files) {
     std::vector<WorldLine> lines = world.lines(file, row.read_size);
+    // Whether the rule's condition lines so far all hold TFD, and the rule
+    // has one: its action lines never run either.
+    bool quip_only = false;
+    bool in_conditions = false;
     for (std::size_t i = 0; i < lines.size() && i < MAX_SCRIPT_LINES; ++i) {
       std::string text = upper_cased(lines[i].text);
       cut_line_end(text);
-      bool rule_line = (!text.empty() && text[0] == '*') || text.find('?') != std::string::npos;
-      if (!rule_line) continue;
+      const bool action = !text.empty() && text[0] == '*';
+      const bool condition = !action && text.find('?') != std::string::npos;
+      if (condition) {
+        quip_only = (in_conditions ? quip_only : true) && holds_tfd(text);
+        in_conditions = true;
+      } else {
+        in_conditions = false;
+        if (!action) quip_only = false;
+      }
+      if ((!action && !condition) || quip_only) continue;
       ++result.rule_lines;
       if (!fired.fired(file, static_cast<int>(i))) {
+        std::string written = lines[i].text;
+        cut_line_end(written);
         result.lines.push_back(file + ":" + std::to_string(lines[i].number));
+        result.texts.push_back(std::move(written));
       }
     }
   }

@@ -1,6 +1,9 @@
 // Which rule lines of a world fired while it was played: a rule observer to
 // hang on the engine, and the listing of the condition and action lines of
-// the general script and of every room file that never fired, as FILE:LINE.
+// the general script and of every room file that never fired, as FILE:LINE
+// with the line's text. A rule whose every condition line holds TFD never
+// fires by design (it only prints a quip when nothing else fired), so its
+// lines are neither listed nor counted.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +49,9 @@ struct NeverFired {
   // "FILE:LINE", FILE as the folder names it, the general script first and
   // then the room files by room number.
   std::vector<std::string> lines;
-  std::size_t rule_lines = 0;  // condition and action lines in all
+  // The text of each of them as the file has it, its line end cut.
+  std::vector<std::string> texts;
+  std::size_t rule_lines = 0;  // condition and action lines that can fire
 };
 
 NeverFired list_never_fired(const WorldFolder& world, const FiredLines& fired);

@@ -1,14 +1,20 @@
 // kadrune-solve: searches a world's states for the shortest win, the dead
 // ends, the deaths and the rules no play can fire. Parses the arguments and
 // prints; the search is in solver.cpp, the report in report.cpp.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "report.h"
@@ -24,40 +30,105 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "usage: kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--jobs N]\n"
-    "                     [--moves FILE] [--from FILE] [--walkthrough FILE] [--] DIR\n"
+    "usage: kadrune-solve [--max-states N] [--max-depth N] [--max-turns N]\n"
+    "                     [--max-memory MIB] [--probe-states N] [--exact-time]\n"
+    "                     [--jobs N] [--moves FILE] [--from FILE]\n"
+    "                     [--walkthrough FILE] [--] DIR\n"
     "       kadrune-solve -h | --help | -V | --version\n"
     "\n"
-    "Plays the world in folder DIR (plain sources or scrambled data files)\n"
-    "from the start, trying every move in every state it reaches, breadth\n"
-    "first, and reports the shortest win, the commands that make the game\n"
-    "unwinnable, the actions that end it with DIE and the rule lines that no\n"
-    "explored turn fired, as FILE:LINE, then a summary line. The moves are the\n"
-    "phrases of the world's OWL and CPI conditions, GET, DROP and LOOK with\n"
-    "every item's name, and WAIT; a moves FILE adds a line COMMAND and takes\n"
-    "out a line -COMMAND. --walkthrough writes the winning commands to FILE,\n"
-    "one a line, for kadrune to play; --from FILE plays the commands of FILE\n"
-    "first and searches from where they lead. The search stops at\n"
-    "--max-states states (10000) or --max-depth moves (80). The key of a\n"
-    "state leaves out the\n"
-    "clock, the move count, the random draws and where the persons on a\n"
-    "timetable are; --exact-time keeps them wherever the world reads them,\n"
-    "and misses no win. When the search ends at a bound without a win, a\n"
-    "novelty search from the same point, stage by stage on the points scored,\n"
-    "keeps only states that make a flag, a place or a room seen new; its win\n"
-    "need not be the shortest, and dead ends come from the first search only;\n"
-    "it is then shortened by playing shorter ways in full. --jobs N plays on N\n"
-    "threads (as many as the machine has, up to 16); the report is the same.\n"
-    "Exit code 0 when a win was found, 1 when none was.\n"
+    "Plays the world in folder DIR (plain sources or scrambled data files) from\n"
+    "the start, trying every move in every state it reaches, and reports the\n"
+    "shortest win it finds, the commands that make the game unwinnable, the\n"
+    "actions that end it with DIE and the rule lines that no turn fired, then a\n"
+    "summary line. Exit code 0 when a win was found, 1 when none was, 2 for bad\n"
+    "arguments and 130 when interrupted.\n"
+    "\n"
+    "The moves are the phrases of the world's OWL and CPI conditions, GET, DROP\n"
+    "and LOOK with every item's name, and WAIT. A moves FILE adds a line COMMAND\n"
+    "and takes out a line -COMMAND. --from FILE plays the commands of FILE first\n"
+    "and searches from where they lead. --walkthrough FILE writes the winning\n"
+    "commands to FILE, one a line, for kadrune to play.\n"
+    "\n"
+    "The search goes breadth first from the start. When it stops at a bound\n"
+    "without a win, a novelty search takes over: stage by stage on the points\n"
+    "scored, it keeps only the states that make a flag, a place or a room seen\n"
+    "new. Its win need not be the shortest, and it is shortened by playing\n"
+    "shorter ways in full. Once a win is known, each state near the start is\n"
+    "decided: the win is sought again from it, and a state from which every\n"
+    "reachable state was explored without a win is a proven dead end.\n"
+    "\n"
+    "Bounds, each a count, so that the report is the same on any number of\n"
+    "threads; the report says which one stopped the search:\n"
+    "  --max-states N    states of the search from the start (10000)\n"
+    "  --max-depth N     moves from the start (80)\n"
+    "  --max-turns N     turns played in all (2000000)\n"
+    "  --max-memory MIB  mebibytes of stored states, 1 to 1024 (512)\n"
+    "  --probe-states N  new states of each search from a state near the start\n"
+    "                    (2000)\n"
+    "A number of states that could not fit in the memory bound is refused.\n"
+    "Ctrl-C stops the search and prints what it has found so far.\n"
+    "\n"
+    "Two states count as one when they differ only in the clock, the move count,\n"
+    "the random draws or where the persons on a timetable are; --exact-time\n"
+    "tells them apart wherever the world reads them, and misses no win for it.\n"
+    "--jobs N plays on N threads (by default as many as the machine has, up to\n"
+    "16); the report is the same. Progress is shown on standard error when it\n"
+    "is a terminal.\n"
     "\n"
     "The key is KADRUNE_SCRAMBLE_KEY (exactly 24 ASCII letters) when that is\n"
     "set, else the engine's default key.\n";
 
 constexpr std::string_view SYNOPSIS =
-    "kadrune-solve [--max-states N] [--max-depth N] [--exact-time] [--jobs N] [--moves FILE] "
-    "[--from FILE] [--walkthrough FILE] [--] DIR";
+    "kadrune-solve [--max-states N] [--max-depth N] [--max-turns N] [--max-memory MIB] "
+    "[--probe-states N] [--exact-time] [--jobs N] [--moves FILE] [--from FILE] "
+    "[--walkthrough FILE] [--] DIR";
 constexpr int EXIT_NO_WIN = 1;
 constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_INTERRUPTED = 130;
+constexpr long long MAX_MEMORY_MIB = 1024;
+
+std::atomic<bool> interrupted{false};
+
+// The first Ctrl-C ends the search, which then reports; the handler is
+// reset, so that a second one ends the program at once.
+extern "C" void on_interrupt(int) { interrupted.store(true); }
+
+void catch_interrupt() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// A line of progress on standard error, written over itself, at most five
+// times a second.
+class ProgressLine {
+ public:
+  void show(const kadrune::solve::Progress& progress) {
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ && now - last_ < std::chrono::milliseconds(200)) return;
+    last_ = now;
+    shown_ = true;
+    std::string line = std::string("kadrune-solve: ") + progress.stage + ": " +
+                       std::to_string(progress.states) + " states, " +
+                       std::to_string(progress.turns) + " turns, " +
+                       std::to_string(progress.bytes >> 20) + " MiB";
+    const std::size_t width = std::max(line.size(), width_);
+    width_ = line.size();
+    line.resize(width, ' ');
+    std::cerr << '\r' << line << std::flush;
+  }
+  void clear() {
+    if (shown_) std::cerr << '\r' << std::string(std::max<std::size_t>(width_, 1), ' ') << '\r'
+                          << std::flush;
+  }
+
+ private:
+  bool shown_ = false;
+  std::size_t width_ = 0;
+  std::chrono::steady_clock::time_point last_;
+};
 
 int usage_error(const std::string& what) {
   std::cerr << "kadrune-solve: " << what << "; usage: " << SYNOPSIS << '\n';
@@ -83,10 +154,11 @@ std::vector<std::string> commands_of(const std::string& text) {
 
 int main(int argc, char** argv) {
   namespace solve = kadrune::solve;
-  constexpr kadrune::tools::ToolOption OPTIONS[] = {{"--max-states", true},  {"--max-depth", true},
-                                                    {"--moves", true},       {"--from", true},
-                                                    {"--walkthrough", true}, {"--exact-time"},
-                                                    {"--jobs", true}};
+  constexpr kadrune::tools::ToolOption OPTIONS[] = {
+      {"--max-states", true},   {"--max-depth", true}, {"--max-turns", true},
+      {"--max-memory", true},   {"--probe-states", true}, {"--moves", true},
+      {"--from", true},         {"--walkthrough", true}, {"--exact-time"},
+      {"--jobs", true}};
   auto command_line = kadrune::tools::read_tool_command_line(argc, argv, OPTIONS);
   if (!command_line) return usage_error(command_line.reason());
   if (kadrune::tools::answered_help_or_version(*command_line, "kadrune-solve", USAGE,
@@ -103,10 +175,26 @@ int main(int argc, char** argv) {
     long long limit;
     std::function<void(long long)> set;
   };
+  // The numbers of states are checked against the memory bound after.
+  constexpr long long MOST_STATES = (MAX_MEMORY_MIB << 20) / solve::MIN_STATE_BYTES;
+  bool states_given = false;
+  bool probe_states_given = false;
   const CountOption counts[] = {
-      {"--max-states", 100000000,
-       [&](long long n) { options.max_states = static_cast<std::size_t>(n); }},
+      {"--max-states", MOST_STATES,
+       [&](long long n) {
+         options.max_states = static_cast<std::size_t>(n);
+         states_given = true;
+       }},
+      {"--probe-states", MOST_STATES,
+       [&](long long n) {
+         options.probe_states = static_cast<std::size_t>(n);
+         probe_states_given = true;
+       }},
       {"--max-depth", 60000, [&](long long n) { options.max_depth = static_cast<int>(n); }},
+      {"--max-turns", 1000000000,
+       [&](long long n) { options.max_turns = static_cast<std::size_t>(n); }},
+      {"--max-memory", MAX_MEMORY_MIB,
+       [&](long long n) { options.max_memory = static_cast<std::size_t>(n) << 20; }},
       {"--jobs", 64, [&](long long n) { options.jobs = static_cast<std::size_t>(n); }}};
   for (const auto& option : command_line->options) {
     const std::string& arg = option.first;
@@ -128,6 +216,18 @@ int main(int argc, char** argv) {
       from_file = value;
     } else {
       walkthrough_file = value;
+    }
+  }
+  const std::size_t fit = options.max_memory / solve::MIN_STATE_BYTES;
+  for (auto [given, name, count] :
+       {std::tuple{states_given, "--max-states", options.max_states},
+        std::tuple{probe_states_given, "--probe-states", options.probe_states}}) {
+    if (given && count > fit) {
+      return usage_error(std::string(name) + " " + std::to_string(count) +
+                         " cannot fit in the memory bound of " +
+                         std::to_string(options.max_memory >> 20) + " MiB (--max-memory): " +
+                         "a state takes at least " + std::to_string(solve::MIN_STATE_BYTES) +
+                         " bytes, so at most " + std::to_string(fit));
     }
   }
   const std::vector<std::string>& names = command_line->operands;
@@ -161,7 +261,14 @@ int main(int argc, char** argv) {
     return EXIT_USAGE;
   }
 
+  options.interrupt = &interrupted;
+  catch_interrupt();
+  ProgressLine progress;
+  if (::isatty(STDERR_FILENO) == 1) {
+    options.progress = [&](const solve::Progress& now) { progress.show(now); };
+  }
   solve::Result result = solve::solve(**world, options);
+  progress.clear();
   std::cerr << result.notes;
   if (!result.started) {
     std::cerr << "kadrune-solve: " << result.startup_end << '\n';
@@ -177,5 +284,6 @@ int main(int argc, char** argv) {
       return EXIT_USAGE;
     }
   }
+  if (result.stopped == solve::Stop::Interrupted) return EXIT_INTERRUPTED;
   return result.won ? EXIT_SUCCESS : EXIT_NO_WIN;
 }

@@ -10,10 +10,15 @@ Novelty::Novelty(int width, std::size_t bits_at, std::size_t bits_size)
 
 std::uint32_t Novelty::atom_id(std::size_t at, unsigned value) {
   std::size_t slot = at * 256 + value;
-  if (slot >= ids_.size()) ids_.resize(std::max(slot + 1, ids_.size() * 2), 0);
+  if (slot >= ids_.size()) {
+    const std::size_t grown = std::max(slot + 1, ids_.size() * 2);
+    bytes_ += (grown - ids_.size()) * sizeof(std::uint32_t);
+    ids_.resize(grown, 0);
+  }
   if (ids_[slot] == 0) {
     ids_[slot] = next_id_++;
     pairs_.emplace_back();
+    bytes_ += sizeof(std::vector<std::uint64_t>);
   }
   return ids_[slot] - 1;
 }
@@ -24,6 +29,7 @@ bool Novelty::admit(std::string_view key) {
     first_ = std::string(key);
     seen_.assign(key.size(), {});
     varies_.assign(key.size(), false);
+    bytes_ += 2 * key.size() + key.size() * sizeof(seen_[0]);
   }
   bool novel = false;
   const std::size_t size = std::min(key.size(), seen_.size());
@@ -95,7 +101,10 @@ bool Novelty::admit_pairs(const std::vector<std::uint32_t>& atoms) {
       std::uint32_t high = std::max(atoms[i], atoms[j]);
       std::uint32_t low = std::min(atoms[i], atoms[j]);
       std::vector<std::uint64_t>& row = pairs_[high];
-      if (row.size() <= low / 64) row.resize(low / 64 + 1, 0);
+      if (row.size() <= low / 64) {
+        bytes_ += (low / 64 + 1 - row.size()) * sizeof(std::uint64_t);
+        row.resize(low / 64 + 1, 0);
+      }
       const std::uint64_t mask = std::uint64_t{1} << (low % 64);
       if ((row[low / 64] & mask) == 0) {
         row[low / 64] |= mask;

@@ -29,6 +29,8 @@ class Novelty {
   // Records the state's atoms; true when one of them (or one pair of them)
   // is new.
   bool admit(std::string_view key);
+  // The bytes its tables take, as counted.
+  std::size_t bytes() const { return bytes_; }
 
  private:
   // One atom id for each (byte, value) of the key, and one for each room
@@ -48,6 +50,7 @@ class Novelty {
   std::uint32_t next_id_ = 1;
   // The pairs seen: a row of bits for each atom id, over the smaller ids.
   std::vector<std::vector<std::uint64_t>> pairs_;
+  std::size_t bytes_ = 0;
 };
 
 }  // namespace kadrune::solve

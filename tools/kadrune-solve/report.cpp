@@ -36,7 +36,8 @@ std::string listed(const std::vector<std::string>& items) {
   return text;
 }
 
-// What the key does with what the world can read of the time.
+// What the search does with what the world can read of the time, in
+// sentences.
 std::string time_text(const Result& result) {
   std::vector<std::string> kept;
   std::vector<std::string> left;
@@ -45,20 +46,84 @@ std::string time_text(const Result& result) {
   };
   sort(result.readable.clock, result.key.clock, "the clock");
   sort(result.readable.moves, result.key.moves, "the move count");
-  sort(result.readable.random, result.key.random, "the random accumulator");
+  sort(result.readable.random, result.key.random, "the random draws");
   bool persons_kept = true;
   for (bool kept_room : result.key.person_rooms) persons_kept = persons_kept && kept_room;
-  sort(!persons_kept, false, "the rooms of persons on a timetable");
+  sort(!persons_kept, false, "where the persons on a timetable are");
   if (kept.empty() && left.empty()) {
-    return "time: no rule, timetable or draw reads the clock, the move count or the random "
-           "accumulator; the key leaves them out and misses no win\n";
+    return "time: No rule, timetable or random draw reads the clock or the move count, so the "
+           "search loses nothing by leaving them out.\n";
   }
-  std::string text = "time: the world reads " + listed(kept.empty() ? left : kept);
-  if (!left.empty() && !kept.empty()) text += " and " + listed(left);
-  if (left.empty()) return text + "; the key keeps them\n";
-  return text + "; the key leaves out " + listed(left) +
-         ", so a win that needs a state found earlier in fewer moves, but at another time, "
-         "can be missed (--exact-time keeps them)\n";
+  std::vector<std::string> all = kept;
+  all.insert(all.end(), left.begin(), left.end());
+  std::string text = "time: The world reads " + listed(all) + ".";
+  if (left.empty()) {
+    return text + " The search tells states apart by " + (all.size() == 1 ? "it" : "them") +
+           ", so it misses no win.\n";
+  }
+  return text + " The search counts two states as one when they differ only in " + listed(left) +
+         ", so it can miss a win that needs a certain time, and a dead end it reports may not "
+         "be one; --exact-time tells them apart.\n";
+}
+
+// What a bound or an interrupt stopped, one line each.
+std::string stop_text(const Result& result) {
+  const Options& bounds = result.bounds;
+  std::string text;
+  if (result.states_bounded) {
+    text += "bound: the search from the start stopped at " +
+            plural(bounds.max_states, "state", "states") + " (--max-states)\n";
+  }
+  if (result.depth_bounded) {
+    text += "bound: the search from the start stopped at " +
+            plural(static_cast<std::size_t>(bounds.max_depth), "move", "moves") +
+            " from the start (--max-depth)\n";
+  }
+  switch (result.stopped) {
+    case Stop::Turns:
+      text += "bound: the searches stopped at " +
+              plural(bounds.max_turns, "turn", "turns") + " played (--max-turns)\n";
+      break;
+    case Stop::Memory:
+      text += "bound: the searches stopped at " + std::to_string(bounds.max_memory >> 20) +
+              " MiB of stored states (--max-memory)\n";
+      break;
+    case Stop::Interrupted:
+      text += "interrupted: the searches stopped at Ctrl-C; this is what they had found\n";
+      break;
+    case Stop::None:
+      break;
+  }
+  return text;
+}
+
+// The dead ends' heading: what was proven, and what was not.
+std::string dead_ends_text(const Result& result) {
+  const std::size_t found = result.dead_ends.size();
+  const bool all_decided = result.decided == result.near_states;
+  std::string text = "dead ends: ";
+  if (found > 0) {
+    text += plural(found, "command makes", "commands make") +
+            " the game unwinnable (proven: no state it leads to can win)";
+    if (!all_decided) {
+      text += "; more may exist: " + std::to_string(result.near_states - result.decided) +
+              " of the " + std::to_string(result.near_states) +
+              " states near the start are undecided";
+    } else if (result.bounded) {
+      text += "; farther states were not all searched";
+    }
+    return text + "\n";
+  }
+  if (!result.bounded) {
+    return text + "0 commands make the game unwinnable (proven: every state was explored)\n";
+  }
+  if (result.won && all_decided) {
+    return text + "none within the " + std::to_string(result.near_states) +
+           " states near the start (proven: each can still win); farther states were not "
+           "all searched\n";
+  }
+  return text + "no dead end found within " + plural(result.states, "state", "states") +
+         " (not proven)\n";
 }
 
 }  // namespace
@@ -82,11 +147,7 @@ std::string format_report(const Result& result, const std::filesystem::path& fol
     out += result.bounded ? "no win found within the bounds\n"
                           : "no win: every state the game can reach was explored\n";
   }
-  // The novelty search gives up states, so only the exhaustive search can
-  // tell that a state leads to no win.
-  if (!result.novelty.empty()) out += "dead ends and deaths: of the exhaustive search only\n";
-  out += "dead ends: " + plural(result.dead_ends.size(), "command makes", "commands make") +
-         " the game unwinnable\n";
+  out += dead_ends_text(result);
   for (std::size_t i = 0; i < result.dead_ends.size() && i < SHOWN_GROUPS; ++i) {
     const DeadEnd& dead = result.dead_ends[i];
     out += "  " + (dead.command.empty() ? std::string("(the start)") : dead.command) + " (" +
@@ -113,8 +174,12 @@ std::string format_report(const Result& result, const std::filesystem::path& fol
   }
   out += "never fired: " + std::to_string(result.never_fired.lines.size()) + " of " +
          plural(result.never_fired.rule_lines, "rule line", "rule lines") + "\n";
-  for (const std::string& line : result.never_fired.lines) out += "  " + at(folder, line) + "\n";
+  for (std::size_t i = 0; i < result.never_fired.lines.size(); ++i) {
+    out += "  " + at(folder, result.never_fired.lines[i]) + ": " + result.never_fired.texts[i] +
+           "\n";
+  }
   out += time_text(result);
+  out += stop_text(result);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", result.seconds);
   double rate = result.seconds > 0 ? static_cast<double>(result.states) / result.seconds : 0;
@@ -133,6 +198,9 @@ std::string format_report(const Result& result, const std::filesystem::path& fol
     }
     out += "; novelty search: " + plural(stages, "stage", "stages") + ", " +
            plural(kept, "state", "states") + " kept";
+  }
+  if (result.probes > 0) {
+    out += "; " + plural(result.probes, "search", "searches") + " for the win from a state";
   }
   return out + "\n";
 }

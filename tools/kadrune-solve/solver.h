@@ -19,12 +19,22 @@
 // (player.h): the states of a search are expanded in batches, and their
 // turns taken in the order one thread would have played them, so that the
 // result does not depend on the number of threads. A win of the novelty
-// search is shortened by playing shorter ways in full (solver.cpp).
+// search is shortened by playing shorter ways in full (shorten.cpp).
+//
+// Once a win is known, the states near the start are decided one by one,
+// shallowest first (dead_ends.cpp): a state from which a way wins is
+// winnable; a state whose every reachable state was explored without a win
+// is a proven dead end; the others stay undecided.
+//
+// Every bound is a count (states, turns played, bytes of the stored states,
+// moves deep), so that the result is the same on any number of threads.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,9 +45,29 @@
 
 namespace kadrune::solve {
 
+// The stored states' bytes that no state takes less of: the node, its
+// entry in the table of states and its two strings.
+inline constexpr std::size_t MIN_STATE_BYTES = 128;
+
+// What the search is doing, for a line of progress.
+struct Progress {
+  const char* stage = "";
+  std::size_t states = 0;
+  std::size_t turns = 0;
+  std::size_t bytes = 0;
+};
+
 struct Options {
+  // The states of the search from the start (and of each novelty stage).
   std::size_t max_states = 10000;
   int max_depth = 80;
+  // The turns played in all, by every search and the shortening.
+  std::size_t max_turns = 2000000;
+  // The bytes the stored states and the novelty tables may take.
+  std::size_t max_memory = std::size_t{512} << 20;
+  // The new states each search for the win from a state near the start may
+  // add.
+  std::size_t probe_states = 2000;
   // Keep the clock, the move counter and the random accumulator in the key
   // wherever the world can read them. Without it they are left out.
   bool exact_time = false;
@@ -48,7 +78,16 @@ struct Options {
   // Played first: the search starts from the state they lead to, and every
   // way it reports begins with them.
   std::vector<std::string> from;
+  // Set (by a signal handler) to end the search early; it then reports
+  // what it found.
+  const std::atomic<bool>* interrupt = nullptr;
+  // Called between two batches of turns, on the calling thread.
+  std::function<void(const Progress&)> progress;
 };
+
+// What ended the searches before their end, the first that did: the
+// bound of turns, the bound of memory, or an interrupt.
+enum class Stop : std::uint8_t { None, Turns, Memory, Interrupted };
 
 // A way to play from the start: the commands, and for each the number of
 // keys its pauses ([More]) waited for.
@@ -85,6 +124,7 @@ struct NoveltySearch {
 struct Result {
   bool started = false;     // start-up did not end the game
   std::string startup_end;  // why it did, when it did
+  Options bounds;           // the bounds of the run (no callbacks)
   bool won = false;
   Line win;
   // The length of the novelty search's win as found, before it was shortened.
@@ -106,6 +146,14 @@ struct Result {
   std::size_t turns = 0;        // turns played
   int depth = 0;                // the deepest state found
   bool bounded = false;         // a bound stopped the search before it ran out of states
+  Stop stopped = Stop::None;    // what ended every search early
+  bool states_bounded = false;  // the search from the start met --max-states
+  bool depth_bounded = false;   // it met --max-depth
+  // Of the states of the search from the start: those whose fate is known
+  // (winnable or a dead end) and all of them.
+  std::size_t decided = 0;
+  std::size_t near_states = 0;
+  std::size_t probes = 0;       // searches for the win from a state
   // The novelty searches run after the exhaustive one, in order; when the
   // last of them won, the win is theirs.
   std::vector<NoveltySearch> novelty;

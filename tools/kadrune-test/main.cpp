@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
   if (options.coverage) {
     std::cout << "kadrune-test: " << result.never_fired.size() << " of " << result.rule_lines
               << " rule lines never fired\n";
-    for (const std::string& line : result.never_fired) {
-      std::cout << (folder / line).string() << '\n';
+    for (std::size_t i = 0; i < result.never_fired.size(); ++i) {
+      std::cout << (folder / result.never_fired[i]).string() << ": "
+                << result.never_fired_texts[i] << '\n';
     }
   }
   if (result.passed) {

@@ -379,6 +379,7 @@ class Runner {
   void list_never_fired() {
     tools::NeverFired never = tools::list_never_fired(world_, *fired_);
     result_.never_fired = std::move(never.lines);
+    result_.never_fired_texts = std::move(never.texts);
     result_.rule_lines = never.rule_lines;
   }
 

@@ -85,8 +85,10 @@ struct Result {
   // The first failure: "LABEL:LINE: failure: ...", then the output of the
   // command that caused it, each line indented.
   std::string failure;
-  // With coverage: every rule line that never fired, "FILE:LINE".
+  // With coverage: every rule line that never fired, "FILE:LINE", and the
+  // text of each as its file has it.
   std::vector<std::string> never_fired;
+  std::vector<std::string> never_fired_texts;
   std::size_t rule_lines = 0;
   // What the engine told the author on its warning channel.
   std::string engine_notes;

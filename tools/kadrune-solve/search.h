@@ -1,0 +1,220 @@
+// The solver's search: its state graph, the threads that play its turns,
+// and its parts, each in a file of its own: the search from the start and
+// the novelty search (solver.cpp), the shortening of a win (shorten.cpp),
+// and the dead ends (dead_ends.cpp).
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "game_snapshot.h"
+#include "moves.h"
+#include "player.h"
+#include "rule_coverage.h"
+#include "script_survey.h"
+#include "solver.h"
+#include "world_folder.h"
+
+namespace kadrune::solve {
+
+struct Node {
+  std::uint32_t parent = 0;
+  std::uint32_t move = 0;
+  std::uint16_t depth = 0;
+  std::uint16_t keys = 0;
+  bool expanded = false;
+};
+
+struct EndEdge {
+  std::uint32_t node = 0;
+  std::uint32_t move = 0;
+  int keys = 0;
+  std::string rule;  // FILE:LINE of the ending action; empty when stuck
+};
+
+struct KeyHash {
+  std::size_t operator()(const std::string& key) const {
+    return static_cast<std::size_t>(fnv1a(key));
+  }
+};
+
+// A packed key with its hash in front, worked out on the thread that made
+// the key: the tables of states find it by those first eight bytes, and
+// compare the whole.
+inline std::string hashed(const std::string& packed) {
+  const std::uint64_t hash = fnv1a(packed);
+  std::string out(sizeof hash, '\0');
+  std::memcpy(out.data(), &hash, sizeof hash);
+  return out + packed;
+}
+struct HashedKeyHash {
+  std::size_t operator()(const std::string& key) const {
+    std::uint64_t hash = 0;
+    std::memcpy(&hash, key.data(), std::min(sizeof hash, key.size()));
+    return static_cast<std::size_t>(hash);
+  }
+};
+
+// A way from the search's first state (base_) played in full: the
+// snapshot before each move and the keys each move's pauses took. A way
+// wins when its last move wins; one that wins sooner is cut there.
+struct Replay {
+  std::vector<std::uint32_t> moves;
+  std::vector<std::string> states;  // states[i]: before moves[i]
+  std::vector<int> keys;
+  bool won = false;
+  std::int16_t points = 0;  // at the end, when won
+};
+
+// A way to try: best's moves changed from the move `from` on.
+struct Trial {
+  std::vector<std::uint32_t> moves;
+  std::size_t from = 0;
+  bool must_act = false;
+};
+
+class Search {
+ public:
+  Search(tools::WorldFolder& world, const Options& options);
+  Result run();
+
+ private:
+  // solver.cpp: the search from the start, the novelty search, the threads.
+  KeyFields key_fields(const ScriptSurvey& survey);
+  const std::vector<std::uint32_t>& moves_in(std::int16_t room);
+  Player& main() { return *players_.front(); }
+  Engine& engine() { return main().engine(); }
+  void note(const std::string& notes);
+  void record(const Turn& turn);
+  // True, with the bound noted, when a bound or an interrupt ends the
+  // searches; checked where one thread would be between two turns.
+  bool out_of_budget();
+  bool interrupted() const;
+  void show_progress(const char* stage);
+  std::size_t state_bytes(const std::string& packed, const std::string& key) const;
+  static std::size_t threads_for(const Options& options, std::size_t room_files);
+  std::size_t jobs() const { return jobs_; }
+  std::size_t batch_size() const { return jobs() * 16; }
+  void add_players(std::size_t count);
+  // Runs work(t) on threads t = 0 .. threads - 1, the first on this one;
+  // a failure on any is thrown here once all have ended.
+  template <typename Work>
+  static void on_threads(std::size_t threads, Work work) {
+    std::vector<std::exception_ptr> failures(threads);
+    auto guarded = [&](std::size_t thread) {
+      try {
+        work(thread);
+      } catch (...) {
+        failures[thread] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> running;
+    for (std::size_t t = 1; t < threads; ++t) running.emplace_back(guarded, t);
+    guarded(0);
+    for (std::thread& thread : running) thread.join();
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+  }
+  std::vector<std::vector<Turn>> expand(const std::vector<std::string>& snapshots,
+                                        const std::vector<const std::vector<std::uint32_t>*>& lists);
+  void prepare(std::string& packed, std::vector<std::string>& snapshots,
+               std::vector<const std::vector<std::uint32_t>*>& lists);
+  std::string key_of(const std::string& hashed_key) const;
+  static Node child(const std::vector<Node>& nodes, std::size_t head, const Turn& turn);
+  // Adds the state a turn from head led to, or finds it; the edge is added.
+  // None when the state is new and the bounds hold no more.
+  std::optional<std::uint32_t> add_state(std::size_t head, Turn& turn, bool may_add);
+  void add_end(std::size_t head, const Turn& turn);
+  void explore();
+  void explore_novel();
+  std::optional<std::string> explore_novel(int width, const std::string& stage, Line& way);
+  Line line_to(std::uint32_t node) const;
+  Line path(const std::vector<Node>& nodes, std::uint32_t node) const;
+  Line line_through(const EndEdge& edge) const;
+
+  // shorten.cpp
+  bool replay(Player& player, Replay& way, std::size_t from, bool must_act,
+              std::vector<Turn>& played) const;
+  struct Taken {
+    std::size_t trial = 0;
+    Replay way;
+  };
+  template <typename Takes>
+  std::optional<Taken> first_taken(const Replay& best, const std::vector<Trial>& trials,
+                                   Takes takes);
+  static bool shorter(const Replay& way, const Replay& best);
+  bool take_shorter(Replay& best, const std::vector<Trial>& trials);
+  static std::vector<std::uint32_t> without(const std::vector<std::uint32_t>& moves,
+                                            std::size_t from, std::size_t length);
+  bool cut_loop(Replay& best);
+  bool cut_run(Replay& best, std::size_t from = 0);
+  bool move_earlier(Replay& best);
+  void shorten();
+  std::optional<std::uint32_t> wait_move() const;
+  std::uint32_t move_of(const std::string& typed) const;
+
+  // dead_ends.cpp
+  std::vector<bool> reaching(std::vector<std::uint32_t> from) const;
+  void analyse();
+  template <typename By>
+  void group_endings(const std::vector<EndEdge>& edges, std::vector<Death>& out, By by) const;
+  void add_win_way();
+  void decide_near_states();
+  void mark_winnable(std::uint32_t node);
+  void explore_from(std::uint32_t node);
+
+  tools::WorldFolder& world_;
+  Options options_;
+  std::size_t jobs_;
+  // The first plays start-up, the opening commands and the shortening;
+  // all of them expand states.
+  std::vector<std::unique_ptr<Player>> players_;
+  std::optional<tools::FiredLines> fired_;
+  std::string notes_;
+  std::set<std::string> noted_;
+  Result result_;
+  ScriptSurvey survey_;
+  std::vector<Move> moves_;
+  std::set<std::string> item_names_;
+  Line prefix_;
+  std::optional<SnapshotFormat> format_;
+  std::map<std::int16_t, std::vector<std::uint32_t>> moves_by_room_;
+  std::chrono::steady_clock::time_point started_at_;
+
+  std::string base_;
+  std::string base_key_;
+  std::vector<Node> nodes_;
+  std::vector<std::string> packed_;
+  std::vector<std::vector<std::uint32_t>> successors_;
+  std::vector<std::vector<std::uint32_t>> predecessors_;
+  std::unordered_map<std::string, std::uint32_t, HashedKeyHash> index_;
+  std::vector<EndEdge> wins_;
+  std::vector<EndEdge> deaths_;
+  std::vector<EndEdge> stuck_;
+  std::optional<std::uint32_t> wait_;  // the move WAIT, when it is one
+  std::size_t bytes_ = 0;              // of the stored states, as counted
+  std::size_t novelty_bytes_ = 0;      // of the novelty stage's tables
+  // The win's way played from the start: the moves and the states before
+  // each, the first being base_.
+  Replay win_way_;
+  // Of the states, those known to lead to a win, and those proven dead.
+  std::vector<char> winnable_;
+  std::vector<char> dead_;
+  std::size_t near_states_ = 0;  // the states of the search from the start
+  std::vector<std::size_t> probe_mark_;  // the last search from a state that met each
+};
+
+}  // namespace kadrune::solve
