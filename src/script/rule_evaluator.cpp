@@ -11,6 +11,7 @@
 #include "script/actions.h"
 #include "script/conditions.h"
 #include "script/rule_index.h"
+#include "script/search_steps.h"
 #include "text/ascii.h"
 
 namespace kadrune {
@@ -65,7 +66,7 @@ void tell(const Scan& scan, Event event, const Args&... args) {
 // Uses up the line at the cursor, which must be inside the table. Lines
 // are read where they are stored; evaluation never changes them.
 const ScriptLine& take_line(Scan& scan) {
-  take_steps(scan, 1);
+  take_steps(scan, CommandBudget::LINE_STEPS);
   Engine& engine = scan.engine;
   const ScriptLine& line = scan.table.lines[static_cast<std::size_t>(engine.line_cursor)];
   engine.line_cursor = static_cast<std::int16_t>(engine.line_cursor + 1);
@@ -82,7 +83,7 @@ bool condition_line_holds(Scan& scan, const ScriptLine& line) {
   // One condition token: a step of the budget, counted, tested; the watcher
   // is told when it did not hold exactly once. True when it ends the line.
   auto test_token = [&](const FoundCodes& found) {
-    take_steps(scan, 1);
+    take_steps(scan, CommandBudget::TOKEN_STEPS);
     condition_count = static_cast<std::int16_t>(condition_count + 1);
     const std::int16_t before = satisfied;
     bool ends_line = apply_found_condition_codes(scan.engine, found, scan.typed, satisfied);
@@ -191,14 +192,17 @@ bool pass_over_failing_rules(Scan& scan) {
   const std::vector<RuleIndex::Condition>& conditions = index.conditions();
   const std::int16_t count = scan.line_count;
   const long room = CommandBudget::STEPS - budget.steps;
+  auto lines_steps = [](long lines) { return CommandBudget::LINE_STEPS * lines; };
+  const long phrase_steps =
+      CommandBudget::TOKEN_STEPS + search_steps(scan.engine, Searches::Nothing);
   long taken = 0;
   std::int16_t cursor = scan.engine.line_cursor;
   bool ended = false;
   for (std::size_t k = index.first_at_or_after(cursor);;) {
     // The last line is never a condition line: only lines to take remain.
     if (k == conditions.size() || conditions[k].line >= count - 1) {
-      if (taken + (count - cursor) <= room) {
-        taken += count - cursor;
+      if (taken + lines_steps(count - cursor) <= room) {
+        taken += lines_steps(count - cursor);
         cursor = count;
         ended = true;
       }
@@ -206,15 +210,16 @@ bool pass_over_failing_rules(Scan& scan) {
     }
     const RuleIndex::Condition& rule = conditions[k];
     if (!RuleIndex::surely_fails(rule, scan.typed_phrases)) {
-      if (taken + (rule.line - cursor) <= room) {
-        taken += rule.line - cursor;
+      if (taken + lines_steps(rule.line - cursor) <= room) {
+        taken += lines_steps(rule.line - cursor);
         cursor = rule.line;
       }
       break;
     }
-    // The lines up to the condition line, its token and the one step of its
-    // code, and the line after it that the failed rule uses up.
-    const long steps = (rule.line - cursor + 1) + 2 + 1;
+    // The lines up to the condition line, its token and its code, which
+    // searches nothing, and the line after it that the failed rule uses up.
+    const long steps =
+        lines_steps(rule.line - cursor + 1) + phrase_steps + lines_steps(1);
     if (taken + steps > room) break;
     taken += steps;
     cursor = static_cast<std::int16_t>(rule.line + 2);

@@ -152,10 +152,12 @@ TEST_F(TracedScan, TellsWhereAnEndlessLoopWasStopped) {
   // the GOTO runs again and again: every line taken after the first is it.
   set_script(w.engine.room_script, {"a", "loop:", "END"});
   set_script(w.engine.general_script, {"?ALT", "*GOTO loop", ".", "END"});
+  // All but the last 100,000 steps of the budget are spent already.
+  w.engine.budget.steps = CommandBudget::STEPS - 100000;
   evaluate_rules(w.engine, "", GENERAL_SCRIPT);
   // Each round takes the GOTO line (a step) and searches both tables for
-  // the label (one step and one for each of their seven lines): the
-  // command's budget of 100,000 steps is spent in round 11,111.
+  // the label (one step and one for each of their seven lines): the last
+  // 100,000 steps of the budget are spent in round 11,111.
   std::string expected =
       "== GP.DAT: general rules for \"\" at Monday, 12:00 Am\n"
       "GP.DAT:1: rule tested: ?ALT\n"
