@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ostream>
 
 #include "support/fixture_world.h"
 
@@ -158,6 +159,9 @@ constexpr bool TIMED = false;  // the sanitizers and debug builds are slow
 #else
 constexpr bool TIMED = true;
 #endif
+
+// A case is shown by its name.
+void PrintTo(const Runaway& r, std::ostream* out) { *out << r.name; }
 
 // The time of the turn that runs away, from the read of its line to the
 // next prompt's.
