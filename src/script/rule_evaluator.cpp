@@ -253,23 +253,6 @@ void scan_rules(Scan& scan) {
   }
 }
 
-// The file and line of the table's entry at index, as "27.DAT:12": a line
-// too long for one read fills several entries.
-std::string place_of(const Scan& scan, int which, std::int16_t index) {
-  const Engine& engine = scan.engine;
-  std::string file(catalogue_entry(DataFileKind::GeneralScript).name);
-  if (which == ROOM_SCRIPT) {
-    file = engine.room_file_name.empty() ? room_file_name_for(engine.state.room)
-                                         : engine.room_file_name;
-  }
-  int line = 1;
-  for (std::int16_t i = 0; i < index && i < scan.line_count; ++i) {
-    std::string_view entry = scan.table.lines[static_cast<std::size_t>(i)];
-    if (!entry.empty() && entry.back() == '\n') ++line;
-  }
-  return file + ":" + std::to_string(line);
-}
-
 }  // namespace
 
 void evaluate_rules(Engine& engine, std::string_view typed, int which) {
@@ -294,7 +277,7 @@ void evaluate_rules(Engine& engine, std::string_view typed, int which) {
   if (budget.spent()) {
     budget.stopped = true;
     tell(scan, &RuleObserver::loop_stopped, engine.line_cursor, budget.steps);
-    engine.warn(place_of(scan, which, scan.rule_at) +
+    engine.warn(script_place(engine, table, scan.rule_at) +
                 ": the rules were stopped here: the command " +
                 (budget.printed > CommandBudget::OUTPUT_BYTES
                      ? "printed more than " + std::to_string(CommandBudget::OUTPUT_BYTES) + " bytes"

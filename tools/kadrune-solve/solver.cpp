@@ -232,7 +232,7 @@ class Search {
   // A turn that counts: its fired lines and its notes are kept.
   void record(const Turn& turn) {
     ++result_.turns;
-    for (const FiredLine& line : turn.fired) fired_->mark(line.file, line.index);
+    for (const FiredLine& line : turn.fired) fired_->mark(line.file, line.line);
     if (!turn.notes.empty()) note(turn.notes);
   }
 
