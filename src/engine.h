@@ -55,13 +55,6 @@ class StartupError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct EngineOptions {
-  ScrambleKey key;
-  // The first command-line argument, as given.
-  std::optional<std::string> pass_phrase;
-  std::uint16_t debug_digest = 0;
-};
-
 // What the rules may do in one turn, whatever a world's scripts say, so
 // that a turn always ends soon and prints a bounded amount. Steps are
 // counted as the rules work, each piece of work weighted by what it costs
@@ -93,14 +86,26 @@ struct CommandBudget {
   std::size_t printed = 0;
   // The rules were stopped; they do nothing more until the next turn.
   bool stopped = false;
+  // The steps this budget holds: STEPS, unless the engine was given another.
+  long limit = STEPS;
 
-  bool spent() const { return steps > STEPS || printed > OUTPUT_BYTES; }
+  bool spent() const { return steps > limit || printed > OUTPUT_BYTES; }
   // Takes n more steps; false when the budget is spent, and from then on.
   bool take(long n) {
     if (spent()) return false;
     steps += n;
     return !spent();
   }
+};
+
+struct EngineOptions {
+  ScrambleKey key;
+  // The first command-line argument, as given.
+  std::optional<std::string> pass_phrase;
+  std::uint16_t debug_digest = 0;
+  // The steps of a turn's budget (CommandBudget::STEPS); the fuzzers give
+  // less, since what they seek is any stop, not a long one.
+  long turn_steps = CommandBudget::STEPS;
 };
 
 // An answer line holds at most 29 characters.
@@ -175,7 +180,10 @@ struct Engine {
     console.warn(note);
   }
   // A fresh budget for the rules of the next turn.
-  void start_command() { budget = CommandBudget{}; }
+  void start_command() {
+    budget = CommandBudget{};
+    budget.limit = options.turn_steps;
+  }
   // The end of input wherever the game waits for a line or a key ends the
   // game cleanly, on a fresh line and in the normal colours.
   [[noreturn]] void end_of_input() {

@@ -191,7 +191,7 @@ bool pass_over_failing_rules(Scan& scan) {
   const RuleIndex& index = *scan.index;
   const std::vector<RuleIndex::Condition>& conditions = index.conditions();
   const std::int16_t count = scan.line_count;
-  const long room = CommandBudget::STEPS - budget.steps;
+  const long room = budget.limit - budget.steps;
   auto lines_steps = [](long lines) { return CommandBudget::LINE_STEPS * lines; };
   const long phrase_steps =
       CommandBudget::TOKEN_STEPS + search_steps(scan.engine, Searches::Nothing);
@@ -281,7 +281,7 @@ void evaluate_rules(Engine& engine, std::string_view typed, int which) {
                 ": the rules were stopped here: the command " +
                 (budget.printed > CommandBudget::OUTPUT_BYTES
                      ? "printed more than " + std::to_string(CommandBudget::OUTPUT_BYTES) + " bytes"
-                     : "took more than " + std::to_string(CommandBudget::STEPS) + " steps") +
+                     : "took more than " + std::to_string(budget.limit) + " steps") +
                 "\n");
   }
   tell(scan, &RuleObserver::evaluation_ended);

@@ -217,6 +217,18 @@ TEST(WorkBudget, TheStopEndsTheTypedLineAndShowsNothing) {
   EXPECT_EQ(run.warnings, "27.DAT:1: " + STEPS_RAN_OUT);
 }
 
+TEST(WorkBudget, AnEngineMayBeGivenASmallerBudget) {
+  // As the fuzzers are: the stop comes at the steps given.
+  FixtureWorld world("spine");
+  world.put("27.DAT", "?OWL \"GO\"\n*PRI \"Going.\"\n*GOTO L L:\n.\nEND\n");
+  EngineOptions options;
+  options.turn_steps = 1000;
+  GameRun run = play(world, "go\n", options);
+  EXPECT_EQ(run.output, WAIT_MARK + header("Monday,  5:26 Am") + "Going.\n" +
+                            header("Monday,  5:28 Am") + "\n");
+  EXPECT_EQ(run.warnings, "27.DAT:1: " + STOPPED + "took more than 1000 steps\n");
+}
+
 // Content that ends by itself runs whole, however long: each test below
 // was cut short when the budget was 100,000 steps and 65,536 bytes for a
 // typed line.
