@@ -84,6 +84,7 @@ EngineOptions fuzz_options() {
   EngineOptions options;
   options.pass_phrase = std::string(PASS_PHRASE);
   options.debug_digest = pass_digest(PASS_PHRASE);
+  options.turn_steps = FUZZ_TURN_STEPS;
   return options;
 }
 

@@ -55,6 +55,9 @@ std::vector<std::string> sections(const std::uint8_t* data, std::size_t size);
 
 // The pass phrase that unlocks the debug commands in every fuzzed game.
 inline constexpr std::string_view PASS_PHRASE = "FUZZ";
+// The steps of a turn's budget in the fuzzers: enough for every path of the
+// rules, and a runaway turn stops in a millisecond or so.
+inline constexpr long FUZZ_TURN_STEPS = 100000;
 
 // An engine on a world in memory (the sample world unless a target changes
 // it) with the debug commands unlocked; the input is what the player types.

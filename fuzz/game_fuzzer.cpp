@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EngineOptions options;
   options.pass_phrase = std::string(fuzzing::PASS_PHRASE);
   options.debug_digest = pass_digest(fuzzing::PASS_PHRASE);
+  options.turn_steps = fuzzing::FUZZ_TURN_STEPS;
   for (const auto& [name, plain] : world) {
     std::ofstream(folder / name, std::ios::binary) << scramble_text(plain, options.key);
   }

@@ -31,6 +31,7 @@
 #include "platform/data_directory.h"
 #include "platform/save_files.h"
 #include "platform/screen_colors.h"
+#include "script/label_search.h"
 #include "script/puzzle_flags.h"
 #include "script/rule_index.h"
 #include "script/rule_observer.h"
@@ -54,40 +55,57 @@ class StartupError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct EngineOptions {
-  ScrambleKey key;
-  // The first command-line argument, as given.
-  std::optional<std::string> pass_phrase;
-  std::uint16_t debug_digest = 0;
-};
-
-// What the rules may do for one typed line, whatever a world's scripts say,
-// so that a command always ends soon and prints a bounded amount. Steps are
-// counted as the rules work: one for every script line taken and every
-// condition tested, one more for every record of the item, person or flag
-// table a condition or an action searches, one for every script line a GOTO
-// searches for its label, and for a DIS 40 to open its page and one for
-// every line it reads. The bytes printed for the line count too. When either
-// runs out, the rules stop for the rest of the typed line: the author is
-// told where, the player sees nothing of the stop. Start-up's script and
-// the first room's rules have a budget each.
+// What the rules may do in one turn, whatever a world's scripts say, so
+// that a turn always ends soon and prints a bounded amount. Steps are
+// counted as the rules work, each piece of work weighted by what it costs
+// at most, so that the budget bounds the time a turn takes: a script line
+// taken is one step, the plain step the budget is sized in. The bytes
+// printed count too, as a guard against a source of text without end. When
+// either runs out, the rules stop for the rest of the turn: the author is
+// told where, the player sees nothing of the stop. Every turn of a comma
+// queue has a budget of its own; start-up's script and the first room's
+// rules have one each.
 struct CommandBudget {
-  static constexpr long STEPS = 100000;
-  static constexpr std::size_t OUTPUT_BYTES = 65536;
-  static constexpr long PAGE_OPENING_STEPS = 40;
+  static constexpr long STEPS = 10000000;
+  static constexpr std::size_t OUTPUT_BYTES = std::size_t{16} << 20;
+
+  // The weights, one place for the scan that takes lines one by one and for
+  // the strides that pass over them.
+  static constexpr long LINE_STEPS = 1;    // a script line taken
+  static constexpr long TOKEN_STEPS = 1;   // a condition token tested
+  static constexpr long CODE_STEPS = 1;    // a condition or action code applied
+  static constexpr long RECORD_STEPS = 1;  // each record or script line a code searches
+  // DIS: a page opened, found or not (a look in the data folder and a few
+  // system calls), and each read of its lines.
+  static constexpr long PAGE_OPENING_STEPS = 1000;
+  static constexpr long PAGE_LINE_STEPS = 4;
+  // Each byte of a text the jive filter rewrites (PRI, DIS in jive mode).
+  static constexpr long JIVE_BYTE_STEPS = 16;
 
   long steps = 0;
   std::size_t printed = 0;
-  // The rules were stopped; they do nothing more until the next command.
+  // The rules were stopped; they do nothing more until the next turn.
   bool stopped = false;
+  // The steps this budget holds: STEPS, unless the engine was given another.
+  long limit = STEPS;
 
-  bool spent() const { return steps > STEPS || printed > OUTPUT_BYTES; }
+  bool spent() const { return steps > limit || printed > OUTPUT_BYTES; }
   // Takes n more steps; false when the budget is spent, and from then on.
   bool take(long n) {
     if (spent()) return false;
     steps += n;
     return !spent();
   }
+};
+
+struct EngineOptions {
+  ScrambleKey key;
+  // The first command-line argument, as given.
+  std::optional<std::string> pass_phrase;
+  std::uint16_t debug_digest = 0;
+  // The steps of a turn's budget (CommandBudget::STEPS); the fuzzers give
+  // less, since what they seek is any stop, not a long one.
+  long turn_steps = CommandBudget::STEPS;
 };
 
 // An answer line holds at most 29 characters.
@@ -141,6 +159,8 @@ struct Engine {
   // The condition lines of room_script and general_script, for the scan.
   RuleIndex room_rules;
   RuleIndex general_rules;
+  // Where GOTO found its labels in the two tables.
+  LabelSearch labels;
 
   void print(std::string_view text) {
     budget.printed += text.size();
@@ -159,8 +179,11 @@ struct Engine {
     if (warnings_given.size() < 4096) warnings_given.insert(note);
     console.warn(note);
   }
-  // A fresh budget for the rules of the next command.
-  void start_command() { budget = CommandBudget{}; }
+  // A fresh budget for the rules of the next turn.
+  void start_command() {
+    budget = CommandBudget{};
+    budget.limit = options.turn_steps;
+  }
   // The end of input wherever the game waits for a line or a key ends the
   // game cleanly, on a fresh line and in the normal colours.
   [[noreturn]] void end_of_input() {

@@ -39,27 +39,22 @@ To as_block(const From& from) {
 // Byte k is k: compared with a count, it picks out the first count bytes.
 inline constexpr ByteBlock BLOCK_PLACES = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-// Whether any byte of a comparison's result is set.
+// The forms that need no vector instructions of the processor, for every
+// build without SSE2 (the web build); compiled everywhere, so that the
+// tests can hold them to the processor's own.
+namespace portable_blocks {
+
 template <typename Mask>
 bool any_set(Mask mask) {
   static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
-#if defined(__SSE2__)
-  return _mm_movemask_epi8(as_block<__m128i>(mask)) != 0;
-#else
   std::uint64_t halves[2];
   std::memcpy(halves, &mask, sizeof halves);
   return (halves[0] | halves[1]) != 0;
-#endif
 }
 
-// The bytes a comparison's result set, as bit k for byte k.
 template <typename Mask>
 std::uint32_t set_places(Mask mask) {
   static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
-#if defined(__SSE2__)
-  // The processor gathers the top bit of every byte in one instruction.
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(as_block<__m128i>(mask)));
-#else
   // Byte k of each half keeps its bit k alone; the product sums the eight
   // bytes (no two share a bit) into the top one.
   constexpr std::uint64_t LANE_BITS =
@@ -71,6 +66,30 @@ std::uint32_t set_places(Mask mask) {
     return static_cast<std::uint32_t>(((half & LANE_BITS) * SUM_OF_BYTES) >> 56);
   };
   return bits(halves[0]) | bits(halves[1]) << 8;
+}
+
+}  // namespace portable_blocks
+
+// Whether any byte of a comparison's result is set.
+template <typename Mask>
+bool any_set(Mask mask) {
+  static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
+#if defined(__SSE2__)
+  return _mm_movemask_epi8(as_block<__m128i>(mask)) != 0;
+#else
+  return portable_blocks::any_set(mask);
+#endif
+}
+
+// The bytes a comparison's result set, as bit k for byte k.
+template <typename Mask>
+std::uint32_t set_places(Mask mask) {
+  static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
+#if defined(__SSE2__)
+  // The processor gathers the top bit of every byte in one instruction.
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(as_block<__m128i>(mask)));
+#else
+  return portable_blocks::set_places(mask);
 #endif
 }
 

@@ -18,7 +18,7 @@ void more_pause(Engine& engine) {
 }
 
 void type_text_file(Engine& engine, std::string_view name) {
-  // Opening a page, found or not, costs the command's budget more than a
+  // Opening a page, found or not, costs the turn's budget more than a
   // line; a spent budget opens nothing.
   if (!engine.budget.take(CommandBudget::PAGE_OPENING_STEPS)) return;
   std::optional<DataFile> file = open_data_file(engine, name);
@@ -37,9 +37,9 @@ void type_text_file(Engine& engine, std::string_view name) {
   // and then after every further 23, even when the read finds the end.
   int reads_since_pause = 0;
   while (!file->eof()) {
-    // Every read is a step of the command's budget; a spent budget ends the
+    // Every read is a piece of the turn's budget; a spent budget ends the
     // page here, with no pause.
-    if (!engine.budget.take(1)) break;
+    if (!engine.budget.take(CommandBudget::PAGE_LINE_STEPS)) break;
     if (++reads_since_pause == 23) {
       reads_since_pause = 0;
       more_pause(engine);
@@ -47,7 +47,13 @@ void type_text_file(Engine& engine, std::string_view name) {
     read_text_line(*file, buffer);
     descramble_line(buffer.data(), engine.options.key);
     if (file->eof()) break;
-    engine.print(engine.jive_mode ? jive_text(buffer.data()) : std::string(buffer.data()));
+    if (!engine.jive_mode) {
+      engine.print(buffer.data());
+      continue;
+    }
+    const std::string_view line(buffer.data());
+    if (!engine.budget.take(CommandBudget::JIVE_BYTE_STEPS * static_cast<long>(line.size()))) break;
+    engine.print(jive_text(line));
   }
   report_read_failure(engine, name, *file);
 }

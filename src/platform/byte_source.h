@@ -11,14 +11,19 @@
 
 namespace kadrune {
 
-// What one stat tells of a file: which file it is, its size and when it was
-// last changed. A file with the same stamp holds the same bytes as before.
+// What one stat tells of a file: which file it is, its size, when its bytes
+// were last written and when the file last changed in any way. A file with
+// the same stamp holds the same bytes as before: the modification time can
+// be put back (cp -p, tar, rsync -t do), but the change time cannot, and
+// every write and every setting of the times moves it.
 struct FileStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size = 0;
   std::int64_t modified_seconds = 0;
   std::int64_t modified_nanoseconds = 0;
+  std::int64_t changed_seconds = 0;
+  std::int64_t changed_nanoseconds = 0;
   bool operator==(const FileStamp&) const = default;
 };
 

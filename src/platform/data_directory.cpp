@@ -89,7 +89,9 @@ FileStamp stamp_from(const struct stat& info) {
   return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                    static_cast<std::int64_t>(info.st_size),
                    static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                   static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+                   static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+                   static_cast<std::int64_t>(info.st_ctim.tv_sec),
+                   static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
 }
 
 bool is_single_name(std::string_view name) {

@@ -95,11 +95,15 @@ struct ActionCode {
   Searches searches;
 };
 
+// In jive mode the text is rewritten, at a price of the turn's budget: a
+// text the budget cannot pay for is not printed.
 void print_text(Engine& engine, std::string_view text) {
-  if (engine.jive_mode) {
+  if (!engine.jive_mode) {
+    engine.print(text);
+  } else if (engine.budget.take(CommandBudget::JIVE_BYTE_STEPS * static_cast<long>(text.size()))) {
     engine.print(jive_text(text));
   } else {
-    engine.print(text);
+    return;
   }
   engine.print("\n");
 }
@@ -107,15 +111,7 @@ void print_text(Engine& engine, std::string_view text) {
 // The line that holds GOTO's label, searched in RoomScript and then in
 // GeneralScript; the last one found wins, whichever table is evaluated.
 void go_to_label(Engine& engine, std::string_view label) {
-  std::string mark = std::string(label) + ":";
-  std::int16_t found = -1;
-  for (const ScriptTable* table : {&engine.room_script, &engine.general_script}) {
-    for (std::int16_t i = 0; i < table->count; ++i) {
-      if (table->lines[static_cast<std::size_t>(i)].text().find(mark) != std::string_view::npos) {
-        found = i;
-      }
-    }
-  }
+  std::int16_t found = engine.labels.find(engine.room_script, engine.general_script, label);
   if (found >= 0) engine.line_cursor = found;
 }
 

@@ -118,12 +118,23 @@ Verdict compare(const Args& a) {
   return holds_or_ends(compare_with(a.number(), a.engine.state.*field) == wanted);
 }
 
-Verdict phrase_in_line(const Args& a) {
-  return holds_or_ends(a.typed.find(a.phrase()) != std::string_view::npos);
+template <PhraseTest test>
+Verdict phrase_test(const Args& a) {
+  return holds_or_ends(phrase_holds(test, a.typed, a.phrase()));
 }
-Verdict phrase_is_line(const Args& a) { return holds_or_ends(a.typed == a.phrase()); }
-Verdict phrase_not_in_line(const Args& a) {
-  return holds_or_ends(a.typed.find(a.phrase()) == std::string_view::npos);
+
+Verdict (*phrase_test_function(PhraseTest test))(const Args&) {
+  switch (test) {
+    case PhraseTest::Equals:
+      return phrase_test<PhraseTest::Equals>;
+    case PhraseTest::Contains:
+      return phrase_test<PhraseTest::Contains>;
+    case PhraseTest::Lacks:
+      return phrase_test<PhraseTest::Lacks>;
+    case PhraseTest::None:
+      break;
+  }
+  return nullptr;
 }
 
 struct ConditionCode {
@@ -164,9 +175,9 @@ constexpr ConditionCode CONDITION_CODES[] = {
     {{"ETI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 0>, Searches::Nothing},
     {{"LTI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 1>, Searches::Nothing},
     {{"GTI", ConditionArgumentForm::Number}, compare<&GameState::insanity, 2>, Searches::Nothing},
-    {{"CPI", ConditionArgumentForm::Phrase}, phrase_in_line, Searches::Nothing},
-    {{"OWL", ConditionArgumentForm::Phrase}, phrase_is_line, Searches::Nothing},
-    {{"NCP", ConditionArgumentForm::Phrase}, phrase_not_in_line, Searches::Nothing},
+    {{"CPI", ConditionArgumentForm::Phrase}, phrase_test<PhraseTest::Contains>, Searches::Nothing},
+    {{"OWL", ConditionArgumentForm::Phrase}, phrase_test<PhraseTest::Equals>, Searches::Nothing},
+    {{"NCP", ConditionArgumentForm::Phrase}, phrase_test<PhraseTest::Lacks>, Searches::Nothing},
     {{"EWL", ConditionArgumentForm::WeightOrItem}, enough_free_weight, Searches::Items},
 };
 // clang-format on
@@ -192,9 +203,9 @@ PhraseTest phrase_test_of(std::uint32_t codes) {
   if (codes == 0 || (codes & (codes - 1)) != 0) return PhraseTest::None;
   const ConditionCode& code = CONDITION_CODES[std::countr_zero(codes)];
   if (code.searches != Searches::Nothing) return PhraseTest::None;
-  if (code.test == phrase_is_line) return PhraseTest::Equals;
-  if (code.test == phrase_in_line) return PhraseTest::Contains;
-  if (code.test == phrase_not_in_line) return PhraseTest::Lacks;
+  for (PhraseTest test : {PhraseTest::Equals, PhraseTest::Contains, PhraseTest::Lacks}) {
+    if (code.test == phrase_test_function(test)) return test;
+  }
   return PhraseTest::None;
 }
 

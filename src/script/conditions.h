@@ -72,6 +72,24 @@ bool apply_found_condition_codes(Engine& engine, const FoundCodes& found, std::s
 enum class PhraseTest : std::uint8_t { None, Equals, Contains, Lacks };
 PhraseTest phrase_test_of(std::uint32_t codes);
 
+// Whether the typed line passes the test: OWL, the line is the phrase; CPI,
+// the line holds it; NCP, the line does not hold it. The one statement of
+// what these codes ask, for the tests and for the scan that passes over
+// the rules they fail.
+inline bool phrase_holds(PhraseTest test, std::string_view typed, std::string_view phrase) {
+  switch (test) {
+    case PhraseTest::None:
+      return true;
+    case PhraseTest::Equals:
+      return typed == phrase;
+    case PhraseTest::Contains:
+      return typed.find(phrase) != std::string_view::npos;
+    case PhraseTest::Lacks:
+      return typed.find(phrase) == std::string_view::npos;
+  }
+  return true;
+}
+
 // Prints failure_quips[moves modulo 11] and a line end.
 void print_failure_quip(Engine& engine);
 

@@ -11,6 +11,7 @@
 #include "script/actions.h"
 #include "script/conditions.h"
 #include "script/rule_index.h"
+#include "script/search_steps.h"
 #include "text/ascii.h"
 
 namespace kadrune {
@@ -65,7 +66,7 @@ void tell(const Scan& scan, Event event, const Args&... args) {
 // Uses up the line at the cursor, which must be inside the table. Lines
 // are read where they are stored; evaluation never changes them.
 const ScriptLine& take_line(Scan& scan) {
-  take_steps(scan, 1);
+  take_steps(scan, CommandBudget::LINE_STEPS);
   Engine& engine = scan.engine;
   const ScriptLine& line = scan.table.lines[static_cast<std::size_t>(engine.line_cursor)];
   engine.line_cursor = static_cast<std::int16_t>(engine.line_cursor + 1);
@@ -82,7 +83,7 @@ bool condition_line_holds(Scan& scan, const ScriptLine& line) {
   // One condition token: a step of the budget, counted, tested; the watcher
   // is told when it did not hold exactly once. True when it ends the line.
   auto test_token = [&](const FoundCodes& found) {
-    take_steps(scan, 1);
+    take_steps(scan, CommandBudget::TOKEN_STEPS);
     condition_count = static_cast<std::int16_t>(condition_count + 1);
     const std::int16_t before = satisfied;
     bool ends_line = apply_found_condition_codes(scan.engine, found, scan.typed, satisfied);
@@ -190,15 +191,18 @@ bool pass_over_failing_rules(Scan& scan) {
   const RuleIndex& index = *scan.index;
   const std::vector<RuleIndex::Condition>& conditions = index.conditions();
   const std::int16_t count = scan.line_count;
-  const long room = CommandBudget::STEPS - budget.steps;
+  const long room = budget.limit - budget.steps;
+  auto lines_steps = [](long lines) { return CommandBudget::LINE_STEPS * lines; };
+  const long phrase_steps =
+      CommandBudget::TOKEN_STEPS + search_steps(scan.engine, Searches::Nothing);
   long taken = 0;
   std::int16_t cursor = scan.engine.line_cursor;
   bool ended = false;
   for (std::size_t k = index.first_at_or_after(cursor);;) {
     // The last line is never a condition line: only lines to take remain.
     if (k == conditions.size() || conditions[k].line >= count - 1) {
-      if (taken + (count - cursor) <= room) {
-        taken += count - cursor;
+      if (taken + lines_steps(count - cursor) <= room) {
+        taken += lines_steps(count - cursor);
         cursor = count;
         ended = true;
       }
@@ -206,15 +210,16 @@ bool pass_over_failing_rules(Scan& scan) {
     }
     const RuleIndex::Condition& rule = conditions[k];
     if (!RuleIndex::surely_fails(rule, scan.typed_phrases)) {
-      if (taken + (rule.line - cursor) <= room) {
-        taken += rule.line - cursor;
+      if (taken + lines_steps(rule.line - cursor) <= room) {
+        taken += lines_steps(rule.line - cursor);
         cursor = rule.line;
       }
       break;
     }
-    // The lines up to the condition line, its token and the one step of its
-    // code, and the line after it that the failed rule uses up.
-    const long steps = (rule.line - cursor + 1) + 2 + 1;
+    // The lines up to the condition line, its token and its code, which
+    // searches nothing, and the line after it that the failed rule uses up.
+    const long steps =
+        lines_steps(rule.line - cursor + 1) + phrase_steps + lines_steps(1);
     if (taken + steps > room) break;
     taken += steps;
     cursor = static_cast<std::int16_t>(rule.line + 2);
@@ -248,23 +253,6 @@ void scan_rules(Scan& scan) {
   }
 }
 
-// The file and line of the table's entry at index, as "27.DAT:12": a line
-// too long for one read fills several entries.
-std::string place_of(const Scan& scan, int which, std::int16_t index) {
-  const Engine& engine = scan.engine;
-  std::string file(catalogue_entry(DataFileKind::GeneralScript).name);
-  if (which == ROOM_SCRIPT) {
-    file = engine.room_file_name.empty() ? room_file_name_for(engine.state.room)
-                                         : engine.room_file_name;
-  }
-  int line = 1;
-  for (std::int16_t i = 0; i < index && i < scan.line_count; ++i) {
-    std::string_view entry = scan.table.lines[static_cast<std::size_t>(i)];
-    if (!entry.empty() && entry.back() == '\n') ++line;
-  }
-  return file + ":" + std::to_string(line);
-}
-
 }  // namespace
 
 void evaluate_rules(Engine& engine, std::string_view typed, int which) {
@@ -289,11 +277,11 @@ void evaluate_rules(Engine& engine, std::string_view typed, int which) {
   if (budget.spent()) {
     budget.stopped = true;
     tell(scan, &RuleObserver::loop_stopped, engine.line_cursor, budget.steps);
-    engine.warn(place_of(scan, which, scan.rule_at) +
+    engine.warn(script_place(engine, table, scan.rule_at) +
                 ": the rules were stopped here: the command " +
                 (budget.printed > CommandBudget::OUTPUT_BYTES
                      ? "printed more than " + std::to_string(CommandBudget::OUTPUT_BYTES) + " bytes"
-                     : "took more than " + std::to_string(CommandBudget::STEPS) + " steps") +
+                     : "took more than " + std::to_string(budget.limit) + " steps") +
                 "\n");
   }
   tell(scan, &RuleObserver::evaluation_ended);

@@ -56,22 +56,13 @@ class RuleIndex {
   const std::vector<Condition>& conditions() const { return conditions_; }
 
   // True when the rule whose condition line this is cannot fire on typed:
-  // its first token's phrase test fails, and the test ends the line.
+  // its first token's phrase test fails, and the test ends the line. The
+  // bytes of the phrase tell first, without a look at either text, that a
+  // phrase is not in the typed line.
   static bool surely_fails(const Condition& condition, const Typed& typed) {
-    switch (condition.test) {
-      case PhraseTest::None:
-        return false;
-      case PhraseTest::Equals:
-        return typed.text.size() != condition.phrase.size() || !could_hold(condition, typed) ||
-               typed.text != condition.phrase;
-      case PhraseTest::Contains:
-        return !could_hold(condition, typed) ||
-               typed.text.find(condition.phrase) == std::string_view::npos;
-      case PhraseTest::Lacks:
-        return could_hold(condition, typed) &&
-               typed.text.find(condition.phrase) != std::string_view::npos;
-    }
-    return false;
+    if (condition.test == PhraseTest::None) return false;
+    if (!could_hold(condition, typed)) return condition.test != PhraseTest::Lacks;
+    return !phrase_holds(condition.test, typed.text, condition.phrase);
   }
 
  private:

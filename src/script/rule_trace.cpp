@@ -4,6 +4,7 @@
 #include "datafiles/data_file.h"
 #include "engine.h"
 #include "script/conditions.h"
+#include "script/script_table.h"
 #include "world/game_clock.h"
 #include "world/text_field.h"
 
@@ -138,14 +139,11 @@ std::string RuleTrace::explain_token(std::string_view token) const {
 }
 
 std::string RuleTrace::file_of(const ScriptTable& table) const {
-  if (&table == &engine_.general_script) {
-    return std::string(catalogue_entry(DataFileKind::GeneralScript).name);
-  }
-  return engine_.room_file_name;
+  return script_file_of(engine_, table);
 }
 
 std::string RuleTrace::at(const ScriptTable& table, std::int16_t index) const {
-  return file_of(table) + ":" + std::to_string(index + 1) + ": ";
+  return script_place(engine_, table, index) + ": ";
 }
 
 std::string RuleTrace::text_of(const ScriptTable& table, std::int16_t index) {
@@ -199,10 +197,10 @@ void RuleTrace::else_taken(const ScriptTable& table, std::int16_t index) {
 
 void RuleTrace::jumped(const ScriptTable& table, std::int16_t index, std::int16_t cursor) {
   if (cursor >= 0 && cursor < table.count) {
-    put(at(table, index) + "goto: on at " + file_of(table) + ":" + std::to_string(cursor + 1));
+    put(at(table, index) + "goto: on at " + script_place(engine_, table, cursor));
   } else {
-    put(at(table, index) + "goto: line " + std::to_string(cursor + 1) + " is past the end of " +
-        file_of(table) + ", so the evaluation ends");
+    put(at(table, index) + "goto: line " + std::to_string(script_line_of(table, cursor)) +
+        " is past the end of " + file_of(table) + ", so the evaluation ends");
   }
 }
 

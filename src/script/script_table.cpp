@@ -42,6 +42,7 @@ bool fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
     } else {
       stored = std::string_view(line.text, line.length);
     }
+    stored.set_file_line(static_cast<std::uint16_t>(line.number));
     ++table.count;
   });
   report_read_failure(engine, name, file);
@@ -263,6 +264,29 @@ void ScriptLine::work_out_else() const {
 bool operator==(const ScriptLine& line, std::string_view text) { return line.text() == text; }
 
 std::string room_file_name_for(std::int16_t room) { return std::to_string(room) + ".DAT"; }
+
+std::string script_file_of(const Engine& engine, const ScriptTable& table) {
+  if (&table == &engine.general_script) {
+    return std::string(catalogue_entry(DataFileKind::GeneralScript).name);
+  }
+  return engine.room_file_name.empty() ? room_file_name_for(engine.state.room)
+                                       : engine.room_file_name;
+}
+
+int script_line_of(const ScriptTable& table, std::int16_t index) {
+  if (index >= 0 && index < table.count) {
+    return table.lines[static_cast<std::size_t>(index)].file_line();
+  }
+  if (index >= table.count && table.count > 0) {
+    return table.lines[static_cast<std::size_t>(table.count - 1)].file_line() + 1 +
+           (index - table.count);
+  }
+  return index + 1;
+}
+
+std::string script_place(const Engine& engine, const ScriptTable& table, std::int16_t index) {
+  return script_file_of(engine, table) + ":" + std::to_string(script_line_of(table, index));
+}
 
 void allocate_script_tables(Engine&) {}
 

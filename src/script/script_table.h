@@ -78,6 +78,11 @@ class ScriptLine {
   std::string_view token_phrase(const ConditionToken& token) const {
     return {upper_.data() + token.phrase_at, token.phrase_length};
   }
+  // The line of its file this entry starts on, counted from 1: a line too
+  // long for one read fills several entries, each of that line.
+  std::uint16_t file_line() const { return file_line_; }
+  void set_file_line(std::uint16_t line) { file_line_ = line; }
+
   // The line as stored holds ELSE.
   bool holds_else() const { return (else_bits() & ELSE_AS_STORED) != 0; }
   // The line holds ELSE in any case.
@@ -109,6 +114,7 @@ class ScriptLine {
   bool condition_ = false;
   mutable std::uint8_t else_ = 0;
   std::uint8_t token_count_ = 0;  // above MAX_KEPT_TOKENS: too many to keep
+  std::uint16_t file_line_ = 0;
   std::array<ConditionToken, MAX_KEPT_TOKENS> tokens_{};
 };
 
@@ -139,9 +145,11 @@ class ScriptLines {
   }
   ~ScriptLines() = default;
 
+  // A line put in by hand stands on the line of its place in the table.
   ScriptLine& operator[](std::size_t i) {
     source_.reset();
     ++revision_;
+    lines_[i].set_file_line(static_cast<std::uint16_t>(i + 1));
     return lines_[i];
   }
   const ScriptLine& operator[](std::size_t i) const { return lines_[i]; }
@@ -179,12 +187,24 @@ void allocate_script_tables(Engine& engine);
 void load_general_script(Engine& engine);
 // Returns once the file exists and RoomScript holds its lines; until then it
 // asks for the alternate disk. A file that has not changed since the table
-// was filled from it (same file, size and modification time) is not read
+// was filled from it (same file, size, modification and change time) is not read
 // again; everything else the load shows is the same.
 void load_room_script(Engine& engine, std::string_view file_name);
 void run_init_script(Engine& engine, std::string_view file_name);
 
 // "27.DAT" for room 27.
 std::string room_file_name_for(std::int16_t room);
+
+// The file whose lines the table holds: GP.DAT, or the room file the engine
+// loaded last.
+std::string script_file_of(const Engine& engine, const ScriptTable& table);
+
+// The line of its file the table's entry at index stands on, counted from
+// 1. An index at the table's count or past it is taken as lines after its
+// last.
+int script_line_of(const ScriptTable& table, std::int16_t index);
+
+// That place with its file, as "27.DAT:12".
+std::string script_place(const Engine& engine, const ScriptTable& table, std::int16_t index);
 
 }  // namespace kadrune

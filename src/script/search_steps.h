@@ -1,8 +1,9 @@
-// What a condition or an action searches, for the steps of the command's
-// budget it takes: one for the code itself and one for every record or line
-// it looks at.
+// What a condition or an action searches, for the steps of the turn's
+// budget it takes: CODE_STEPS for the code itself and RECORD_STEPS for every
+// record or script line it looks at.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine.h"
@@ -18,22 +19,28 @@ enum class Searches : std::uint8_t {
   ScriptTables,  // both, as GOTO looks for its label
 };
 
-inline long search_steps(const Engine& engine, Searches searches) {
+inline long searched_records(const Engine& engine, Searches searches) {
+  // A restored game may hold any count; none is less than nothing.
+  auto records = [](long count) { return std::max(count, 0L); };
   switch (searches) {
     case Searches::Nothing:
-      return 1;
+      return 0;
     case Searches::Items:
-      return 1 + engine.items.item_count;
+      return records(engine.items.item_count);
     case Searches::Persons:
-      return 1 + engine.persons.person_count;
+      return records(engine.persons.person_count);
     case Searches::Flags:
-      return 1 + engine.puzzles.puzzle_flag_count;
+      return records(engine.puzzles.puzzle_flag_count);
     case Searches::ItemsAndPersons:
-      return 1 + engine.items.item_count + engine.persons.person_count;
+      return records(engine.items.item_count) + records(engine.persons.person_count);
     case Searches::ScriptTables:
-      return 1 + engine.room_script.count + engine.general_script.count;
+      return records(engine.room_script.count) + records(engine.general_script.count);
   }
-  return 1;
+  return 0;
+}
+
+inline long search_steps(const Engine& engine, Searches searches) {
+  return CommandBudget::CODE_STEPS + CommandBudget::RECORD_STEPS * searched_records(engine, searches);
 }
 
 }  // namespace kadrune

@@ -86,11 +86,11 @@ void obtain_line(Engine& engine, const std::string& time_text) {
     std::optional<std::string> line = engine.read_command();
     if (!line) engine.end_of_input();
     engine.input_line = std::move(*line);
-    // The commands of one typed line share a budget.
-    engine.start_command();
   } else {
     engine.input_line = engine.pending_input;
   }
+  // Every turn has a budget of its own, a turn of a comma queue too.
+  engine.start_command();
   engine.print_control(engine.colors.normal);
 }
 

@@ -146,25 +146,25 @@ std::int16_t random_room(std::int16_t moves, std::int16_t minute, std::int16_t r
 }
 
 std::uint32_t Timetable::due(std::int16_t count, std::int16_t hour, std::int16_t minute) const {
-  // First whether any lane may be due, in one pass without branches over
-  // 16-bit lanes that the compiler makes a few vector compares: most
-  // persons have no stop due. A stop is due at its minute and the next;
-  // no minute comes after the largest.
+  // A stop is due at its minute and the next; no minute comes after the
+  // largest. All ones in a lane whose stop is due, written without branches
+  // so that the compiler makes the first pass a few vector compares.
   const std::int16_t before = static_cast<std::int16_t>(minute - 1);
   const std::uint16_t after_some = minute != INT16_MIN ? 0xFFFF : 0;
-  std::uint16_t any = 0;
-  for (std::size_t e = 0; e < LANES; ++e) {
+  auto lane_due = [&](std::size_t e) {
     const std::uint16_t at_hour = hours_[e] == hour ? 0xFFFF : 0;
     const std::uint16_t at_minute = minutes_[e] == minute ? 0xFFFF : 0;
     const std::uint16_t a_minute_on = minutes_[e] == before ? after_some : 0;
-    any |= static_cast<std::uint16_t>(at_hour & (at_minute | a_minute_on));
-  }
+    return static_cast<std::uint16_t>(at_hour & (at_minute | a_minute_on));
+  };
+  // First whether any lane may be due, in one pass over all of them: most
+  // persons have no stop due.
+  std::uint16_t any = 0;
+  for (std::size_t e = 0; e < LANES; ++e) any |= lane_due(e);
   if (any == 0) return 0;
   std::uint32_t due = 0;
   for (std::size_t e = 0; e < MAX_STOPS && static_cast<std::int16_t>(e) < count; ++e) {
-    if (hours_[e] == hour && (minutes_[e] == minute || minutes_[e] + 1 == minute)) {
-      due |= std::uint32_t{1} << e;
-    }
+    if (lane_due(e) != 0) due |= std::uint32_t{1} << e;
   }
   return due;
 }

@@ -224,14 +224,22 @@ TEST_F(RuleScan, GotoAcrossTables) {
       "");
 }
 
+// The turn's budget with all but its last 100,000 steps spent, so that a
+// loop it stops is stopped soon and where the figures below say.
+void leave_last_steps(Engine& engine) {
+  engine.start_command();
+  engine.budget.steps = CommandBudget::STEPS - 100000;
+}
+
 TEST_F(RuleScan, EndlessGotoLoopIsStopped) {
   // The general label's index is the GOTO line itself in the room table.
   w.engine.room_file_name = "27.DAT";
+  leave_last_steps(w.engine);
   set_script(w.engine.general_script, {"a", "loop:", "END"});
   EXPECT_EQ(run({"?ALT", "*GOTO loop", "loop:", ".", "?ALT", "*PRI \"never\"", ".", "END"}, ""),
             "");
   EXPECT_EQ(w.console.warnings(),
-            "27.DAT:1: the rules were stopped here: the command took more than 100000 steps\n");
+            "27.DAT:1: the rules were stopped here: the command took more than 10000000 steps\n");
   // The rest of the command's rules do nothing; the next command's do.
   EXPECT_EQ(run({"?ALT", "*PRI \"later\"", ".", "END"}, ""), "");
   w.engine.start_command();
@@ -241,16 +249,18 @@ TEST_F(RuleScan, EndlessGotoLoopIsStopped) {
 TEST_F(RuleScan, EndlessLoopStopsWhenItsStepsRunOut) {
   // Each round takes fourteen steps: the label line; the condition line, its
   // condition and ALT; the PRI line and PRI; the GOTO line and GOTO with its
-  // search of the six lines. PRI's 7143rd run is step 99994; the 7143rd GOTO
+  // search of the six lines. PRI's 7143rd run is step 99994 of the last
+  // 100,000; the 7143rd GOTO
   // cannot be paid for, and the line after it is not taken.
   w.engine.room_file_name = "27.DAT";
+  leave_last_steps(w.engine);
   const std::string printed = run({"top:", "?ALT", "*PRI \"x\"", "*GOTO top", ".", "END"}, "");
   std::string expected;
   for (int i = 0; i < 7143; ++i) expected += "x\n";
   EXPECT_EQ(printed, expected);
   EXPECT_EQ(w.engine.fired_rules, 7143);
   EXPECT_EQ(w.console.warnings(),
-            "27.DAT:2: the rules were stopped here: the command took more than 100000 steps\n");
+            "27.DAT:2: the rules were stopped here: the command took more than 10000000 steps\n");
 }
 
 // A watcher of every line makes the scan take each line one by one: with

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "script/rule_evaluator.h"
+#include "script/script_table.h"
 #include "shell/turn_loop.h"
 #include "support/fixture_world.h"
 #include "support/trace_text.h"
@@ -152,10 +153,12 @@ TEST_F(TracedScan, TellsWhereAnEndlessLoopWasStopped) {
   // the GOTO runs again and again: every line taken after the first is it.
   set_script(w.engine.room_script, {"a", "loop:", "END"});
   set_script(w.engine.general_script, {"?ALT", "*GOTO loop", ".", "END"});
+  // All but the last 100,000 steps of the budget are spent already.
+  w.engine.budget.steps = CommandBudget::STEPS - 100000;
   evaluate_rules(w.engine, "", GENERAL_SCRIPT);
   // Each round takes the GOTO line (a step) and searches both tables for
-  // the label (one step and one for each of their seven lines): the
-  // command's budget of 100,000 steps is spent in round 11,111.
+  // the label (one step and one for each of their seven lines): the last
+  // 100,000 steps of the budget are spent in round 11,111.
   std::string expected =
       "== GP.DAT: general rules for \"\" at Monday, 12:00 Am\n"
       "GP.DAT:1: rule tested: ?ALT\n"
@@ -170,6 +173,54 @@ TEST_F(TracedScan, TellsWhereAnEndlessLoopWasStopped) {
   EXPECT_EQ(text.substr(expected.size()), stop + std::to_string(w.engine.budget.steps) +
                                               " steps: the command's budget is spent\n");
   EXPECT_EQ(trace.flushed(), trace.text().size());
+}
+
+TEST(RuleTracePlaces, AreLinesOfTheFileAfterALineReadInPieces) {
+  // Line 1 is 100 characters long and fills two entries of the table; every
+  // place after it is still the line of the file, in the trace as in the
+  // note that a loop was stopped.
+  const std::string room = std::string(100, '=') + "\n" +
+                           "?OWL \"GO\"\n"   // 2
+                           "*PRI \"Gone.\"\n"  // 3
+                           "*GOTO THERE\n"     // 4
+                           ".\n"               // 5
+                           "?OWL \"LOOP\"\n"   // 6
+                           "*GOTO LOOP LOOP:\n"  // 7
+                           "THERE:\n"          // 8
+                           "END\n";            // 9
+  FixtureWorld world(PlainFiles{{"5.DAT", room}});
+  EngineInWorld w(world);
+  TraceText trace;
+  RuleTrace watcher(w.engine, trace);
+  w.engine.rule_observer = &watcher;
+  w.engine.room_file_name = "5.DAT";
+  load_room_script(w.engine, "5.DAT");
+  evaluate_rules(w.engine, "GO", ROOM_SCRIPT);
+  w.engine.budget.steps = CommandBudget::STEPS - 100;
+  evaluate_rules(w.engine, "LOOP", ROOM_SCRIPT);
+  std::string expected =
+      "== 5.DAT: room rules for \"GO\" at Monday, 12:00 Am\n"
+      "5.DAT:2: rule tested: ?OWL \"GO\"\n"
+      "5.DAT:2: fired\n"
+      "5.DAT:3: action: *PRI \"Gone.\"\n"
+      "5.DAT:4: action: *GOTO THERE\n"
+      "5.DAT:4: goto: on at 5.DAT:8\n"
+      "== 5.DAT: room rules for \"LOOP\" at Monday, 12:00 Am\n"
+      "5.DAT:2: rule tested: ?OWL \"GO\"\n"
+      "5.DAT:2: token failed: OWL \"GO\" (the typed line is \"LOOP\")\n"
+      "5.DAT:6: rule tested: ?OWL \"LOOP\"\n"
+      "5.DAT:6: fired\n";
+  // Each round takes the GOTO line and searches the table's nine entries:
+  // the last 100 steps pay for seven rounds and the line of an eighth.
+  for (int round = 0; round < 7; ++round) {
+    expected += "5.DAT:7: action: *GOTO LOOP LOOP:\n5.DAT:7: goto: on at 5.DAT:7\n";
+  }
+  expected += "5.DAT:7: action: *GOTO LOOP LOOP:\n5.DAT:8: stopped after " +
+              std::to_string(w.engine.budget.steps) + " steps: the command's budget is spent\n";
+  EXPECT_EQ(trace.text(), expected);
+  EXPECT_EQ(w.console.warnings(),
+            "5.DAT:1: line longer than 87 characters; it is read in pieces\n"
+            "5.DAT:6: the rules were stopped here: the command took more than 10000000 steps\n");
 }
 
 TEST_F(TracedScan, SaysWhatTheWorldHoldsThatAFailedTokenTested) {

@@ -228,18 +228,55 @@ void rewrite_keeping_the_time(FixtureWorld& world, const std::string& name,
 const std::string ROOM_ONE = "?ALT\n*PRI \"one\"\n.\n";
 const std::string ROOM_TWO = "?ALT\n*PRI \"two\"\n.\n";  // the same size
 
+// A data folder that counts the reads of its files.
+class CountedReads : public DiskDataDirectory {
+ public:
+  using DiskDataDirectory::DiskDataDirectory;
+  int reads = 0;
+
+ protected:
+  ssize_t read_bytes(int fd, char* buffer, std::size_t length) override {
+    ++reads;
+    return DiskDataDirectory::read_bytes(fd, buffer, length);
+  }
+};
+
 TEST(ScriptTable, AnUnchangedRoomFileIsNotReadAgain) {
   FixtureWorld world(PlainFiles{{"5.DAT", ROOM_ONE}});
-  EngineInWorld l(world);
-  load_room_script(l.engine, "5.DAT");
-  // Changed so that no stat can tell: the table keeps what it read, which
-  // shows the file was not read again.
-  rewrite_keeping_the_time(world, "5.DAT", ROOM_TWO);
-  load_room_script(l.engine, "5.DAT");
-  EXPECT_EQ(lines_of(l.engine.room_script),
+  ScriptedConsole console;
+  CountedReads data(world.folder());
+  DiskSaveFiles saves(world.folder());
+  Engine engine(console, data, saves);
+  load_room_script(engine, "5.DAT");
+  const int reads = data.reads;
+  EXPECT_GT(reads, 0);
+  load_room_script(engine, "5.DAT");
+  EXPECT_EQ(data.reads, reads);
+  EXPECT_EQ(lines_of(engine.room_script),
             (std::vector<std::string>{"?ALT\n", "*PRI \"one\"\n", ".\n"}));
   // The marker and its erasure are shown as for every load.
-  EXPECT_EQ(l.console.output(), "[Wait]" + ERASE_WAIT + "[Wait]" + ERASE_WAIT);
+  EXPECT_EQ(console.output(), "[Wait]" + ERASE_WAIT + "[Wait]" + ERASE_WAIT);
+}
+
+TEST(ScriptTable, RestoreReadsARoomFileRewrittenWithItsTimePutBack) {
+  // The same size, and the modification time it had (as cp -p, tar and
+  // rsync -t leave it): only the change time tells.
+  FixtureWorld world("spine");
+  world.put("27.DAT", "?OWL \"HELLO\"\n*PRI \"Hello from the old rules.\"\n.\nEND\n");
+  // Reads: the command SAVE, its name, the command RESTORE, ...
+  GameRun run = play(world, "save\nplace\nrestore\nplace\nhello\n", {}, [&](int reads) {
+    if (reads == 2) {
+      rewrite_keeping_the_time(world, "27.DAT",
+                               "?OWL \"HELLO\"\n*PRI \"Hello from the new rules.\"\n.\nEND\n");
+    }
+  });
+  const std::string wait = "[Wait]" + ERASE_WAIT;
+  EXPECT_EQ(run.output, wait + "\n - Monday,  5:26 Am\n>" + SAVE_ASK +
+                            "(Default is KADRUNE)>\nSaving...\n\n - Monday,  5:28 Am\n>" +
+                            RESTORE_ASK + "(Default is PLACE)>\nRestoring...\n" + wait +
+                            "\n - Monday,  5:28 Am\n>Hello from the new rules.\n"
+                            "\n - Monday,  5:30 Am\n>\n");
+  EXPECT_EQ(run.warnings, "");
 }
 
 TEST(ScriptTable, AChangedRoomFileIsReadAgain) {
@@ -249,6 +286,9 @@ TEST(ScriptTable, AChangedRoomFileIsReadAgain) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
+      {"the same size, its modification time put back",
+       [](FixtureWorld& w, Engine&) { rewrite_keeping_the_time(w, "5.DAT", ROOM_TWO); },
+       {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
       {"another size",
        [](FixtureWorld& w, Engine&) { rewrite_keeping_the_time(w, "5.DAT", "?ALT\n.\n"); },
        {"?ALT\n", ".\n"}},

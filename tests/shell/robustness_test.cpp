@@ -116,7 +116,11 @@ TEST(Robustness, RandomScripts) {
     const char* commands[] = {"look", "get lamp", "drop all", "wait", "i", "x \"quoted\"",
                               "open", "bob", "jive on", ""};
     for (int turn = 0; turn < 30; ++turn) input += std::string(commands[turn % 10]) + "\n";
-    GameRun run = play(world, input + "k\nk\nk\n");
+    // A loop stops at 100,000 steps, as in the fuzzers: what is sought is
+    // a fault on any path, not a long stop.
+    EngineOptions options;
+    options.turn_steps = 100000;
+    GameRun run = play(world, input + "k\nk\nk\n", options);
     EXPECT_EQ(run.exit_code, 0);
     played += run.output.size();
   }

@@ -15,12 +15,12 @@ namespace kadrune::tools {
 void FiredLines::line_fired(const ScriptTable& table, std::int16_t index) {
   const std::string general(catalogue_entry(DataFileKind::GeneralScript).name);
   const std::string& file = &table == &engine_.general_script ? general : engine_.room_file_name;
-  mark(file, index);
+  mark(file, script_line_of(table, index));
 }
 
 // Rules fire in runs of one file, and the folder is searched for a name
 // the engine gives only the first time.
-void FiredLines::mark(const std::string& file, int index) {
+void FiredLines::mark(const std::string& file, int line) {
   if (last_lines_ == nullptr || file != last_file_) {
     auto known = by_engine_name_.find(file);
     if (known == by_engine_name_.end()) {
@@ -29,12 +29,12 @@ void FiredLines::mark(const std::string& file, int index) {
     last_file_ = file;
     last_lines_ = known->second;
   }
-  last_lines_->insert(index);
+  last_lines_->insert(line);
 }
 
-bool FiredLines::fired(const std::string& file, int index) const {
+bool FiredLines::fired(const std::string& file, int line) const {
   auto lines = fired_.find(upper_cased(file));
-  return lines != fired_.end() && lines->second.count(index) > 0;
+  return lines != fired_.end() && lines->second.count(line) > 0;
 }
 
 namespace {
@@ -93,7 +93,7 @@ NeverFired list_never_fired(const WorldFolder& world, const FiredLines& fired) {
       }
       if ((!action && !condition) || quip_only) continue;
       ++result.rule_lines;
-      if (!fired.fired(file, static_cast<int>(i))) {
+      if (!fired.fired(file, lines[i].number)) {
         std::string written = lines[i].text;
         cut_line_end(written);
         result.lines.push_back(file + ":" + std::to_string(lines[i].number));

@@ -27,9 +27,9 @@ class FiredLines : public RuleObserver {
   void line_fired(const ScriptTable& table, std::int16_t index) override;
   // A line of the file (named as the engine names it) fired elsewhere: on
   // another engine that plays the same world.
-  void mark(const std::string& file, int index);
-  // The index is the line's place in the table the file was loaded into.
-  bool fired(const std::string& file, int index) const;
+  void mark(const std::string& file, int line);
+  // The line is counted from 1 in the file, as the engine tells it.
+  bool fired(const std::string& file, int line) const;
   // Only the lines that fire count: the scan may pass over the others.
   bool watches_every_line() const override { return false; }
 

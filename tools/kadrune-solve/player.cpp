@@ -5,6 +5,7 @@
 
 #include "datafiles/data_catalogue.h"
 #include "script/actions.h"
+#include "script/script_table.h"
 #include "shell/turn_loop.h"
 
 namespace kadrune::solve {
@@ -60,7 +61,7 @@ void Player::Observer::line_fired(const ScriptTable& table, std::int16_t index) 
   fired_->push_back(FiredLine{
       general ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
               : engine_.room_file_name,
-      index});
+      script_line_of(table, index)});
 }
 
 Player::Player(tools::WorldFolder& world)
@@ -73,21 +74,8 @@ Player::Player(tools::WorldFolder& world)
 }
 
 std::string Player::rule_at(const ScriptTable& table, std::int16_t index) {
-  std::string file = &table == &engine_.general_script
-                         ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
-                         : engine_.room_file_name;
-  file = world_.name_in_folder(file);
-  auto lines = file_lines_.find(file);
-  if (lines == file_lines_.end()) {
-    lines = file_lines_
-                .emplace(file, world_.lines(file, catalogue_entry(DataFileKind::RoomScript).read_size))
-                .first;
-  }
-  int number = index + 1;
-  if (index >= 0 && static_cast<std::size_t>(index) < lines->second.size()) {
-    number = lines->second[static_cast<std::size_t>(index)].number;
-  }
-  return file + ":" + std::to_string(number);
+  return world_.name_in_folder(script_file_of(engine_, table)) + ":" +
+         std::to_string(script_line_of(table, index));
 }
 
 // How the turn that just ended the game ended it: by the last action line

@@ -22,11 +22,11 @@ namespace kadrune::solve {
 
 enum class End : std::uint8_t { None, Win, Death, Stuck };
 
-// A rule line that fired: the file as the engine names it and the line's
-// place in its table.
+// A rule line that fired: the file as the engine names it and the line of
+// that file, as the engine tells it (script_line_of).
 struct FiredLine {
   std::string file;
-  std::int16_t index = 0;
+  int line = 0;
 };
 
 // One move played from a state.
@@ -112,7 +112,6 @@ class Player {
   Engine engine_;
   Observer observer_;
   RoomScripts scripts_;
-  std::map<std::string, std::vector<tools::WorldLine>> file_lines_;
 };
 
 }  // namespace kadrune::solve

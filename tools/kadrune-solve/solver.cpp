@@ -207,7 +207,7 @@ void Search::note(const std::string& notes) {
 // A turn that counts: its fired lines and its notes are kept.
 void Search::record(const Turn& turn) {
   ++result_.turns;
-  for (const FiredLine& line : turn.fired) fired_->mark(line.file, line.index);
+  for (const FiredLine& line : turn.fired) fired_->mark(line.file, line.line);
   if (!turn.notes.empty()) note(turn.notes);
 }
 
