@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <cwchar>
+#include <string>
 #include <string_view>
 
 #include "platform/terminal_guard.h"
@@ -73,6 +75,10 @@ struct LineEditor::State {
   const PromptLine* prompt = nullptr;
   bool reading_mode_kept = false;
   std::mbstate_t decoding{};
+  // Bytes read from the terminal and not yet taken as characters.
+  std::string unread;
+  // What a byte that is no character of the typing locale becomes.
+  wchar_t replacement = L'?';
   // While libedit draws the prompt from the start of the line: how many of
   // its characters it has drawn. None while it draws the typed text.
   std::optional<std::size_t> drawn;
@@ -179,30 +185,51 @@ bool wait_for_input(LineEditor::State& state) {
   return ready;
 }
 
-// One character from standard input, its bytes read one at a time so that
-// nothing after the line is taken from the terminal. A byte that cannot
-// begin or continue a character is dropped. 1 for a character, 0 at the end
-// of input, -1 on a failed read.
+// The next byte typed: one read before and not yet taken, or one read now,
+// alone, so that nothing after the line is taken from the terminal. 1 for a
+// byte, 0 at the end of input, -1 on a failed read.
+int next_byte(LineEditor::State& state, unsigned char& byte) {
+  if (!state.unread.empty()) {
+    byte = static_cast<unsigned char>(state.unread.front());
+    state.unread.erase(0, 1);
+    return 1;
+  }
+  for (;;) {
+    if (!wait_for_input(state)) return -1;
+    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? -1 : static_cast<int>(n);
+  }
+}
+
+// One character from standard input. Bytes that are no character of the
+// typing locale (a lone byte above 127 at a UTF-8 terminal, or a sequence
+// that breaks off) are one character of their own, shown and kept as the
+// replacement character; the byte that broke a sequence off is read afresh.
+// 1 for a character, 0 at the end of input, -1 on a failed read.
 int read_character(EditLine* editor, wchar_t* character) {
   LineEditor::State& state = state_of(editor);
   if (!state.reading_mode_kept) {
     state.guard.keep_reading_mode();  // libedit has set its mode by now
     state.reading_mode_kept = true;
   }
+  bool in_sequence = false;
   for (;;) {
-    if (!wait_for_input(state)) return -1;
     unsigned char byte = 0;
-    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) return 0;
+    int got = next_byte(state, byte);
+    if (got <= 0) return got;
     wchar_t decoded = 0;
     std::size_t used =
         std::mbrtowc(&decoded, reinterpret_cast<const char*>(&byte), 1, &state.decoding);
-    if (used == static_cast<std::size_t>(-2)) continue;  // more bytes to come
+    if (used == static_cast<std::size_t>(-2)) {
+      in_sequence = true;  // more bytes to come
+      continue;
+    }
     if (used == static_cast<std::size_t>(-1)) {
       state.decoding = std::mbstate_t{};
-      continue;
+      if (in_sequence) state.unread.insert(0, 1, static_cast<char>(byte));
+      *character = state.replacement;
+      return 1;
     }
     *character = decoded;
     return 1;
@@ -274,6 +301,11 @@ std::unique_ptr<LineEditor> LineEditor::for_terminal() {
   auto state = std::make_unique<State>();
   state->typing = typing_locale();
   TypingLocale typing(state->typing);
+  char encoded[MB_LEN_MAX];
+  std::mbstate_t encoding{};
+  if (std::wcrtomb(encoded, L'\uFFFD', &encoding) != static_cast<std::size_t>(-1)) {
+    state->replacement = L'\uFFFD';
+  }
   cookie_io_functions_t screen{nullptr, write_to_screen, nullptr, nullptr};
   state->screen = ::fopencookie(state.get(), "w", screen);
   if (state->screen == nullptr) return nullptr;

@@ -423,6 +423,10 @@ TEST(LineEditor, KeysAndHistory) {
        "cc",
        {"caf\xC3\xA9 \xC3\xA4\r", up + "\r"},
        {"caf\xC3\xA9 \xC3\xA4", "caf\xC3\xA9 \xC3\xA4"}},
+      {"a byte that is not UTF-8 is a character of its own, shown as such",
+       "ccc",
+       {"get \xE9lamp\r", "\x80" "a\xC3\xC3\xA9\r", "\xF0\x9F\x98x\xFF\r"},
+       {"get \uFFFDlamp", "\uFFFDa\uFFFD\xC3\xA9", "\uFFFDx\uFFFD"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
