@@ -93,13 +93,13 @@ struct LineEditor::State {
     if (typing != nullptr) ::freelocale(typing);
   }
 
-  // libedit knows the prompt by its visible characters only, and draws them
-  // whenever it goes back to the start of the line ('\r'). Each time, the
-  // display strings go back in among them, so that the prompt and the typing
-  // after it keep their colours; at the first drawing this gives the prompt
-  // exactly as the game wrote it. Anything else libedit writes in the middle
-  // of the prompt (a cursor move, say) comes after the rest of the prompt's
-  // display strings.
+  // libedit knows the prompt by its visible characters only. The first time
+  // it draws them, the display strings go in among them, so that the prompt
+  // line is exactly as the game wrote it; anything else libedit writes in
+  // the middle of the prompt (a cursor move, say) comes after the rest of
+  // the prompt's display strings. Whenever libedit draws the line anew, it
+  // draws the visible characters alone: the terminal keeps the colours that
+  // are set, and display strings written again could show on the screen.
   void write_screen(std::string_view bytes) {
     std::string out;
     for (char byte : bytes) {
@@ -113,13 +113,10 @@ struct LineEditor::State {
         finish_prompt(out);
       }
       out += byte;
-      if (byte == '\r') {
-        out += prompt->in_effect;
-        start_prompt(out);
-      }
     }
     write_all(out);
   }
+  // The prompt as libedit draws it first.
   void start_prompt(std::string& out) {
     drawn = 0;
     if (prompt->text.empty()) finish_prompt(out);
@@ -131,12 +128,7 @@ struct LineEditor::State {
 
   // After a stop the line is drawn anew where the cursor is now, at the
   // start of a line below what the shell wrote.
-  void draw_again() {
-    std::string out = prompt->in_effect;
-    start_prompt(out);
-    write_all(out);
-    ::el_set(editor, EL_REFRESH);
-  }
+  void draw_again() { ::el_set(editor, EL_REFRESH); }
 };
 
 namespace {

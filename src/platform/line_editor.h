@@ -18,9 +18,6 @@ namespace kadrune {
 struct PromptLine {
   std::string text;
   std::vector<std::string> display;  // text.size() + 1 of them
-  // The display string in effect where the line began, written before the
-  // line was: the editor writes it again when it draws the line anew.
-  std::string in_effect;
 };
 
 class LineEditor {

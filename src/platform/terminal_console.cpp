@@ -124,14 +124,11 @@ void TerminalConsole::write(std::string_view bytes) {
 void TerminalConsole::write_control(std::string_view bytes) {
   output_.append(bytes);
   output_line_.push_back({std::string(bytes), true});
-  // An erasure is no display string: what is in effect stays.
-  if (bytes.find('\b') == std::string_view::npos) display_in_effect_ = bytes;
 }
 
 void TerminalConsole::start_output_line() {
   output_line_.clear();
   output_line_written_ = false;
-  line_began_in_ = display_in_effect_;
 }
 
 void TerminalConsole::flush() {
@@ -207,7 +204,6 @@ std::optional<std::string> TerminalConsole::read_typed_line(std::size_t max_leng
 std::optional<PromptLine> TerminalConsole::editable_prompt() const {
   if (output_line_written_) return std::nullopt;
   PromptLine prompt;
-  prompt.in_effect = line_began_in_;
   prompt.display.emplace_back();
   for (const Piece& piece : output_line_) {
     for (char c : piece.bytes) {

@@ -52,16 +52,13 @@ class TerminalConsole : public Console {
 
   std::string output_;
   // The line the output is on, from its start: text and display strings,
-  // each piece marked; whether some of it is written out already; and the
-  // display string in effect where it began.
+  // each piece marked; and whether some of it is written out already.
   struct Piece {
     std::string bytes;
     bool display;
   };
   std::vector<Piece> output_line_;
   bool output_line_written_ = false;
-  std::string display_in_effect_;
-  std::string line_began_in_;
   std::unique_ptr<LineEditor> editor_;
   bool editor_tried_ = false;
   char input_buffer_[4096] = {};

@@ -332,8 +332,9 @@ TEST(TerminalConsole, CtrlZStopsWithTheTerminalAsItWasAndTheReadGoesOn) {
     ::kill(-terminal.foreground_job(), SIGCONT);
     ASSERT_TRUE(terminal.wait_for_raw_mode());
     if (*c.before != '\0') {
-      // Drawn again: the prompt and its display strings, then the typing.
-      const std::string drawn = std::string("\x1b[33m>\x1b[32m") + c.before;
+      // Drawn again: the prompt, then the typing; the terminal keeps the
+      // colours, and the display strings are not written again.
+      const std::string drawn = std::string(">") + c.before;
       EXPECT_EQ(terminal.read_until(drawn), drawn);
     }
     terminal.type(c.after);
@@ -371,6 +372,48 @@ TEST(LineEditor, PlainTypingShowsWhatTheTerminalsEchoShowed) {
     }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(terminal.exit_code(), 0);
+  }
+}
+
+// The display strings around the prompt are written where the game writes
+// them and nowhere else: not when the editor draws the line anew, as it does
+// for Home, a line brought back or a line that is cleared.
+TEST(LineEditor, DisplayStringsAreWrittenOnlyWhereTheGameWritesThem) {
+  if (!kadrune::LineEditor::in_this_build()) GTEST_SKIP() << "this build has no line editing";
+  struct Case {
+    const char* name;
+    std::vector<std::string> typed;  // one line for each read
+    std::string last_read;
+  };
+  const Case cases[] = {
+      {"Home", {"ook\x1b[Hl\r"}, "look"},
+      {"Ctrl-A and Ctrl-E", {"ook\x01l\x05!\r"}, "look!"},
+      {"a line brought back", {"look\r", "\x1b[A\x1b[A\x01X\r"}, "Xlook"},
+      {"a line cleared", {"look\x15\x15take\r"}, "take"},
+      {"a line longer than the screen is wide", {std::string(150, 'w') + "\x01\r"}, std::string(150, 'w')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal("cc", "xterm");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    std::string shown;
+    for (const std::string& typed : c.typed) {
+      ASSERT_TRUE(terminal.wait_for_raw_mode());
+      terminal.type(typed);
+      shown = terminal.read_until("]\r\n");
+      // Once before the prompt, once after it, once after the line.
+      for (const char* display : {"\x1b[33m", "\x1b[32m", "\x1b[0m"}) {
+        std::size_t count = 0;
+        for (std::size_t at = shown.find(display); at != std::string::npos;
+             at = shown.find(display, at + 1)) {
+          ++count;
+        }
+        EXPECT_EQ(count, 1u) << display + 1 << " in " << shown;
+      }
+    }
+    const std::string last = "command [" + c.last_read.substr(0, 79) + "]\r\n";
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), last.size())), last);
   }
 }
 
