@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/terminal_guard.h"
 #endif
@@ -77,6 +78,10 @@ struct LineEditor::State {
   std::mbstate_t decoding{};
   // Bytes read from the terminal and not yet taken as characters.
   std::string unread;
+  // Whether the line is full, and what comes up to its line end dropped;
+  // whether anything was.
+  bool dropping = false;
+  bool cut = false;
   // What a byte that is no character of the typing locale becomes.
   wchar_t replacement = L'?';
   // While libedit draws the prompt from the start of the line: how many of
@@ -194,6 +199,30 @@ int next_byte(LineEditor::State& state, unsigned char& byte) {
   }
 }
 
+// The line is full: what comes up to its line end is dropped, read in
+// blocks, since a paste may be long. What comes after the line end is kept
+// for what reads next. 1 when the line end is next, 0 at the end of input,
+// -1 on a failed read.
+int drop_to_line_end(LineEditor::State& state) {
+  for (;;) {
+    const std::size_t end = state.unread.find_first_of("\r\n");
+    if (end != std::string::npos) {
+      if (end > 0) state.cut = true;
+      state.unread.erase(0, end);
+      state.decoding = std::mbstate_t{};
+      return 1;
+    }
+    if (!state.unread.empty()) state.cut = true;
+    state.unread.clear();
+    if (!wait_for_input(state)) return -1;
+    char block[4096];
+    ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? -1 : 0;
+    state.unread.assign(block, static_cast<std::size_t>(n));
+  }
+}
+
 // One character from standard input. Bytes that are no character of the
 // typing locale (a lone byte above 127 at a UTF-8 terminal, or a sequence
 // that breaks off) are one character of their own, shown and kept as the
@@ -204,6 +233,11 @@ int read_character(EditLine* editor, wchar_t* character) {
   if (!state.reading_mode_kept) {
     state.guard.keep_reading_mode();  // libedit has set its mode by now
     state.reading_mode_kept = true;
+  }
+  const LineInfoW* line = ::el_wline(editor);
+  if (static_cast<std::size_t>(line->lastchar - line->buffer) >= LineEditor::MAX_LINE_CHARACTERS) {
+    int dropped = drop_to_line_end(state);
+    if (dropped <= 0) return dropped;
   }
   bool in_sequence = false;
   for (;;) {
@@ -324,6 +358,7 @@ std::optional<std::string> LineEditor::read_line(const PromptLine& prompt, bool 
   state.prompt = &prompt;
   state.reading_mode_kept = false;
   state.decoding = std::mbstate_t{};
+  state.cut = false;
   std::optional<std::string> typed;
   {
     TypingLocale typing(state.typing);
@@ -347,6 +382,10 @@ std::optional<std::string> LineEditor::read_line(const PromptLine& prompt, bool 
   return typed;
 }
 
+bool LineEditor::line_was_cut() const { return state_->cut; }
+
+std::string LineEditor::take_typed_ahead() { return std::exchange(state_->unread, {}); }
+
 #else  // a build without line editing
 
 struct LineEditor::State {};
@@ -356,6 +395,10 @@ bool LineEditor::in_this_build() { return false; }
 std::unique_ptr<LineEditor> LineEditor::for_terminal() { return nullptr; }
 
 std::optional<std::string> LineEditor::read_line(const PromptLine&, bool) { return std::nullopt; }
+
+bool LineEditor::line_was_cut() const { return false; }
+
+std::string LineEditor::take_typed_ahead() { return {}; }
 
 #endif
 

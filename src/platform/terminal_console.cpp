@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/terminal_guard.h"
 
@@ -184,6 +185,16 @@ std::optional<std::string> TerminalConsole::read_typed_line(std::size_t max_leng
     output_.clear();
     std::optional<std::string> line = editor_->read_line(*prompt, command);
     start_output_line();
+    if (editor_->line_was_cut()) {
+      warn("kadrune: the line was longer than " +
+           std::to_string(LineEditor::MAX_LINE_CHARACTERS) +
+           " characters; the rest of it was left out\n");
+    }
+    // What the editor read after the line is typed ahead (no more than the
+    // one block it reads at a time, which the buffer holds).
+    const std::string ahead = editor_->take_typed_ahead();
+    input_filled_ = ahead.copy(input_buffer_, sizeof input_buffer_);
+    input_position_ = 0;
     if (!line) {
       input_ended_ = true;
       return std::nullopt;

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/line_editor.h"
@@ -140,6 +142,19 @@ class PseudoTerminal {
       ::usleep(1000);
     }
     return false;
+  }
+
+  // Types bytes however many, from another thread while this one reads
+  // what the terminal shows: a long paste fills the terminal's buffers.
+  std::thread paste(std::string bytes) {
+    return std::thread([this, bytes = std::move(bytes)] {
+      for (std::string_view left = bytes; !left.empty();) {
+        ssize_t n = ::write(master_, left.data(), left.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        left.remove_prefix(static_cast<std::size_t>(n));
+      }
+    });
   }
 
   void type(const std::string& bytes) {
@@ -414,6 +429,46 @@ TEST(LineEditor, DisplayStringsAreWrittenOnlyWhereTheGameWritesThem) {
     }
     const std::string last = "command [" + c.last_read.substr(0, 79) + "]\r\n";
     EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), last.size())), last);
+  }
+}
+
+// A line longer than the editor holds, pasted, say: the rest up to its line
+// end is dropped, and that is told once; what comes after the line end is
+// read next, by the editor or at a pause.
+TEST(LineEditor, ALongLineIsCutAtItsBound) {
+  if (!kadrune::LineEditor::in_this_build()) GTEST_SKIP() << "this build has no line editing";
+  const std::size_t bound = kadrune::LineEditor::MAX_LINE_CHARACTERS;
+  const std::string note = "the rest of it was left out";
+  struct Case {
+    const char* name;
+    const char* plan;
+    std::string pasted;
+    std::string after;  // what the probe tells next
+    bool cut;
+  };
+  const std::string x79(79, 'x');
+  const Case cases[] = {
+      {"a megabyte", "cc", std::string(1 << 20, 'x') + "\rlook\r", "command [look]\r\n", true},
+      {"then a pause", "ck", std::string(3000, 'x') + "\rz", "key 122\r\n", true},
+      {"a line as long as the bound", "cc", std::string(bound, 'x') + "\rlook\r",
+       "command [look]\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal(c.plan, "xterm");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    std::thread typing = terminal.paste(c.pasted);
+    std::string shown = terminal.read_until("command [" + x79 + "]\r\n");
+    shown += terminal.read_until(c.after);
+    typing.join();
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), c.after.size())), c.after);
+    std::size_t notes = 0;
+    for (std::size_t at = shown.find(note); at != std::string::npos; at = shown.find(note, at + 1)) {
+      ++notes;
+    }
+    EXPECT_EQ(notes, c.cut ? 1u : 0u) << shown.substr(0, 300);
   }
 }
 
