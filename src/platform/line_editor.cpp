@@ -14,6 +14,7 @@
 #include <cstring>
 #include <climits>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -134,6 +135,57 @@ struct LineEditor::State {
   // After a stop the line is drawn anew where the cursor is now, at the
   // start of a line below what the shell wrote.
   void draw_again() { ::el_set(editor, EL_REFRESH); }
+
+  // After the terminal's size changed, the line is drawn anew where it
+  // stands. The terminal has wrapped it again to its new width, as most do,
+  // and kept the cursor after the same character: so many rows up from the
+  // cursor the line begins. A terminal that cannot move the cursor up or
+  // clear to the end of the screen gets the line drawn on a new line.
+  void draw_after_resize() {
+    const LineInfoW* line = ::el_wline(editor);
+    std::size_t column = prompt->text.size();
+    for (const wchar_t* c = line->buffer; c < line->cursor; ++c) column += shown_width(*c, column);
+    ::el_resize(editor);
+    int width = 0;
+    char* up = nullptr;
+    char* clear = nullptr;
+    ::el_get(editor, EL_GETTC, "co", &width, static_cast<void*>(nullptr));
+    ::el_get(editor, EL_GETTC, "up", &up, static_cast<void*>(nullptr));
+    ::el_get(editor, EL_GETTC, "cd", &clear, static_cast<void*>(nullptr));
+    const std::string move_up = without_padding(up), clear_below = without_padding(clear);
+    std::string out = "\r";
+    if (width > 0 && !move_up.empty() && !clear_below.empty()) {
+      for (std::size_t row = column / static_cast<std::size_t>(width); row > 0; --row) {
+        out += move_up;
+      }
+      out += clear_below;
+    } else {
+      out += "\n";
+    }
+    write_all(out);
+    ::el_set(editor, EL_REFRESH);
+  }
+
+  // The columns that libedit shows a character of the line in, at a column:
+  // a control character as ^X, a tab up to the next tab stop, a character
+  // that cannot be shown as its code.
+  static std::size_t shown_width(wchar_t c, std::size_t column) {
+    if (c == L'\t') return 8 - column % 8;
+    if (c < 0x20 || c == 0x7F) return 2;
+    const int width = std::iswprint(static_cast<wint_t>(c)) ? ::wcwidth(c) : -1;
+    if (width >= 0) return static_cast<std::size_t>(width);
+    return c > 0xFFFF ? 8 : 7;
+  }
+
+  // A terminal capability as it is written: its padding ("$<5>") left out.
+  static std::string without_padding(const char* capability) {
+    std::string bytes = capability != nullptr ? capability : "";
+    for (std::size_t at; (at = bytes.find("$<")) != std::string::npos;) {
+      const std::size_t end = bytes.find('>', at);
+      bytes.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    }
+    return bytes;
+  }
 };
 
 namespace {
@@ -153,21 +205,33 @@ char* prompt_text(EditLine* editor) {
   return const_cast<char*>(state_of(editor).prompt->text.c_str());
 }
 
-// Waits for standard input, with the stop and continue signals let in only
-// while it waits, so that a program continued after a stop draws its line
-// again before it waits on, whenever the stop came. False on a failed wait.
+// Set when the terminal's size changes while a line is read.
+volatile sig_atomic_t resized = 0;
+
+extern "C" void on_resize(int) { resized = 1; }
+
+// Waits for standard input, with the stop, continue and resize signals let
+// in only while it waits, so that a program continued after a stop, or on a
+// terminal of a new size, draws its line again before it waits on, whenever
+// the signal came. False on a failed wait.
 bool wait_for_input(LineEditor::State& state) {
-  sigset_t stop_signals, outside;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGTSTP);
-  sigaddset(&stop_signals, SIGCONT);
-  ::sigprocmask(SIG_BLOCK, &stop_signals, &outside);
+  sigset_t drawing_signals, outside;
+  sigemptyset(&drawing_signals);
+  sigaddset(&drawing_signals, SIGTSTP);
+  sigaddset(&drawing_signals, SIGCONT);
+  sigaddset(&drawing_signals, SIGWINCH);
+  ::sigprocmask(SIG_BLOCK, &drawing_signals, &outside);
   sigset_t waiting = outside;
   sigdelset(&waiting, SIGTSTP);
   sigdelset(&waiting, SIGCONT);
+  sigdelset(&waiting, SIGWINCH);
   bool ready = false;
   for (;;) {
     if (state.guard.take_continued()) state.draw_again();
+    if (resized) {
+      resized = 0;
+      state.draw_after_resize();
+    }
     struct pollfd input {
       STDIN_FILENO, POLLIN, 0
     };
@@ -363,12 +427,21 @@ std::optional<std::string> LineEditor::read_line(const PromptLine& prompt, bool 
   {
     TypingLocale typing(state.typing);
     state.guard.enter();
+    // The size may have changed while the game wrote; it is followed while
+    // the line is read.
+    ::el_resize(state.editor);
+    resized = 0;
+    struct sigaction on_resizing {}, before;
+    on_resizing.sa_handler = on_resize;
+    sigemptyset(&on_resizing.sa_mask);
+    ::sigaction(SIGWINCH, &on_resizing, &before);
     std::string lead;
     state.start_prompt(lead);
     write_all(lead);
     int count = 0;
     const char* line = ::el_gets(state.editor, &count);
     std::fflush(state.screen);
+    ::sigaction(SIGWINCH, &before, nullptr);
     state.guard.leave();
     if (line != nullptr && count > 0) {
       typed = std::string(line);
