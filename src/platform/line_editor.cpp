@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/quit_question.h"
 #include "platform/terminal_guard.h"
 #endif
 
@@ -83,6 +84,8 @@ struct LineEditor::State {
   // whether anything was.
   bool dropping = false;
   bool cut = false;
+  // Whether the player quit at a Ctrl-C.
+  bool quit = false;
   // What a byte that is no character of the typing locale becomes.
   wchar_t replacement = L'?';
   // While libedit draws the prompt from the start of the line: how many of
@@ -166,6 +169,30 @@ struct LineEditor::State {
     ::el_set(editor, EL_REFRESH);
   }
 
+  // Ctrl-C: the question goes below the line, the cursor first down to its
+  // last row; when the answer is no, the line is drawn again below the question.
+  bool ask_whether_to_quit() {
+    const LineInfoW* line = ::el_wline(editor);
+    std::size_t column = prompt->text.size(), cursor_column = column;
+    for (const wchar_t* c = line->buffer; c < line->lastchar; ++c) {
+      if (c == line->cursor) cursor_column = column;
+      column += shown_width(*c, column);
+    }
+    if (line->cursor == line->lastchar) cursor_column = column;
+    int width = 0;
+    ::el_get(editor, EL_GETTC, "co", &width, static_cast<void*>(nullptr));
+    if (width > 0) {
+      const auto columns = static_cast<std::size_t>(width);
+      write_all(std::string(column / columns - cursor_column / columns, '\n'));
+    }
+    if (kadrune::ask_whether_to_quit()) {
+      quit = true;
+      return true;
+    }
+    ::el_set(editor, EL_REFRESH);
+    return false;
+  }
+
   // The columns that libedit shows a character of the line in, at a column:
   // a control character as ^X, a tab up to the next tab stop, a character
   // that cannot be shown as its code.
@@ -210,40 +237,49 @@ volatile sig_atomic_t resized = 0;
 
 extern "C" void on_resize(int) { resized = 1; }
 
-// Waits for standard input, with the stop, continue and resize signals let
-// in only while it waits, so that a program continued after a stop, or on a
-// terminal of a new size, draws its line again before it waits on, whenever
-// the signal came. False on a failed wait.
+// Waits for standard input, with the stop, continue, resize and interrupt
+// signals let in only while it waits, so that a program continued after a
+// stop, or on a terminal of a new size, draws its line again before it waits
+// on, and a Ctrl-C is asked about, whenever the signal came. False on a
+// failed wait, and when the player quits at a Ctrl-C.
 bool wait_for_input(LineEditor::State& state) {
   sigset_t drawing_signals, outside;
   sigemptyset(&drawing_signals);
-  sigaddset(&drawing_signals, SIGTSTP);
-  sigaddset(&drawing_signals, SIGCONT);
-  sigaddset(&drawing_signals, SIGWINCH);
-  ::sigprocmask(SIG_BLOCK, &drawing_signals, &outside);
-  sigset_t waiting = outside;
-  sigdelset(&waiting, SIGTSTP);
-  sigdelset(&waiting, SIGCONT);
-  sigdelset(&waiting, SIGWINCH);
-  bool ready = false;
-  for (;;) {
-    if (state.guard.take_continued()) state.draw_again();
-    if (resized) {
-      resized = 0;
-      state.draw_after_resize();
-    }
-    struct pollfd input {
-      STDIN_FILENO, POLLIN, 0
-    };
-    int n = ::ppoll(&input, 1, nullptr, &waiting);
-    if (n > 0) {
-      ready = true;
-      break;
-    }
-    if (n < 0 && errno != EINTR) break;
+  for (int signal_number : {SIGTSTP, SIGCONT, SIGWINCH, SIGINT}) {
+    sigaddset(&drawing_signals, signal_number);
   }
-  ::sigprocmask(SIG_SETMASK, &outside, nullptr);
-  return ready;
+  for (;;) {
+    ::sigprocmask(SIG_BLOCK, &drawing_signals, &outside);
+    sigset_t waiting = outside;
+    for (int signal_number : {SIGTSTP, SIGCONT, SIGWINCH, SIGINT}) {
+      sigdelset(&waiting, signal_number);
+    }
+    int ready = -1;
+    for (;;) {
+      if (state.guard.take_continued()) state.draw_again();
+      if (resized) {
+        resized = 0;
+        state.draw_after_resize();
+      }
+      if (TerminalGuard::interrupt_pending()) {
+        ready = 0;
+        break;
+      }
+      struct pollfd input {
+        STDIN_FILENO, POLLIN, 0
+      };
+      int n = ::ppoll(&input, 1, nullptr, &waiting);
+      if (n > 0) {
+        ready = 1;
+        break;
+      }
+      if (n < 0 && errno != EINTR) break;
+    }
+    ::sigprocmask(SIG_SETMASK, &outside, nullptr);
+    // Asked with the signals let in: a second Ctrl-C ends the program.
+    if (ready != 0) return ready > 0;
+    if (state.ask_whether_to_quit()) return false;
+  }
 }
 
 // The next byte typed: one read before and not yet taken, or one read now,
@@ -423,6 +459,7 @@ std::optional<std::string> LineEditor::read_line(const PromptLine& prompt, bool 
   state.reading_mode_kept = false;
   state.decoding = std::mbstate_t{};
   state.cut = false;
+  state.quit = false;
   std::optional<std::string> typed;
   {
     TypingLocale typing(state.typing);
@@ -457,6 +494,8 @@ std::optional<std::string> LineEditor::read_line(const PromptLine& prompt, bool 
 
 bool LineEditor::line_was_cut() const { return state_->cut; }
 
+bool LineEditor::quit_at_interrupt() const { return state_->quit; }
+
 std::string LineEditor::take_typed_ahead() { return std::exchange(state_->unread, {}); }
 
 #else  // a build without line editing
@@ -470,6 +509,8 @@ std::unique_ptr<LineEditor> LineEditor::for_terminal() { return nullptr; }
 std::optional<std::string> LineEditor::read_line(const PromptLine&, bool) { return std::nullopt; }
 
 bool LineEditor::line_was_cut() const { return false; }
+
+bool LineEditor::quit_at_interrupt() const { return false; }
 
 std::string LineEditor::take_typed_ahead() { return {}; }
 

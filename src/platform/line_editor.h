@@ -42,6 +42,9 @@ class LineEditor {
   static constexpr std::size_t MAX_LINE_CHARACTERS = 1024;
   // Whether the last line read was longer, and cut.
   bool line_was_cut() const;
+  // Whether the player quit at a Ctrl-C while the last line was read: then
+  // read_line gave the end of input.
+  bool quit_at_interrupt() const;
   // What the editor read from the terminal after the end of the last line,
   // typed ahead: it is the caller's to read now.
   std::string take_typed_ahead();

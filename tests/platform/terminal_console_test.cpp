@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/line_editor.h"
+#include "platform/quit_question.h"
 #include "support/run_program.h"
 
 namespace {
@@ -284,18 +285,19 @@ TEST(TerminalConsole, KeysTypedTogetherAtAPauseAreOneKeyPress) {
 }
 
 // A signal that ends the program at a pause, or while the line editor reads
-// a line, leaves the terminal as it found it: with echo and line editing.
+// a line, leaves the terminal as it found it: with echo and line editing. A
+// first Ctrl-C asks (see below); a second one ends the program at once.
 TEST(TerminalConsole, ASignalAtAPauseRestoresTheTerminal) {
   struct Case {
     const char* name;
+    bool asked;         // Ctrl-C first, and the signal at its question
     const char* typed;  // a key that raises the signal, or none
     int signal_number;  // sent by another process, or 0
   };
   const Case cases[] = {
-      {"Ctrl-C", "\x03", 0},
-      {"Ctrl-\\", "\x1c", 0},
-      {"kill", nullptr, SIGTERM},
-      {"hangup", nullptr, SIGHUP},
+      {"Ctrl-C twice", true, "\x03", 0},  {"Ctrl-\\", false, "\x1c", 0},
+      {"kill", false, nullptr, SIGTERM}, {"hangup", false, nullptr, SIGHUP},
+      {"kill at the question", true, nullptr, SIGTERM},
   };
   struct Read {
     const char* plan;
@@ -310,11 +312,81 @@ TEST(TerminalConsole, ASignalAtAPauseRestoresTheTerminal) {
       if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
       ASSERT_TRUE(terminal.ok());
       ASSERT_TRUE(terminal.wait_for_raw_mode());
+      if (c.asked) {
+        terminal.type("\x03");
+        terminal.read_until(kadrune::QUIT_QUESTION);
+        ASSERT_TRUE(terminal.wait_for_raw_mode());
+      }
       if (c.typed != nullptr) terminal.type(c.typed);
       if (c.signal_number != 0) terminal.send_signal(c.signal_number);
       EXPECT_TRUE(terminal.ended_by_signal());
       EXPECT_TRUE(terminal.is_cooked());
     }
+  }
+}
+
+// Ctrl-C at a terminal asks whether to quit, wherever the game waits: at a
+// pause, at the prompt in the line editor, at a question read with the
+// terminal's own echo. No puts the line back below the question (the editor's
+// with what was typed; the terminal has dropped its own), and the read goes
+// on; yes is the end of input, and the program ends with 130.
+TEST(TerminalConsole, CtrlCAsksFirst) {
+  struct Case {
+    const char* name;
+    const char* plan;
+    const char* terminal_type;
+    const char* before;  // typed before Ctrl-C
+    const char* answer;
+    const char* after;  // typed after a no
+    std::string shown;  // from the Ctrl-C on
+    int exit_code;
+  };
+  const std::string question = std::string("\r\n") + kadrune::QUIT_QUESTION;
+  std::vector<Case> cases = {
+      {"a pause, no", "k", nullptr, "", "n", "x", question + "n\r\nkey 120\r\nend\r\n", 0},
+      {"a pause, yes", "k", nullptr, "", "y", "", question + "yend\r\n", 130},
+      {"a question, no", "a", nullptr, "ye", "N", "yes\r",
+       "^C" + question + "N\r\nSure? yes\r\nanswer [yes]\r\nend\r\n", 0},
+      {"a question, yes", "a", nullptr, "", "Y", "", "^C" + question + "Yend\r\n", 130},
+  };
+  if (kadrune::LineEditor::in_this_build()) {
+    cases.push_back({"the editor, no", "c", "xterm", "ab", "n", "c\r",
+                     question + "n\r\n>abc\r\n\x1b[0mcommand [abc]\r\nend\r\n", 0});
+    cases.push_back({"the editor, yes", "c", "xterm", "ab", "y", "", question + "yend\r\n", 130});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal(c.plan, c.terminal_type);
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    if (*c.plan == 'a') {
+      terminal.read_until("Sure? ");
+      if (c.terminal_type != nullptr) {
+        ASSERT_TRUE(terminal.wait_for_raw_mode());
+      }
+    } else {
+      ASSERT_TRUE(terminal.wait_for_raw_mode());
+    }
+    terminal.type(c.before);
+    terminal.read_until(c.before);
+    terminal.type("\x03");
+    std::string shown = terminal.read_until(kadrune::QUIT_QUESTION);
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    terminal.type(c.answer);
+    if (*c.after != '\0') {
+      // The read goes on: with the terminal's echo once the line is back,
+      // else once the terminal is read a key at a time again.
+      const bool echoed = *c.plan == 'a' && c.terminal_type == nullptr;
+      shown += terminal.read_until(echoed ? "Sure? " : c.answer);
+      if (!echoed) {
+        ASSERT_TRUE(terminal.wait_for_raw_mode());
+      }
+      terminal.type(c.after);
+    }
+    shown += terminal.read_until("end\r\n");
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(terminal.exit_code(), c.exit_code);
+    EXPECT_TRUE(terminal.is_cooked());
   }
 }
 

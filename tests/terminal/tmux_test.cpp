@@ -58,7 +58,10 @@ class Tmux {
   // stays as it is.
   std::string start(const std::vector<std::string>& program, int columns = 80) {
     if (program_.empty()) return "tmux is not installed";
-    const std::string then_wait = "\"$0\" \"$@\"; echo \"[exit $?]\"; exec cat >/dev/null";
+    // The shell outlives a Ctrl-C that the program takes, as a login shell
+    // does: its trap is not the program's, which gets Ctrl-C as usual.
+    const std::string then_wait =
+        "trap : INT; \"$0\" \"$@\"; echo \"[exit $?]\"; exec cat >/dev/null";
     std::vector<std::string> words = {"new-session", "-d", "-x", std::to_string(columns), "-y",
                                       "30"};
     words.insert(words.end(), {"/bin/sh", "-c", then_wait});
@@ -219,6 +222,72 @@ TEST(RealTerminal, CommandsRecalledAndEditedAPauseAnsweredAndTheTranscript) {
   std::string expected_log;
   for (const std::string& line : game) expected_log += line + "\n";
   EXPECT_EQ(read_file(log), expected_log);
+}
+
+// Ctrl-C asks first, at the prompt and at a pause; no goes on with the game
+// as it was, yes ends it as the end of input does, with exit code 130. The
+// question is the program's, not the game's: the transcript has none of it.
+TEST(RealTerminal, CtrlCAsksBeforeTheGameEnds) {
+  FixtureWorld world("spine");
+  world.put("Init.DAT", "*SCR \"Hall\"\n");
+  world.put("27.DAT", "Hall\n?OWL \"REST\"\n*PRI \"You sit down.\"\n*MOR\n*PRI \"Up.\"\n.\n");
+  TempFolder here;
+  const fs::path log = here.path() / "game.log";
+  Tmux tmux;
+  std::string refused =
+      tmux.start({KADRUNE_BINARY, "--data", world.folder().string(), "--transcript", log.string()});
+  if (!refused.empty()) GTEST_SKIP() << refused;
+  // The screen as tmux gives it has no blanks at the ends of its lines.
+  const std::string asked = "Quit the game? [Y]es, [N]o (Ctrl-C again quits at once)";
+  const std::string question = asked + " ";
+  // With the line editor the line typed so far is kept; the terminal's own
+  // line editing drops it (and shows ^C).
+  const bool editor = LineEditor::in_this_build();
+  tmux.wait_for("5:26 Am\n>");
+  if (editor) tmux.wait_until_the_game_reads();
+  tmux.send_keys({"-l", "res"});
+  tmux.wait_for(">res");
+  tmux.send_keys({"C-c"});
+  tmux.wait_for(asked);
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"n"});
+  tmux.wait_for(question + "n\n>" + (editor ? "res" : ""));
+  tmux.send_keys({editor ? "t" : "rest", "Enter"});
+  tmux.wait_for("[More]");
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"C-c"});
+  tmux.wait_for("[More]\n" + asked);
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"n"});
+  tmux.wait_for(question + "n\n[More]");
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"x"});
+  tmux.wait_for("5:28 Am\n>");
+  if (editor) tmux.wait_until_the_game_reads();
+  tmux.send_keys({"C-c"});
+  tmux.wait_for(asked);
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"y"});
+  tmux.wait_for("[exit 130]");
+  const std::vector<std::string> screen = {
+      "",
+      "Hall - Monday,  5:26 Am",
+      editor ? ">res" : ">res^C",
+      question + "n",
+      ">rest",
+      "You sit down.",
+      "[More]",
+      question + "n",
+      "Up.",
+      "",
+      "Hall - Monday,  5:28 Am",
+      editor ? ">" : ">^C",
+      question + "y",
+      "[exit 130]",
+  };
+  EXPECT_EQ(lines_of(tmux.screen()), screen);
+  EXPECT_EQ(read_file(log),
+            "\nHall - Monday,  5:26 Am\n>rest\nYou sit down.\nUp.\n\nHall - Monday,  5:28 Am\n>\n");
 }
 
 // The window grows and shrinks while a line that wraps is typed: the line is
