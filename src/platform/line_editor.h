@@ -1,7 +1,8 @@
 // Line editing at a terminal, as a shell's command line has it: the arrow
 // keys move in the line and Up and Down bring back earlier lines, Home and
 // End, Ctrl-A, Ctrl-E, Ctrl-K, Ctrl-U and Ctrl-W, and Ctrl-D on an empty line
-// is the end of input. Built on libedit, when the build has it.
+// is the end of input. A line holds at most MAX_LINE_CHARACTERS. Built on
+// libedit, when the build has it.
 #pragma once
 
 #include <memory>
@@ -18,9 +19,6 @@ namespace kadrune {
 struct PromptLine {
   std::string text;
   std::vector<std::string> display;  // text.size() + 1 of them
-  // The display string in effect where the line began, written before the
-  // line was: the editor writes it again when it draws the line anew.
-  std::string in_effect;
 };
 
 class LineEditor {
@@ -39,6 +37,17 @@ class LineEditor {
   // line, edited, its line end not kept; none at the end of input. A line
   // to remember goes into the history that Up and Down walk.
   std::optional<std::string> read_line(const PromptLine& prompt, bool remember);
+  // The most characters a line holds, in the editor and in the history. Of a
+  // longer line, a paste say, the rest up to its line end is dropped.
+  static constexpr std::size_t MAX_LINE_CHARACTERS = 1024;
+  // Whether the last line read was longer, and cut.
+  bool line_was_cut() const;
+  // Whether the player quit at a Ctrl-C while the last line was read: then
+  // read_line gave the end of input.
+  bool quit_at_interrupt() const;
+  // What the editor read from the terminal after the end of the last line,
+  // typed ahead: it is the caller's to read now.
+  std::string take_typed_ahead();
 
   struct State;
 

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
+#include "platform/key_press.h"
+#include "platform/quit_question.h"
 #include "platform/terminal_guard.h"
 
 namespace kadrune {
@@ -44,52 +47,6 @@ class RawMode {
   TerminalGuard guard_;
 };
 
-// Waits up to `wait_ms` for a byte that is on its way; false when none comes.
-bool read_byte_within(int wait_ms, unsigned char& byte) {
-  struct pollfd waiting {
-    STDIN_FILENO, POLLIN, 0
-  };
-  return ::poll(&waiting, 1, wait_ms) == 1 && ::read(STDIN_FILENO, &byte, 1) == 1;
-}
-
-// How long the bytes of one key press may lag behind its first byte: the
-// rest of an escape sequence comes with no gap longer than the first wait,
-// each continuation byte of a UTF-8 character within the second.
-constexpr int kEscapeSequenceGapMs = 30;
-constexpr int kContinuationWaitMs = 100;
-
-// The number of continuation bytes that a UTF-8 lead byte announces.
-int utf8_continuations(unsigned char lead) {
-  if ((lead & 0xE0) == 0xC0) return 1;  // 110xxxxx
-  if ((lead & 0xF0) == 0xE0) return 2;  // 1110xxxx
-  if ((lead & 0xF8) == 0xF0) return 3;  // 11110xxx
-  return 0;
-}
-
-// Reads the bytes of one key press in raw mode. Gives its first byte, or -1
-// at the end of input.
-int read_one_key() {
-  unsigned char first = 0;
-  ssize_t n;
-  do {
-    n = ::read(STDIN_FILENO, &first, 1);
-  } while (n < 0 && errno == EINTR);
-  if (n != 1) return -1;
-  unsigned char rest;
-  if (first == 27) {
-    // An arrow or function key: the sequence ends when no more bytes come.
-    while (read_byte_within(kEscapeSequenceGapMs, rest)) {
-    }
-  } else {
-    // A UTF-8 character: as many bytes as its lead byte announces. One that
-    // stays away, or does not continue the character, ends it.
-    for (int left = utf8_continuations(first); left > 0; --left) {
-      if (!read_byte_within(kContinuationWaitMs, rest) || (rest & 0xC0) != 0x80) break;
-    }
-  }
-  return first;
-}
-
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -106,6 +63,28 @@ TerminalConsole::TerminalConsole()
       lines_([this] { return next_input_byte(); }) {
   // A reader that goes away must not kill the game with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
+  // At a terminal, Ctrl-C asks before the game ends.
+  asks_at_interrupt_ = input_is_terminal_ && ::isatty(STDOUT_FILENO) == 1;
+  if (asks_at_interrupt_) TerminalGuard::hold_interrupts();
+}
+
+bool TerminalConsole::quit_at_interrupt() const { return quit_at_interrupt_; }
+
+bool TerminalConsole::ask_whether_to_quit() {
+  if (!kadrune::ask_whether_to_quit()) return false;
+  quit_at_interrupt_ = true;
+  input_ended_ = true;
+  return true;
+}
+
+// Below the question, the line the game waits on, as text: the terminal
+// keeps the colours that are set.
+void TerminalConsole::draw_waiting_line() {
+  std::string line;
+  for (const Piece& piece : output_line_) {
+    if (!piece.display) line += piece.bytes;
+  }
+  write_all(STDOUT_FILENO, line);
 }
 
 TerminalConsole::~TerminalConsole() { flush(); }
@@ -124,14 +103,11 @@ void TerminalConsole::write(std::string_view bytes) {
 void TerminalConsole::write_control(std::string_view bytes) {
   output_.append(bytes);
   output_line_.push_back({std::string(bytes), true});
-  // An erasure is no display string: what is in effect stays.
-  if (bytes.find('\b') == std::string_view::npos) display_in_effect_ = bytes;
 }
 
 void TerminalConsole::start_output_line() {
   output_line_.clear();
   output_line_written_ = false;
-  line_began_in_ = display_in_effect_;
 }
 
 void TerminalConsole::flush() {
@@ -153,9 +129,21 @@ int TerminalConsole::next_input_byte() {
     // are taken without a flush each.
     flush();
     ssize_t n;
-    do {
+    for (;;) {
+      // At a terminal a Ctrl-C, typed or pending, is asked about in raw
+      // mode; the terminal has dropped the line typed so far.
+      if (asks_at_interrupt_ && wait_for_input_or_interrupt() == 0) {
+        RawMode raw;
+        const bool raw_entered = raw.enter();
+        const bool quit = ask_whether_to_quit();
+        if (raw_entered) raw.leave();
+        if (quit) return -1;
+        draw_waiting_line();
+        continue;
+      }
       n = ::read(STDIN_FILENO, input_buffer_, sizeof input_buffer_);
-    } while (n < 0 && errno == EINTR);
+      if (n >= 0 || errno != EINTR) break;
+    }
     if (n <= 0) {
       input_ended_ = true;
       return -1;
@@ -187,6 +175,17 @@ std::optional<std::string> TerminalConsole::read_typed_line(std::size_t max_leng
     output_.clear();
     std::optional<std::string> line = editor_->read_line(*prompt, command);
     start_output_line();
+    if (editor_->quit_at_interrupt()) quit_at_interrupt_ = true;
+    if (editor_->line_was_cut()) {
+      warn("kadrune: the line was longer than " +
+           std::to_string(LineEditor::MAX_LINE_CHARACTERS) +
+           " characters; the rest of it was left out\n");
+    }
+    // What the editor read after the line is typed ahead (no more than the
+    // one block it reads at a time, which the buffer holds).
+    const std::string ahead = editor_->take_typed_ahead();
+    input_filled_ = ahead.copy(input_buffer_, sizeof input_buffer_);
+    input_position_ = 0;
     if (!line) {
       input_ended_ = true;
       return std::nullopt;
@@ -207,7 +206,6 @@ std::optional<std::string> TerminalConsole::read_typed_line(std::size_t max_leng
 std::optional<PromptLine> TerminalConsole::editable_prompt() const {
   if (output_line_written_) return std::nullopt;
   PromptLine prompt;
-  prompt.in_effect = line_began_in_;
   prompt.display.emplace_back();
   for (const Piece& piece : output_line_) {
     for (char c : piece.bytes) {
@@ -245,7 +243,15 @@ std::optional<unsigned char> TerminalConsole::read_key() {
 std::optional<unsigned char> TerminalConsole::read_raw_key() {
   RawMode raw;
   if (!raw.enter()) return lines_.read_byte();
-  int key = read_one_key();
+  int key = read_key_press();
+  while (key == KEY_INTERRUPTED) {
+    if (ask_whether_to_quit()) {
+      key = KEY_END_OF_INPUT;
+    } else {
+      draw_waiting_line();
+      key = read_key_press();
+    }
+  }
   raw.leave();
   if (key < 0) {
     input_ended_ = true;

@@ -41,6 +41,12 @@ class TerminalConsole : public Console {
   std::optional<unsigned char> read_key() override;
   void warn(std::string_view message) override;
   void flush();
+  // When standard input and output are a terminal, Ctrl-C asks first,
+  // whatever the game waits for (a command, an answer, a key): a second
+  // Ctrl-C ends the program at once; no puts the line the game waits on
+  // back on the screen, below the question; yes is the end of input, and
+  // this tells so. Not at a terminal, Ctrl-C ends the program at once.
+  bool quit_at_interrupt() const;
 
  private:
   int next_input_byte();
@@ -49,19 +55,18 @@ class TerminalConsole : public Console {
   std::optional<PromptLine> editable_prompt() const;
   LineEditor* editor();
   void start_output_line();
+  bool ask_whether_to_quit();
+  void draw_waiting_line();
 
   std::string output_;
   // The line the output is on, from its start: text and display strings,
-  // each piece marked; whether some of it is written out already; and the
-  // display string in effect where it began.
+  // each piece marked; and whether some of it is written out already.
   struct Piece {
     std::string bytes;
     bool display;
   };
   std::vector<Piece> output_line_;
   bool output_line_written_ = false;
-  std::string display_in_effect_;
-  std::string line_began_in_;
   std::unique_ptr<LineEditor> editor_;
   bool editor_tried_ = false;
   char input_buffer_[4096] = {};
@@ -69,6 +74,8 @@ class TerminalConsole : public Console {
   std::size_t input_filled_ = 0;
   bool input_ended_ = false;
   bool input_is_terminal_;
+  bool asks_at_interrupt_ = false;
+  bool quit_at_interrupt_ = false;
   LineInput lines_;
 };
 

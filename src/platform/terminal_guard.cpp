@@ -17,6 +17,9 @@ struct termios reading_settings;
 volatile sig_atomic_t guarding = 0;
 volatile sig_atomic_t reading_settings_kept = 0;
 volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t interrupts_held = 0;
+volatile sig_atomic_t interrupt_waiting = 0;
+volatile sig_atomic_t interrupt_asked = 0;
 
 constexpr int kGuardedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
 struct sigaction earlier_actions[std::size(kGuardedSignals)];
@@ -26,6 +29,16 @@ extern "C" void on_ending_signal(int signal_number) {
   if (guarding) ::tcsetattr(STDIN_FILENO, TCSANOW, &settings_found);
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
+}
+
+// Ctrl-C: a request to quit when interrupts are held and none is pending;
+// otherwise the end, as for the other signals.
+extern "C" void on_interrupt(int signal_number) {
+  if (interrupts_held && !interrupt_waiting && !interrupt_asked) {
+    interrupt_waiting = 1;
+    return;
+  }
+  on_ending_signal(signal_number);
 }
 
 // Ctrl-Z: the terminal as it was, then the stop itself, here, with the
@@ -62,6 +75,7 @@ extern "C" void on_continue_signal(int) {
 void (*handler_for(int signal_number))(int) {
   if (signal_number == SIGTSTP) return on_stop_signal;
   if (signal_number == SIGCONT) return on_continue_signal;
+  if (signal_number == SIGINT) return on_interrupt;
   return on_ending_signal;
 }
 
@@ -113,5 +127,26 @@ bool TerminalGuard::take_continued() {
   continued = 0;
   return true;
 }
+
+void TerminalGuard::hold_interrupts() {
+  struct sigaction earlier {};
+  ::sigaction(SIGINT, nullptr, &earlier);
+  if (earlier.sa_handler == SIG_IGN) return;
+  interrupts_held = 1;
+  // No SA_RESTART: a read waiting for the player comes back to ask.
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool TerminalGuard::interrupt_pending() { return interrupt_waiting != 0; }
+
+void TerminalGuard::asking_about_interrupt() {
+  interrupt_asked = 1;
+  interrupt_waiting = 0;
+}
+
+void TerminalGuard::interrupt_answered() { interrupt_asked = 0; }
 
 }  // namespace kadrune

@@ -6,7 +6,8 @@ namespace kadrune {
 
 // While a guard is entered, the signals that end the program (Ctrl-C, Ctrl-\,
 // kill, a terminal that goes away) put the terminal back as the guard found
-// it before the program ends. Ctrl-Z puts it back before the program stops,
+// it before the program ends (a Ctrl-C that is held as a request to quit
+// does not end it). Ctrl-Z puts it back before the program stops,
 // and when the program is continued the read's own mode is put back. A
 // signal that the program was started with ignored stays ignored. One guard
 // at a time.
@@ -30,6 +31,20 @@ class TerminalGuard {
   // Whether the program was stopped and continued since enter() or the last
   // call: the screen may have been written over meanwhile.
   bool take_continued();
+
+  // From now on, for the rest of the run, Ctrl-C (SIGINT) is a request to
+  // quit that the reads ask about: it is held as pending until answered. A
+  // second one while one is pending ends the program at once, as Ctrl-C
+  // does by default, with the terminal put back by a guard that is entered.
+  // Nothing changes when the program was started with SIGINT ignored.
+  static void hold_interrupts();
+  // Whether a Ctrl-C waits for its question.
+  static bool interrupt_pending();
+  // The pending Ctrl-C is asked about now: it is no longer pending, and
+  // another one still ends the program at once.
+  static void asking_about_interrupt();
+  // The question is answered: the next Ctrl-C is a request again.
+  static void interrupt_answered();
 
  private:
   bool entered_ = false;

@@ -41,9 +41,24 @@ TranscriptConsole::TranscriptConsole(Console& screen, TranscriptFile file)
 
 TranscriptConsole::~TranscriptConsole() { flush(); }
 
+namespace {
+
+// Plain text: the printable characters, bytes from 128 up as they are (the
+// letters of UTF-8 and of the older character sets), tabs and line feeds.
+// The bell, escapes, backspaces, carriage returns and the other control bytes
+// act on a terminal and have no place in a text file.
+void append_plain(std::string& text, std::string_view bytes) {
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 ? byte != 0x7F : c == '\t' || c == '\n') text.push_back(c);
+  }
+}
+
+}  // namespace
+
 void TranscriptConsole::write(std::string_view bytes) {
   screen_.write(bytes);
-  held_.append(bytes);
+  append_plain(held_, bytes);
 }
 
 // A display string leaves no text. An erasure blanks the marker before it, as
@@ -75,7 +90,7 @@ std::optional<unsigned char> TranscriptConsole::read_key() {
 // The typed line goes in as the game takes it: up to a NUL, if it has one.
 std::optional<std::string> TranscriptConsole::logged(std::optional<std::string> line) {
   if (line) {
-    held_.append(line->substr(0, line->find('\0')));
+    append_plain(held_, std::string_view(*line).substr(0, line->find('\0')));
     held_.push_back('\n');
     flush();
   }

@@ -35,7 +35,8 @@ class TranscriptFile {
 // A console that passes everything on to the player's console and keeps a
 // transcript beside it. The transcript holds the game's text and the lines
 // the player typed, each after its prompt with a line end, but no display
-// strings, and no pause marker that was erased again, nor its erasure. What
+// strings, and no pause marker that was erased again, nor its erasure. It is
+// plain text: of the control bytes only tabs and line feeds are kept. What
 // the transcript holds is in the file whenever the game waits for a line, so
 // a game that is killed loses nothing it showed; at a pause for a key, the
 // line that shows the marker is still held back, for the erasure to take

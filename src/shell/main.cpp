@@ -147,6 +147,9 @@ int main(int argc, char** argv) {
   std::optional<RuleTrace> trace;
   if (trace_file) engine.rule_observer = &trace.emplace(engine, *trace_file);
   int code = run_game(engine);
+  // Quit at Ctrl-C: the game ended as at the end of input, and the exit code
+  // is the one of a program that Ctrl-C ended.
+  if (terminal.quit_at_interrupt()) code = 130;
   if (transcript) transcript->flush();
   terminal.flush();
   if (trace_file && !trace_file->close()) {

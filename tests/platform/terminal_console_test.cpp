@@ -20,9 +20,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/line_editor.h"
+#include "platform/quit_question.h"
 #include "support/run_program.h"
 
 namespace {
@@ -140,6 +143,19 @@ class PseudoTerminal {
       ::usleep(1000);
     }
     return false;
+  }
+
+  // Types bytes however many, from another thread while this one reads
+  // what the terminal shows: a long paste fills the terminal's buffers.
+  std::thread paste(std::string bytes) {
+    return std::thread([this, bytes = std::move(bytes)] {
+      for (std::string_view left = bytes; !left.empty();) {
+        ssize_t n = ::write(master_, left.data(), left.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        left.remove_prefix(static_cast<std::size_t>(n));
+      }
+    });
   }
 
   void type(const std::string& bytes) {
@@ -269,18 +285,19 @@ TEST(TerminalConsole, KeysTypedTogetherAtAPauseAreOneKeyPress) {
 }
 
 // A signal that ends the program at a pause, or while the line editor reads
-// a line, leaves the terminal as it found it: with echo and line editing.
+// a line, leaves the terminal as it found it: with echo and line editing. A
+// first Ctrl-C asks (see below); a second one ends the program at once.
 TEST(TerminalConsole, ASignalAtAPauseRestoresTheTerminal) {
   struct Case {
     const char* name;
+    bool asked;         // Ctrl-C first, and the signal at its question
     const char* typed;  // a key that raises the signal, or none
     int signal_number;  // sent by another process, or 0
   };
   const Case cases[] = {
-      {"Ctrl-C", "\x03", 0},
-      {"Ctrl-\\", "\x1c", 0},
-      {"kill", nullptr, SIGTERM},
-      {"hangup", nullptr, SIGHUP},
+      {"Ctrl-C twice", true, "\x03", 0},  {"Ctrl-\\", false, "\x1c", 0},
+      {"kill", false, nullptr, SIGTERM}, {"hangup", false, nullptr, SIGHUP},
+      {"kill at the question", true, nullptr, SIGTERM},
   };
   struct Read {
     const char* plan;
@@ -295,11 +312,81 @@ TEST(TerminalConsole, ASignalAtAPauseRestoresTheTerminal) {
       if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
       ASSERT_TRUE(terminal.ok());
       ASSERT_TRUE(terminal.wait_for_raw_mode());
+      if (c.asked) {
+        terminal.type("\x03");
+        terminal.read_until(kadrune::QUIT_QUESTION);
+        ASSERT_TRUE(terminal.wait_for_raw_mode());
+      }
       if (c.typed != nullptr) terminal.type(c.typed);
       if (c.signal_number != 0) terminal.send_signal(c.signal_number);
       EXPECT_TRUE(terminal.ended_by_signal());
       EXPECT_TRUE(terminal.is_cooked());
     }
+  }
+}
+
+// Ctrl-C at a terminal asks whether to quit, wherever the game waits: at a
+// pause, at the prompt in the line editor, at a question read with the
+// terminal's own echo. No puts the line back below the question (the editor's
+// with what was typed; the terminal has dropped its own), and the read goes
+// on; yes is the end of input, and the program ends with 130.
+TEST(TerminalConsole, CtrlCAsksFirst) {
+  struct Case {
+    const char* name;
+    const char* plan;
+    const char* terminal_type;
+    const char* before;  // typed before Ctrl-C
+    const char* answer;
+    const char* after;  // typed after a no
+    std::string shown;  // from the Ctrl-C on
+    int exit_code;
+  };
+  const std::string question = std::string("\r\n") + kadrune::QUIT_QUESTION;
+  std::vector<Case> cases = {
+      {"a pause, no", "k", nullptr, "", "n", "x", question + "n\r\nkey 120\r\nend\r\n", 0},
+      {"a pause, yes", "k", nullptr, "", "y", "", question + "yend\r\n", 130},
+      {"a question, no", "a", nullptr, "ye", "N", "yes\r",
+       "^C" + question + "N\r\nSure? yes\r\nanswer [yes]\r\nend\r\n", 0},
+      {"a question, yes", "a", nullptr, "", "Y", "", "^C" + question + "Yend\r\n", 130},
+  };
+  if (kadrune::LineEditor::in_this_build()) {
+    cases.push_back({"the editor, no", "c", "xterm", "ab", "n", "c\r",
+                     question + "n\r\n>abc\r\n\x1b[0mcommand [abc]\r\nend\r\n", 0});
+    cases.push_back({"the editor, yes", "c", "xterm", "ab", "y", "", question + "yend\r\n", 130});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal(c.plan, c.terminal_type);
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    if (*c.plan == 'a') {
+      terminal.read_until("Sure? ");
+      if (c.terminal_type != nullptr) {
+        ASSERT_TRUE(terminal.wait_for_raw_mode());
+      }
+    } else {
+      ASSERT_TRUE(terminal.wait_for_raw_mode());
+    }
+    terminal.type(c.before);
+    terminal.read_until(c.before);
+    terminal.type("\x03");
+    std::string shown = terminal.read_until(kadrune::QUIT_QUESTION);
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    terminal.type(c.answer);
+    if (*c.after != '\0') {
+      // The read goes on: with the terminal's echo once the line is back,
+      // else once the terminal is read a key at a time again.
+      const bool echoed = *c.plan == 'a' && c.terminal_type == nullptr;
+      shown += terminal.read_until(echoed ? "Sure? " : c.answer);
+      if (!echoed) {
+        ASSERT_TRUE(terminal.wait_for_raw_mode());
+      }
+      terminal.type(c.after);
+    }
+    shown += terminal.read_until("end\r\n");
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(terminal.exit_code(), c.exit_code);
+    EXPECT_TRUE(terminal.is_cooked());
   }
 }
 
@@ -332,8 +419,9 @@ TEST(TerminalConsole, CtrlZStopsWithTheTerminalAsItWasAndTheReadGoesOn) {
     ::kill(-terminal.foreground_job(), SIGCONT);
     ASSERT_TRUE(terminal.wait_for_raw_mode());
     if (*c.before != '\0') {
-      // Drawn again: the prompt and its display strings, then the typing.
-      const std::string drawn = std::string("\x1b[33m>\x1b[32m") + c.before;
+      // Drawn again: the prompt, then the typing; the terminal keeps the
+      // colours, and the display strings are not written again.
+      const std::string drawn = std::string(">") + c.before;
       EXPECT_EQ(terminal.read_until(drawn), drawn);
     }
     terminal.type(c.after);
@@ -371,6 +459,88 @@ TEST(LineEditor, PlainTypingShowsWhatTheTerminalsEchoShowed) {
     }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(terminal.exit_code(), 0);
+  }
+}
+
+// The display strings around the prompt are written where the game writes
+// them and nowhere else: not when the editor draws the line anew, as it does
+// for Home, a line brought back or a line that is cleared.
+TEST(LineEditor, DisplayStringsAreWrittenOnlyWhereTheGameWritesThem) {
+  if (!kadrune::LineEditor::in_this_build()) GTEST_SKIP() << "this build has no line editing";
+  struct Case {
+    const char* name;
+    std::vector<std::string> typed;  // one line for each read
+    std::string last_read;
+  };
+  const Case cases[] = {
+      {"Home", {"ook\x1b[Hl\r"}, "look"},
+      {"Ctrl-A and Ctrl-E", {"ook\x01l\x05!\r"}, "look!"},
+      {"a line brought back", {"look\r", "\x1b[A\x1b[A\x01X\r"}, "Xlook"},
+      {"a line cleared", {"look\x15\x15take\r"}, "take"},
+      {"a line longer than the screen is wide", {std::string(150, 'w') + "\x01\r"}, std::string(150, 'w')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal("cc", "xterm");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    std::string shown;
+    for (const std::string& typed : c.typed) {
+      ASSERT_TRUE(terminal.wait_for_raw_mode());
+      terminal.type(typed);
+      shown = terminal.read_until("]\r\n");
+      // Once before the prompt, once after it, once after the line.
+      for (const char* display : {"\x1b[33m", "\x1b[32m", "\x1b[0m"}) {
+        std::size_t count = 0;
+        for (std::size_t at = shown.find(display); at != std::string::npos;
+             at = shown.find(display, at + 1)) {
+          ++count;
+        }
+        EXPECT_EQ(count, 1u) << display + 1 << " in " << shown;
+      }
+    }
+    const std::string last = "command [" + c.last_read.substr(0, 79) + "]\r\n";
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), last.size())), last);
+  }
+}
+
+// A line longer than the editor holds, pasted, say: the rest up to its line
+// end is dropped, and that is told once; what comes after the line end is
+// read next, by the editor or at a pause.
+TEST(LineEditor, ALongLineIsCutAtItsBound) {
+  if (!kadrune::LineEditor::in_this_build()) GTEST_SKIP() << "this build has no line editing";
+  const std::size_t bound = kadrune::LineEditor::MAX_LINE_CHARACTERS;
+  const std::string note = "the rest of it was left out";
+  struct Case {
+    const char* name;
+    const char* plan;
+    std::string pasted;
+    std::string after;  // what the probe tells next
+    bool cut;
+  };
+  const std::string x79(79, 'x');
+  const Case cases[] = {
+      {"a megabyte", "cc", std::string(1 << 20, 'x') + "\rlook\r", "command [look]\r\n", true},
+      {"then a pause", "ck", std::string(3000, 'x') + "\rz", "key 122\r\n", true},
+      {"a line as long as the bound", "cc", std::string(bound, 'x') + "\rlook\r",
+       "command [look]\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal(c.plan, "xterm");
+    if (!terminal.has_terminal()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.wait_for_raw_mode());
+    std::thread typing = terminal.paste(c.pasted);
+    std::string shown = terminal.read_until("command [" + x79 + "]\r\n");
+    shown += terminal.read_until(c.after);
+    typing.join();
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), c.after.size())), c.after);
+    std::size_t notes = 0;
+    for (std::size_t at = shown.find(note); at != std::string::npos; at = shown.find(note, at + 1)) {
+      ++notes;
+    }
+    EXPECT_EQ(notes, c.cut ? 1u : 0u) << shown.substr(0, 300);
   }
 }
 
@@ -423,6 +593,10 @@ TEST(LineEditor, KeysAndHistory) {
        "cc",
        {"caf\xC3\xA9 \xC3\xA4\r", up + "\r"},
        {"caf\xC3\xA9 \xC3\xA4", "caf\xC3\xA9 \xC3\xA4"}},
+      {"a byte that is not UTF-8 is a character of its own, shown as such",
+       "ccc",
+       {"get \xE9lamp\r", "\x80" "a\xC3\xC3\xA9\r", "\xF0\x9F\x98x\xFF\r"},
+       {"get \uFFFDlamp", "\uFFFDa\uFFFD\xC3\xA9", "\uFFFDx\uFFFD"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

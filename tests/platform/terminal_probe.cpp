@@ -3,6 +3,7 @@
 // reads, one letter each (default klkl): k for a key, l for a line with no
 // prompt, c for a command at a prompt drawn as the game draws it, with
 // display strings around the "\n>", and a for an answer after a question.
+// It ends with 130 when the player quit at a Ctrl-C.
 #include <string>
 
 #include "platform/terminal_console.h"
@@ -34,5 +35,5 @@ int main(int argc, char** argv) {
     }
   }
   console.write("end\n");
-  return 0;
+  return console.quit_at_interrupt() ? 130 : 0;
 }

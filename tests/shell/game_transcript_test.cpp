@@ -76,6 +76,30 @@ TEST(GameTranscript, HoldsWhatWasShownAndTypedAndIsWrittenAtEveryRead) {
   EXPECT_EQ(run.warnings, "");
 }
 
+// The transcript is plain text: the bell before a note of points, an escape,
+// a backspace or another control byte in the game's text or in a typed line
+// is left out; tabs, line feeds and bytes from 128 up stay as they were.
+TEST(GameTranscript, HoldsNoControlBytesButTabsAndLineFeeds) {
+  FixtureWorld world("spine");
+  world.put("27.DAT",
+            "Clearing\n"
+            "?OWL \"SING\"\n*INP 5\n.\n"
+            "?OWL \"HUM\"\n*PRI \"la\tlal\x1b[1m\xC3\xA9\bh\x7f\x01!\"\n.\n");
+  TempFolder folder;
+  LoggedRun run =
+      play_with_transcript(world, "sing\nhum\n\x1b[Ah\r\xE9\tm\x07\r\n", folder.path() / "game.log");
+  EXPECT_EQ(run.file,
+            "\n - Monday,  5:26 Am\n>sing\n"
+            "Note: your point total just went up by 5.\n"
+            "\n - Monday,  5:28 Am\n>hum\n"
+            "la\tlal[1m\xC3\xA9h!\n"
+            "\n - Monday,  5:30 Am\n>[Ah\xE9\tm\n"
+            "\n - Monday,  5:32 Am\n>\n");
+  // The screen has them all.
+  EXPECT_NE(run.screen.find("\aNote: your point total"), std::string::npos);
+  EXPECT_NE(run.screen.find("la\tlal\x1b[1m\xC3\xA9\bh\x7f\x01!"), std::string::npos);
+}
+
 TEST(GameTranscript, IsAppendedToAnEarlierOne) {
   FixtureWorld world("spine");
   TempFolder folder;

@@ -1,8 +1,9 @@
 // The game at a real terminal: tmux runs kadrune in a pseudo-terminal of its
 // own, keys are typed with send-keys and the screen is read with
 // capture-pane. A command is brought back with Up and edited with Left, a
-// "[More]" is answered with one key, and the screen, its colours and the
-// transcript are compared whole.
+// "[More]" is answered with one key, a line is edited across a change of the
+// window's size, and the screen, its colours and the transcript are compared
+// whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -55,16 +56,24 @@ class Tmux {
   // Starts the program in the window; the reason it could not, or nothing.
   // When the program ends, the window shows its exit status, "[exit N]", and
   // stays as it is.
-  std::string start(const std::vector<std::string>& program) {
+  std::string start(const std::vector<std::string>& program, int columns = 80) {
     if (program_.empty()) return "tmux is not installed";
-    const std::string then_wait = "\"$0\" \"$@\"; echo \"[exit $?]\"; exec cat >/dev/null";
-    std::vector<std::string> words = {"new-session", "-d", "-x", "80", "-y", "30"};
+    // The shell outlives a Ctrl-C that the program takes, as a login shell
+    // does: its trap is not the program's, which gets Ctrl-C as usual.
+    const std::string then_wait =
+        "trap : INT; \"$0\" \"$@\"; echo \"[exit $?]\"; exec cat >/dev/null";
+    std::vector<std::string> words = {"new-session", "-d", "-x", std::to_string(columns), "-y",
+                                      "30"};
     words.insert(words.end(), {"/bin/sh", "-c", then_wait});
     words.insert(words.end(), program.begin(), program.end());
     ProgramRun started = run(words);
     if (started.exit_code != 0) return "tmux cannot start a session: " + started.err;
     started_ = true;
     return "";
+  }
+  // The window made as wide as given, as when the player drags its edge.
+  void resize(int columns) {
+    EXPECT_EQ(run({"resize-window", "-x", std::to_string(columns)}).exit_code, 0);
   }
   void send_keys(const std::vector<std::string>& keys) {
     std::vector<std::string> words = {"send-keys"};
@@ -200,17 +209,128 @@ TEST(RealTerminal, CommandsRecalledAndEditedAPauseAnsweredAndTheTranscript) {
   screen.push_back("[exit 0]");
   EXPECT_EQ(lines_of(tmux.screen()), screen);
 
-  // In colour, the line of the edited command is the line of the typed one:
-  // the prompt in the highlight colour, the command in the input colour.
+  // In colour, the typed command has the prompt in the highlight colour and
+  // the command in the input colour. The edited one the same, but where the
+  // editor drew the line anew, as it does to bring back a line, the colours
+  // are not written again: the prompt is drawn in the one in effect.
   std::vector<std::string> coloured = lines_of(tmux.screen(true));
   ASSERT_GT(coloured.size(), 10u);
-  EXPECT_EQ(coloured[6], coloured[9]);
-  EXPECT_NE(coloured[6].find("\x1b[33m>\x1b[32msearXch"), std::string::npos) << coloured[6];
+  EXPECT_EQ(coloured[9], "\x1b[33m>\x1b[32msearXch");
+  EXPECT_EQ(coloured[6], LineEditor::in_this_build() ? "\x1b[32m>searXch" : coloured[9]);
 
   // The transcript: the same game, line for line, and nothing else.
   std::string expected_log;
   for (const std::string& line : game) expected_log += line + "\n";
   EXPECT_EQ(read_file(log), expected_log);
+}
+
+// Ctrl-C asks first, at the prompt and at a pause; no goes on with the game
+// as it was, yes ends it as the end of input does, with exit code 130. The
+// question is the program's, not the game's: the transcript has none of it.
+TEST(RealTerminal, CtrlCAsksBeforeTheGameEnds) {
+  FixtureWorld world("spine");
+  world.put("Init.DAT", "*SCR \"Hall\"\n");
+  world.put("27.DAT", "Hall\n?OWL \"REST\"\n*PRI \"You sit down.\"\n*MOR\n*PRI \"Up.\"\n.\n");
+  TempFolder here;
+  const fs::path log = here.path() / "game.log";
+  Tmux tmux;
+  std::string refused =
+      tmux.start({KADRUNE_BINARY, "--data", world.folder().string(), "--transcript", log.string()});
+  if (!refused.empty()) GTEST_SKIP() << refused;
+  // The screen as tmux gives it has no blanks at the ends of its lines.
+  const std::string asked = "Quit the game? [Y]es, [N]o (Ctrl-C again quits at once)";
+  const std::string question = asked + " ";
+  // With the line editor the line typed so far is kept; the terminal's own
+  // line editing drops it (and shows ^C).
+  const bool editor = LineEditor::in_this_build();
+  tmux.wait_for("5:26 Am\n>");
+  if (editor) tmux.wait_until_the_game_reads();
+  tmux.send_keys({"-l", "res"});
+  tmux.wait_for(">res");
+  tmux.send_keys({"C-c"});
+  tmux.wait_for(asked);
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"n"});
+  tmux.wait_for(question + "n\n>" + (editor ? "res" : ""));
+  tmux.send_keys({editor ? "t" : "rest", "Enter"});
+  tmux.wait_for("[More]");
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"C-c"});
+  tmux.wait_for("[More]\n" + asked);
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"n"});
+  tmux.wait_for(question + "n\n[More]");
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"x"});
+  tmux.wait_for("5:28 Am\n>");
+  if (editor) tmux.wait_until_the_game_reads();
+  tmux.send_keys({"C-c"});
+  tmux.wait_for(asked);
+  tmux.wait_until_the_game_reads();
+  tmux.send_keys({"y"});
+  tmux.wait_for("[exit 130]");
+  const std::vector<std::string> screen = {
+      "",
+      "Hall - Monday,  5:26 Am",
+      editor ? ">res" : ">res^C",
+      question + "n",
+      ">rest",
+      "You sit down.",
+      "[More]",
+      question + "n",
+      "Up.",
+      "",
+      "Hall - Monday,  5:28 Am",
+      editor ? ">" : ">^C",
+      question + "y",
+      "[exit 130]",
+  };
+  EXPECT_EQ(lines_of(tmux.screen()), screen);
+  EXPECT_EQ(read_file(log),
+            "\nHall - Monday,  5:26 Am\n>rest\nYou sit down.\nUp.\n\nHall - Monday,  5:28 Am\n>\n");
+}
+
+// The window grows and shrinks while a line that wraps is typed: the line is
+// drawn again where it stands, and Home goes to its start, not into the
+// header line above it.
+TEST(RealTerminal, ALineIsEditedAcrossAChangeOfTheWindowsSize) {
+  if (!LineEditor::in_this_build()) GTEST_SKIP() << "this build has no line editing";
+  FixtureWorld world("spine");
+  world.put("Init.DAT", "*SCR \"The Library\"\n");
+  world.put("27.DAT", "The Library\n");
+  const std::string typed = "say " + std::string(56, 'a');  // 61 columns with the prompt
+  struct Case {
+    int before, after;
+  };
+  for (const Case& c : {Case{40, 100}, Case{100, 40}}) {
+    SCOPED_TRACE(std::to_string(c.before) + " to " + std::to_string(c.after) + " columns");
+    Tmux tmux;
+    std::string refused = tmux.start({KADRUNE_BINARY, "--data", world.folder().string()}, c.before);
+    if (!refused.empty()) GTEST_SKIP() << refused;
+    tmux.wait_for("5:26 Am\n>");
+    tmux.wait_until_the_game_reads();
+    tmux.send_keys({"-l", typed});
+    tmux.wait_for("aaaa\n");
+    tmux.resize(c.after);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tmux.send_keys({"Home", "X", "End", "Y", "Enter"});
+    tmux.wait_for("5:28 Am\n>");
+    tmux.send_keys({"quit", "Enter"});
+    tmux.wait_for("contine.\n>");
+    tmux.send_keys({"y", "Enter"});
+    tmux.wait_for("[exit 0]");
+    std::vector<std::string> expected = {"", "The Library - Monday,  5:26 Am"};
+    const std::string edited = ">X" + typed + "Y";
+    for (std::size_t at = 0; at < edited.size(); at += static_cast<std::size_t>(c.after)) {
+      expected.push_back(edited.substr(at, static_cast<std::size_t>(c.after)));
+    }
+    for (const char* line : {"", "The Library - Monday,  5:28 Am", ">quit",
+                             "Type [Y]es to quit, [N]o to contine.", ">y", "", "Bye!",
+                             "[exit 0]"}) {
+      expected.push_back(line);
+    }
+    EXPECT_EQ(lines_of(tmux.screen()), expected);
+  }
 }
 
 }  // namespace
