@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -39,6 +38,7 @@
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/persons.h"
+#include "world/rooms_seen.h"
 
 namespace kadrune {
 
@@ -90,6 +90,16 @@ struct CommandBudget {
   }
 };
 
+// How many records of each table may be other than blank: a saved game
+// holds every slot of its tables, and a restore puts back the records past
+// the counts as well. Past a table's count and past this, every record is
+// blank, as the tables start; nothing but a restore writes there.
+struct RecordsKept {
+  std::int16_t items = 0;
+  std::int16_t persons = 0;
+  std::int16_t flags = 0;
+};
+
 // An answer line holds at most 29 characters.
 inline constexpr std::size_t MAX_ANSWER_LENGTH = 29;
 
@@ -109,6 +119,7 @@ struct Engine {
   ItemTable items;
   PersonTable persons;
   PuzzleTable puzzles;
+  RecordsKept records_kept;
   ScreenColors colors;
   WordTables words;
   ScriptTable room_script;
@@ -120,9 +131,7 @@ struct Engine {
   std::string quoted_text;
   std::string room_file_name;
 
-  // One bit for every room number a 16-bit room can hold, so that a room
-  // outside the usual 0..199 is remembered like any other.
-  std::bitset<65536> visited_rooms;
+  RoomsSeen visited_rooms;
   std::int16_t handled = 0;
   bool debug_enabled = false;
   bool jive_mode = false;
@@ -159,6 +168,9 @@ struct Engine {
     if (warnings_given.size() < 4096) warnings_given.insert(note);
     console.warn(note);
   }
+  // The notes may all be written again: for a tool that plays many games
+  // from one engine, each as if it were the first.
+  void forget_warnings() { warnings_given.clear(); }
   // A fresh budget for the rules of the next command.
   void start_command() { budget = CommandBudget{}; }
   // The end of input wherever the game waits for a line or a key ends the
@@ -187,8 +199,8 @@ struct Engine {
     if (line) line->resize(std::min(line->find('\0'), line->size()));
     return line;
   }
-  bool visited(std::int16_t room) const { return visited_rooms[static_cast<std::uint16_t>(room)]; }
-  void mark_visited(std::int16_t room) { visited_rooms.set(static_cast<std::uint16_t>(room)); }
+  bool visited(std::int16_t room) const { return visited_rooms.seen(room); }
+  void mark_visited(std::int16_t room) { visited_rooms.mark(room); }
 };
 
 }  // namespace kadrune
