@@ -131,7 +131,9 @@ int main(int argc, char** argv) {
   Engine& engine = *prefaulted;
   std::optional<RuleTrace> trace;
   if (trace_file) engine.rule_observer = &trace.emplace(engine, *trace_file);
-  int code = run_game(engine);
+  PlayOptions play;
+  play.backslash_commands = line.backslash_commands;
+  int code = run_game(engine, play);
   if (transcript) transcript->flush();
   terminal.flush();
   if (trace_file && !trace_file->close()) {

@@ -52,7 +52,9 @@ std::size_t kept(std::int16_t count, std::int16_t past, std::size_t capacity) {
                                capacity);
 }
 
-PlayImageLayout layout_of(const Engine& engine) {
+}  // namespace
+
+PlayImageLayout PlayImageLayout::of(const Engine& engine) {
   PlayImageLayout layout;
   layout.items = kept(engine.items.item_count, engine.records_kept.items, MAX_ITEMS);
   layout.persons = kept(engine.persons.person_count, engine.records_kept.persons, MAX_PERSONS);
@@ -61,6 +63,8 @@ PlayImageLayout layout_of(const Engine& engine) {
   layout.far_rooms = engine.visited_rooms.far_rooms();
   return layout;
 }
+
+namespace {
 
 // The stamp of the file whose rules the room table holds, when the table
 // was filled from it whole and the data folder told one.
@@ -132,7 +136,7 @@ void take_records(std::array<Record, N>& records, std::size_t engine_kept, std::
 }
 
 void apply_save_set_part(Engine& engine, std::string_view image, const PlayImageLayout& layout) {
-  const PlayImageLayout old = layout_of(engine);
+  const PlayImageLayout old = PlayImageLayout::of(engine);
   std::array<unsigned char, GAME_STATE_SIZE> state{};
   std::memcpy(state.data(), image.data() + L::STATE_AT, state.size());
   engine.state = GameState::decode(state);
@@ -222,8 +226,12 @@ std::optional<PlayImageLayout> PlayImageLayout::of(std::string_view image) {
   return layout;
 }
 
+void put_play_image_header(const Engine& engine, std::string& image) {
+  put_header(image, engine, PlayImageLayout::of(engine));
+}
+
 std::string capture_play_image(const Engine& engine) {
-  const PlayImageLayout layout = layout_of(engine);
+  const PlayImageLayout layout = PlayImageLayout::of(engine);
   std::string image(layout.size(), '\0');
   put_header(image, engine, layout);
   put_records(image, layout.items_at(), engine.items.records, layout.items);

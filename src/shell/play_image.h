@@ -98,7 +98,13 @@ struct PlayImageLayout {
   // layout (signature, counts the tables cannot hold, records kept fewer
   // than the count, a size other than the header says).
   static std::optional<PlayImageLayout> of(std::string_view image);
+  // The layout of the engine's image now.
+  static PlayImageLayout of(const Engine& engine);
 };
+
+// Writes the first RECORDS_AT bytes of the engine's image into image,
+// which is at least that long: all but the records and the far rooms.
+void put_play_image_header(const Engine& engine, std::string& image);
 
 // The image of the game as the engine holds it now.
 std::string capture_play_image(const Engine& engine);
