@@ -1,5 +1,7 @@
 #include "shell/undo_history.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -45,6 +47,17 @@ void diff_into(std::string& change, std::string& image, std::size_t at, const ch
   char* old = image.data() + at;
   std::size_t i = 0;
   while (i < size) {
+    // Eight bytes at a time over what is alike.
+    if (i + 8 <= size) {
+      std::uint64_t a = 0;
+      std::uint64_t b = 0;
+      std::memcpy(&a, old + i, 8);
+      std::memcpy(&b, now + i, 8);
+      if (a == b) {
+        i += 8;
+        continue;
+      }
+    }
     if (old[i] == now[i]) {
       ++i;
       continue;
@@ -65,28 +78,27 @@ void diff_into(std::string& change, std::string& image, std::size_t at, const ch
   }
 }
 
-// Calls changed(i) for every record in [from, to) that differs from its
-// copy: halves that are alike are passed over whole.
+// Calls changed(i) for every record in [0, count) that differs from its
+// copy: runs of records of about half a kilobyte that are alike are passed
+// over whole, so the table is read once.
 template <typename Record, typename Changed>
-void find_changed(const Record* records, const Record* copies, std::size_t from, std::size_t to,
+void find_changed(const Record* records, const Record* copies, std::size_t count,
                   Changed&& changed) {
-  if (from >= to || std::memcmp(records + from, copies + from, (to - from) * sizeof(Record)) == 0) {
-    return;
+  constexpr std::size_t RUN = (512 + sizeof(Record) - 1) / sizeof(Record);
+  for (std::size_t from = 0; from < count; from += RUN) {
+    const std::size_t to = std::min(count, from + RUN);
+    if (std::memcmp(records + from, copies + from, (to - from) * sizeof(Record)) == 0) continue;
+    for (std::size_t i = from; i < to; ++i) {
+      if (std::memcmp(records + i, copies + i, sizeof(Record)) != 0) changed(i);
+    }
   }
-  if (to - from == 1) {
-    changed(from);
-    return;
-  }
-  const std::size_t middle = from + (to - from) / 2;
-  find_changed(records, copies, from, middle, changed);
-  find_changed(records, copies, middle, to, changed);
 }
 
 template <typename Record, std::size_t N>
 void table_changes(std::string& change, std::string& image, std::size_t at,
                    const std::array<Record, N>& records, std::array<Record, N>& copies,
                    std::size_t count) {
-  find_changed(records.data(), copies.data(), 0, count, [&](std::size_t i) {
+  find_changed(records.data(), copies.data(), count, [&](std::size_t i) {
     const auto bytes = records[i].encode();
     diff_into(change, image, at + i * bytes.size(), reinterpret_cast<const char*>(bytes.data()),
               bytes.size());
