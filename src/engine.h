@@ -9,12 +9,14 @@
 //               data-line loop, word-list and colour files, text pages, the
 //               byte format of a saved game
 //   world/      game state record, clock and information screen, items,
-//               item commands, persons, room presence listing
+//               item commands, persons, room presence listing, rooms seen
 //   script/     script tables, room entry, rule evaluation and the index of
 //               a table's condition lines, conditions, actions, puzzle flags
 //   engine.h    this state, handed to every subsystem
 //   shell/      start-up and turn loop, built-in and debug commands, save
-//               and restore, settings, the program's entry point
+//               and restore, the image of a game in progress, the
+//               backslash commands and undo, settings, the program's entry
+//               point
 #pragma once
 
 #include <algorithm>
