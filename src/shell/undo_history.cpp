@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "datafiles/varints.h"
 #include "engine.h"
 #include "shell/play_image.h"
 
@@ -20,23 +21,6 @@ static_assert(std::has_unique_object_representations_v<ItemRecord> &&
               std::has_unique_object_representations_v<PersonRecord> &&
               std::has_unique_object_representations_v<PuzzleFlag>);
 
-void put_varint(std::string& out, std::size_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7f) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-
-std::size_t get_varint(const std::string& in, std::size_t& at) {
-  std::size_t value = 0;
-  for (int shift = 0; at < in.size(); shift += 7) {
-    auto byte = static_cast<unsigned char>(in[at++]);
-    value |= static_cast<std::size_t>(byte & 0x7f) << shift;
-    if ((byte & 0x80) == 0) break;
-  }
-  return value;
-}
 
 // Appends the runs where now differs from the image at `at` (the image's
 // bytes, the other side) and puts now into the image. Runs closer than a

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "datafiles/varints.h"
 #include "script/script_table.h"
 #include "script/puzzle_flags.h"
 #include "world/game_state.h"
@@ -29,24 +30,6 @@ std::int16_t get_int16(std::string_view bytes, std::size_t at) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
 }
 
-void put_varint(std::string& out, std::size_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7f) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-std::size_t get_varint(std::string_view in, std::size_t& at) {
-  std::size_t value = 0;
-  int shift = 0;
-  while (at < in.size()) {
-    auto byte = static_cast<unsigned char>(in[at++]);
-    value |= static_cast<std::size_t>(byte & 0x7f) << shift;
-    if ((byte & 0x80) == 0) break;
-    shift += 7;
-  }
-  return value;
-}
 
 }  // namespace
 
