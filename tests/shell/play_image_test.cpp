@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine.h"
+#include "shell/save_game.h"
 #include "shell/turn_loop.h"
+#include "world/text_field.h"
 #include "support/fixture_world.h"
 
 namespace kadrune::testing {
@@ -79,6 +83,40 @@ TEST(PlayImage, TheSaveSetPartLeavesTheRestAlone) {
   EXPECT_FALSE(o.jive_mode);
   EXPECT_FALSE(o.visited(28));
   EXPECT_EQ(o.room_file_name, "27.DAT");
+}
+
+// A restored saved game may leave records past a table's count, and a
+// room outside 0..255 may be seen: the image holds both, and a SAVE after
+// its restore writes what a SAVE before it wrote.
+TEST(PlayImage, RecordsPastTheCountsAndFarRoomsArePutBack) {
+  FixtureWorld world("solve");
+  Started game(world, "n\n");
+  game.turns(1);
+  Engine& e = game.game.engine;
+  e.mark_visited(300);
+  e.mark_visited(-2);
+  std::string items(MAX_ITEMS * ITEM_RECORD_SIZE, '\0');
+  items.replace(5 * ITEM_RECORD_SIZE, 4, "LAMP");
+  const std::string state(GAME_STATE_SIZE, '\x01');
+  ASSERT_TRUE(restore_save_set_part(
+                  e, play_image_of_save_set(state, items, std::string(MAX_PERSONS * PERSON_RECORD_SIZE, '\0'),
+                                            std::string(MAX_PUZZLE_FLAGS * PUZZLE_FLAG_SIZE, '\0'),
+                                            0, 1, 0, 30))
+                  .ok());
+  EXPECT_EQ(field_text(e.items.records[5].name), "LAMP");
+  const std::string image = capture_play_image(e);
+  EXPECT_EQ(PlayImageLayout::of(image)->items, 6u);
+  EXPECT_EQ(PlayImageLayout::of(image)->far_rooms, 2u);
+
+  Started other(world, "");
+  ASSERT_TRUE(restore_play_image(other.game.engine, image).ok());
+  EXPECT_EQ(capture_play_image(other.game.engine), image);
+  EXPECT_TRUE(other.game.engine.visited(300) && other.game.engine.visited(-2));
+  EXPECT_EQ(save_set_files(other.game.engine, "X"), save_set_files(e, "X"));
+  // Put back to a game without them, the records past the count are blank.
+  ASSERT_TRUE(restore_play_image(other.game.engine, blank_play_image()).ok());
+  EXPECT_EQ(field_text(other.game.engine.items.records[5].name), "");
+  EXPECT_FALSE(other.game.engine.visited(300));
 }
 
 }  // namespace

@@ -130,6 +130,28 @@ TEST(Undo, KeepsTheLastHundredLevels) {
       << run.output.substr(run.output.size() - 300);
 }
 
+// A move that changes the image's layout (a room past 255 seen, a count
+// restored) is kept whole, and undone and redone like any other.
+TEST(Undo, AMoveThatChangesTheLayoutIsKeptWhole) {
+  FixtureWorld world("solve");
+  EngineInWorld game(world);
+  start_up(game.engine);
+  Engine& e = game.engine;
+  UndoHistory history;
+  history.start(e);
+  const std::string before = capture_play_image(e);
+  e.mark_visited(300);
+  e.items.item_count = 0;
+  history.take(e, "far");
+  const std::string after = capture_play_image(e);
+  EXPECT_EQ(history.undo(e), "far");
+  EXPECT_EQ(capture_play_image(e), before);
+  EXPECT_FALSE(e.visited(300));
+  EXPECT_EQ(history.redo(e), "far");
+  EXPECT_EQ(capture_play_image(e), after);
+  EXPECT_EQ(history.redo(e), std::nullopt);
+}
+
 // The marker shown while a room's file is read, and its erasure.
 const std::string WAIT = "[Wait]\b \b\b \b\b \b\b \b\b \b\b \b";
 
