@@ -1,6 +1,7 @@
 #include "shell/turn_loop.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -186,13 +187,14 @@ void start_anew(Engine& engine) {
 }
 
 int run_game(Engine& engine, const PlayOptions& options) {
-  std::optional<ProgramCommands> program;
-  if (options.backslash_commands) program.emplace(engine);
+  // Its copies of the tables are some tens of kilobytes: not for the stack.
+  std::unique_ptr<ProgramCommands> program;
+  if (options.backslash_commands) program = std::make_unique<ProgramCommands>(engine);
   try {
     start_up(engine);
     for (;;) {
       try {
-        for (;;) play_turn(engine, program ? &*program : nullptr);
+        for (;;) play_turn(engine, program.get());
       } catch (const RestartGame&) {
         program->forget();
         start_anew(engine);
