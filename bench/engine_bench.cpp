@@ -16,9 +16,13 @@
 #include "platform/save_files.h"
 #include "script/rule_evaluator.h"
 #include "script/script_table.h"
+#include "shell/play_image.h"
+#include "shell/program_commands.h"
 #include "shell/save_game.h"
+#include "shell/undo_history.h"
 #include "shell/turn_loop.h"
 #include "text/normalize.h"
+#include "world/game_clock.h"
 #include "world/persons.h"
 
 namespace kadrune {
@@ -205,6 +209,53 @@ void BM_PlayTurn(benchmark::State& state) {
   for (auto _ : state) play_turn(*engine);
 }
 BENCHMARK(BM_PlayTurn);
+
+// A level of undo taken at full capacity with the levels full, after a
+// move that changed the clock (range 0), and one that also moved an item
+// and a person and set a flag (range 1), as the walkthrough's moves do.
+void BM_TakeUndoLevel(benchmark::State& state) {
+  Engine& engine = started().engine;
+  const std::string before = capture_play_image(engine);
+  UndoHistory history;
+  history.start(engine);
+  const bool records = state.range(0) == 1;
+  std::size_t i = 0;
+  auto move = [&] {
+    clock_tick(engine.state);
+    if (!records) return;
+    engine.items.records[i % MAX_ITEMS].location ^= 1;
+    engine.persons.records[i % MAX_PERSONS].location ^= 1;
+    engine.puzzles.records[i % MAX_PUZZLE_FLAGS].value ^= 1;
+    ++i;
+  };
+  const std::string line = "WAVE STUMP";
+  for (std::size_t level = 0; level < UndoHistory::LEVELS; ++level) {
+    move();
+    history.take(engine, line);
+  }
+  for (auto _ : state) {
+    move();
+    history.take(engine, line);
+  }
+  state.SetLabel(records ? "clock, an item, a person and a flag" : "the clock");
+  if (!restore_play_image(engine, before).ok()) state.SkipWithError("the image does not restore");
+}
+BENCHMARK(BM_TakeUndoLevel)->DenseRange(0, 1);
+
+// Whole turns of the walkthrough as BM_PlayTurn plays them, with the
+// program's commands and their levels of undo.
+void BM_PlayTurnWithUndo(benchmark::State& state) {
+  BenchConsole console;
+  std::ifstream walkthrough(KADRUNE_BENCH_WALKTHROUGH);
+  for (std::string line; std::getline(walkthrough, line);) console.answers.push_back(line);
+  DiskDataDirectory data(KADRUNE_BENCH_WORLD);
+  DiskSaveFiles saves(save_folder());
+  auto engine = std::make_unique<Engine>(console, data, saves);
+  ProgramCommands program(*engine);
+  start_up(*engine);
+  for (auto _ : state) play_turn(*engine, &program);
+}
+BENCHMARK(BM_PlayTurnWithUndo);
 
 }  // namespace
 }  // namespace kadrune

@@ -9,17 +9,18 @@
 //               data-line loop, word-list and colour files, text pages, the
 //               byte format of a saved game
 //   world/      game state record, clock and information screen, items,
-//               item commands, persons, room presence listing
+//               item commands, persons, room presence listing, rooms seen
 //   script/     script tables, room entry, rule evaluation and the index of
 //               a table's condition lines, conditions, actions, puzzle flags
 //   engine.h    this state, handed to every subsystem
 //   shell/      start-up and turn loop, built-in and debug commands, save
-//               and restore, settings, the program's entry point
+//               and restore, the image of a game in progress, the
+//               backslash commands and undo, settings, the program's entry
+//               point
 #pragma once
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -40,6 +41,7 @@
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/persons.h"
+#include "world/rooms_seen.h"
 
 namespace kadrune {
 
@@ -108,6 +110,16 @@ struct EngineOptions {
   long turn_steps = CommandBudget::STEPS;
 };
 
+// How many records of each table may be other than blank: a saved game
+// holds every slot of its tables, and a restore puts back the records past
+// the counts as well. Past a table's count and past this, every record is
+// blank, as the tables start; nothing but a restore writes there.
+struct RecordsKept {
+  std::int16_t items = 0;
+  std::int16_t persons = 0;
+  std::int16_t flags = 0;
+};
+
 // An answer line holds at most 29 characters.
 inline constexpr std::size_t MAX_ANSWER_LENGTH = 29;
 
@@ -127,6 +139,7 @@ struct Engine {
   ItemTable items;
   PersonTable persons;
   PuzzleTable puzzles;
+  RecordsKept records_kept;
   ScreenColors colors;
   WordTables words;
   ScriptTable room_script;
@@ -138,9 +151,7 @@ struct Engine {
   std::string quoted_text;
   std::string room_file_name;
 
-  // One bit for every room number a 16-bit room can hold, so that a room
-  // outside the usual 0..199 is remembered like any other.
-  std::bitset<65536> visited_rooms;
+  RoomsSeen visited_rooms;
   std::int16_t handled = 0;
   bool debug_enabled = false;
   bool jive_mode = false;
@@ -179,6 +190,9 @@ struct Engine {
     if (warnings_given.size() < 4096) warnings_given.insert(note);
     console.warn(note);
   }
+  // The notes may all be written again: for a tool that plays many games
+  // from one engine, each as if it were the first.
+  void forget_warnings() { warnings_given.clear(); }
   // A fresh budget for the rules of the next turn.
   void start_command() {
     budget = CommandBudget{};
@@ -210,8 +224,8 @@ struct Engine {
     if (line) line->resize(std::min(line->find('\0'), line->size()));
     return line;
   }
-  bool visited(std::int16_t room) const { return visited_rooms[static_cast<std::uint16_t>(room)]; }
-  void mark_visited(std::int16_t room) { visited_rooms.set(static_cast<std::uint16_t>(room)); }
+  bool visited(std::int16_t room) const { return visited_rooms.seen(room); }
+  void mark_visited(std::int16_t room) { visited_rooms.mark(room); }
 };
 
 }  // namespace kadrune

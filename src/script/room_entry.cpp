@@ -7,8 +7,7 @@
 namespace kadrune {
 
 void enter_current_room(Engine& engine) {
-  engine.room_file_name = room_file_name_for(engine.state.room);
-  load_room_script(engine, engine.room_file_name);
+  load_room_script(engine, room_file_name_for(engine.state.room));
   evaluate_rules(engine, "", ROOM_SCRIPT);
 }
 

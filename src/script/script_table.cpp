@@ -320,7 +320,7 @@ std::optional<DataFile> open_room_file(Engine& engine, std::string_view file_nam
 
 }  // namespace
 
-void load_room_script(Engine& engine, std::string_view file_name) {
+void load_room_script(Engine& engine, std::string_view file_name, WaitMarker marker) {
   // A room file that is missing or cannot be opened brings the request for
   // the alternate disk, until the file opens.
   std::optional<DataFile> file = open_room_file(engine, file_name);
@@ -330,10 +330,15 @@ void load_room_script(Engine& engine, std::string_view file_name) {
     if (!engine.console.read_line(0)) engine.end_of_input();
     file = open_room_file(engine, file_name);
   }
-  engine.print_control(engine.colors.highlight);
-  engine.print("[Wait]");
-  engine.print_control(engine.colors.normal);
+  const bool shown = marker == WaitMarker::Shown;
+  if (shown) {
+    engine.print_control(engine.colors.highlight);
+    engine.print("[Wait]");
+    engine.print_control(engine.colors.normal);
+  }
   ScriptTable& table = engine.room_script;
+  // Until the load is done the table holds no file's rules.
+  engine.room_file_name.clear();
   table.count = 0;
   std::optional<FileStamp> stamp = file->stamp();
   if (holds_unchanged(table, file_name, stamp)) {
@@ -341,7 +346,8 @@ void load_room_script(Engine& engine, std::string_view file_name) {
   } else {
     read_room_file(engine, table, file_name, *file, stamp);
   }
-  engine.print_control("\b \b\b \b\b \b\b \b\b \b\b \b");
+  engine.room_file_name = std::string(file_name);
+  if (shown) engine.print_control("\b \b\b \b\b \b\b \b\b \b\b \b");
 }
 
 void run_init_script(Engine& engine, std::string_view file_name) {

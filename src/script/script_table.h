@@ -188,8 +188,14 @@ void load_general_script(Engine& engine);
 // Returns once the file exists and RoomScript holds its lines; until then it
 // asks for the alternate disk. A file that has not changed since the table
 // was filled from it (same file, size, modification and change time) is not read
-// again; everything else the load shows is the same.
-void load_room_script(Engine& engine, std::string_view file_name);
+// again; everything else the load shows is the same. Without the marker,
+// the "[Wait]" shown while the file is read is left out: for putting back
+// the rules of a room the game was in before, which is no entering.
+// The engine's room_file_name names the file once its rules are in the
+// table, and nothing while they are read.
+enum class WaitMarker { Shown, Hidden };
+void load_room_script(Engine& engine, std::string_view file_name,
+                      WaitMarker marker = WaitMarker::Shown);
 void run_init_script(Engine& engine, std::string_view file_name);
 
 // "27.DAT" for room 27.

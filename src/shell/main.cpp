@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
   Engine& engine = *prefaulted;
   std::optional<RuleTrace> trace;
   if (trace_file) engine.rule_observer = &trace.emplace(engine, *trace_file);
-  int code = run_game(engine);
+  PlayOptions play;
+  play.backslash_commands = line.backslash_commands;
+  int code = run_game(engine, play);
   // Quit at Ctrl-C: the game ended as at the end of input, and the exit code
   // is the one of a program that Ctrl-C ended.
   if (terminal.quit_at_interrupt()) code = 130;

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <optional>
+#include <stdexcept>
 
 #include "datafiles/save_set.h"
 #include "engine.h"
+#include "shell/play_image.h"
 #include "text/ascii.h"
 
 namespace kadrune {
@@ -13,25 +15,6 @@ namespace {
 
 static_assert(SAVE_SET[ITEMS_FILE].image_size == 8540 &&
               SAVE_SET[PERSONS_FILE].image_size == 6600 && SAVE_SET[FLAGS_FILE].image_size == 1600);
-
-template <typename Record, std::size_t N>
-std::string table_image(const std::array<Record, N>& records) {
-  std::string image;
-  for (const Record& record : records) {
-    auto bytes = record.encode();
-    image.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  return image;
-}
-
-template <typename Record, std::size_t N>
-void read_table_image(std::array<Record, N>& records, const std::string& image) {
-  const std::size_t record_size = image.size() / N;
-  for (std::size_t i = 0; i < N; ++i) {
-    records[i] =
-        Record::decode(reinterpret_cast<const unsigned char*>(image.data()) + i * record_size);
-  }
-}
 
 std::string member_name(const std::string& name, SaveSetFile file) {
   return name + std::string(SAVE_SET[file].extension);
@@ -163,17 +146,27 @@ Status check_counts(const SaveCounts& counts, const std::string& path) {
   return Done{};
 }
 
+// Only what a save set holds changes: the image's save set part.
 void apply_saved_game(Engine& engine, const SavedGame& saved) {
-  std::array<unsigned char, GAME_STATE_SIZE> state{};
-  std::copy(saved.images[STATE_FILE].begin(), saved.images[STATE_FILE].end(), state.begin());
-  engine.state = GameState::decode(state);
-  read_table_image(engine.items.records, saved.images[ITEMS_FILE]);
-  read_table_image(engine.persons.records, saved.images[PERSONS_FILE]);
-  read_table_image(engine.puzzles.records, saved.images[FLAGS_FILE]);
-  engine.puzzles.puzzle_flag_count = static_cast<std::int16_t>(saved.counts.puzzle_flags);
-  engine.items.item_count = static_cast<std::int16_t>(saved.counts.items);
-  engine.persons.person_count = static_cast<std::int16_t>(saved.counts.persons);
-  engine.room_total = static_cast<std::int16_t>(saved.counts.rooms);
+  const SaveCounts& counts = saved.counts;
+  Status applied = restore_save_set_part(
+      engine, play_image_of_save_set(saved.images[STATE_FILE], saved.images[ITEMS_FILE],
+                                     saved.images[PERSONS_FILE], saved.images[FLAGS_FILE],
+                                     static_cast<std::int16_t>(counts.puzzle_flags),
+                                     static_cast<std::int16_t>(counts.items),
+                                     static_cast<std::int16_t>(counts.persons),
+                                     static_cast<std::int16_t>(counts.rooms)));
+  // The set was checked whole before: its image is one.
+  if (!applied) throw std::logic_error("a checked save set gives no image: " + applied.reason());
+}
+
+// A table of the save set: every slot, the records the image holds and
+// blank records after them.
+std::string whole_table(std::string_view image, std::size_t at, std::size_t held,
+                        std::size_t record_size, std::size_t capacity) {
+  std::string table(image.substr(at, held * record_size));
+  table.resize(capacity * record_size, '\0');
+  return table;
 }
 
 }  // namespace
@@ -186,14 +179,18 @@ std::vector<std::string> save_set_extensions() {
 
 std::vector<std::pair<std::string, std::string>> save_set_files(const Engine& engine,
                                                                 const std::string& name) {
-  auto state = engine.state.encode();
+  using L = PlayImageLayout;
+  const std::string image = capture_play_image(engine);
+  const L layout = *L::of(image);
   SaveCounts counts{engine.puzzles.puzzle_flag_count, engine.items.item_count,
                     engine.persons.person_count, engine.room_total};
   std::array<std::string, std::size(SAVE_SET)> contents = {
-      complemented(std::string(reinterpret_cast<const char*>(state.data()), state.size())),
-      complemented(table_image(engine.items.records)),
-      complemented(table_image(engine.persons.records)),
-      complemented(table_image(engine.puzzles.records)),
+      complemented(image.substr(L::STATE_AT, GAME_STATE_SIZE)),
+      complemented(whole_table(image, layout.items_at(), layout.items, ITEM_RECORD_SIZE, MAX_ITEMS)),
+      complemented(whole_table(image, layout.persons_at(), layout.persons, PERSON_RECORD_SIZE,
+                               MAX_PERSONS)),
+      complemented(
+          whole_table(image, layout.flags_at(), layout.flags, PUZZLE_FLAG_SIZE, MAX_PUZZLE_FLAGS)),
       format_save_counts(counts),
   };
   std::vector<std::pair<std::string, std::string>> files;

@@ -7,8 +7,8 @@ namespace kadrune {
 namespace {
 
 constexpr std::string_view SYNOPSIS =
-    "kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE] [--help] "
-    "[--version] [--] [PASSPHRASE]";
+    "kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE] "
+    "[--no-backslash] [--help] [--version] [--] [PASSPHRASE]";
 
 // A word that is read as an option: it begins with '-' and is not "-" alone.
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
@@ -46,6 +46,8 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
       line.show_help = true;
     } else if (word == "--version" || word == "-V") {
       line.show_version = true;
+    } else if (word == "--no-backslash") {
+      line.backslash_commands = false;
     } else if (std::optional<std::string> folder = value_of("--data", arguments, i)) {
       if (folder->empty()) return refuse("--data needs a folder");
       line.data_folder = *folder;
@@ -84,6 +86,8 @@ std::string usage_text() {
          "                     not (also --trace=FILE)\n"
          "  --transcript FILE  append everything the game shows, and each typed line,\n"
          "                     to FILE as plain text (also --transcript=FILE)\n"
+         "  --no-backslash     hand a typed line that begins with \\ to the game, as\n"
+         "                     any other, instead of taking it for \\undo, \\help, ...\n"
          "  -h, --help         show this text\n"
          "  -V, --version      show the engine's version\n"
          "  --                 end of options; the next argument is the pass phrase,\n"

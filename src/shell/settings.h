@@ -22,12 +22,15 @@ struct CommandLine {
   std::optional<std::string> pass_phrase;
   // Where the trace of the rules goes; none when not asked for.
   std::optional<std::string> trace_file;
+  // Lines typed at the prompt that begin with a backslash are the
+  // program's commands; --no-backslash hands them to the game.
+  bool backslash_commands = true;
   bool show_help = false;
   bool show_version = false;
 };
 
 // kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE]
-//         [--help] [--version] [--] [PASSPHRASE]
+//         [--no-backslash] [--help] [--version] [--] [PASSPHRASE]
 //
 // -h is --help and -V is --version; --data, --save-dir, --trace and
 // --transcript take the next word as their value whatever it looks like, or

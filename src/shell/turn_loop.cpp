@@ -1,6 +1,9 @@
 #include "shell/turn_loop.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "datafiles/color_file.h"
 #include "datafiles/scramble_check.h"
@@ -12,6 +15,8 @@
 #include "script/script_table.h"
 #include "shell/builtin_commands.h"
 #include "shell/debug_commands.h"
+#include "shell/play_image.h"
+#include "shell/program_commands.h"
 #include "world/game_clock.h"
 #include "world/items.h"
 #include "world/persons.h"
@@ -73,18 +78,28 @@ void split_at_comma(Engine& engine) {
   engine.input_line.resize(comma);
 }
 
-void obtain_line(Engine& engine, const std::string& time_text) {
+void show_prompt(Engine& engine) {
+  engine.print_control(engine.colors.status);
+  engine.print("\n");
+  engine.print(engine.state.room_name_text());
+  engine.print(" - ");
+  engine.print(format_game_time(engine.state));
+  engine.print_control(engine.colors.highlight);
+  engine.print("\n>");
+  engine.print_control(engine.colors.input);
+}
+
+// A line typed at the prompt that is the program's is carried out, and the
+// prompt shown again.
+void obtain_line(Engine& engine, ProgramCommands* program) {
   if (engine.pending_input.empty()) {
-    engine.print_control(engine.colors.status);
-    engine.print("\n");
-    engine.print(engine.state.room_name_text());
-    engine.print(" - ");
-    engine.print(time_text);
-    engine.print_control(engine.colors.highlight);
-    engine.print("\n>");
-    engine.print_control(engine.colors.input);
-    std::optional<std::string> line = engine.read_command();
-    if (!line) engine.end_of_input();
+    if (program != nullptr) program->at_prompt();
+    std::optional<std::string> line;
+    do {
+      show_prompt(engine);
+      line = engine.read_command();
+      if (!line) engine.end_of_input();
+    } while (program != nullptr && program->run(*line));
     engine.input_line = std::move(*line);
   } else {
     engine.input_line = engine.pending_input;
@@ -149,12 +164,11 @@ void start_up(Engine& engine) {
   engine.mark_visited(FIRST_ROOM);
 }
 
-void play_turn(Engine& engine) {
+void play_turn(Engine& engine, ProgramCommands* program) {
   advance_persons(engine);
   clock_tick(engine.state);
-  std::string time_text = format_game_time(engine.state);
 
-  obtain_line(engine, time_text);
+  obtain_line(engine, program);
   take_quoted_text(engine);
   split_at_comma(engine);
   engine.input_line = normalize_line(engine.words, engine.input_line);
@@ -175,10 +189,28 @@ void play_turn(Engine& engine) {
   engine.input_line.clear();
 }
 
-int run_game(Engine& engine) {
+void start_anew(Engine& engine) {
+  if (Status blank = restore_play_image(engine, blank_play_image()); !blank) {
+    throw std::logic_error("the blank image does not restore: " + blank.reason());
+  }
+  engine.forget_warnings();
+  start_up(engine);
+}
+
+int run_game(Engine& engine, const PlayOptions& options) {
+  // Its copies of the tables are some tens of kilobytes: not for the stack.
+  std::unique_ptr<ProgramCommands> program;
+  if (options.backslash_commands) program = std::make_unique<ProgramCommands>(engine);
   try {
     start_up(engine);
-    for (;;) play_turn(engine);
+    for (;;) {
+      try {
+        for (;;) play_turn(engine, program.get());
+      } catch (const RestartGame&) {
+        program->forget();
+        start_anew(engine);
+      }
+    }
   } catch (const GameOver& over) {
     return over.exit_code;
   } catch (const StartupError& error) {

@@ -4,14 +4,26 @@
 namespace kadrune {
 
 struct Engine;
+class ProgramCommands;
+
+// What the program offers beside the game.
+struct PlayOptions {
+  // A whole line typed at the prompt that begins with a backslash is the
+  // program's (shell/program_commands.h); off, it goes to the game.
+  bool backslash_commands = true;
+};
 
 // Loads the world and shows the first room.
 void start_up(Engine& engine);
 // One turn: persons step, the clock ticks, a line is obtained, normalized and
-// handed to the built-in commands and then to the rules.
-void play_turn(Engine& engine);
+// handed to the built-in commands and then to the rules. With the program's
+// commands, a line typed at the prompt may be one of them instead.
+void play_turn(Engine& engine, ProgramCommands* program = nullptr);
+// Puts the engine back as a new one is and starts the game, as a new start
+// of the program would: the world's files are read again.
+void start_anew(Engine& engine);
 // The whole game: start-up, then turns until the game ends. Returns the exit
 // code: 0 when the game ended, 1 when a data file it needs is missing.
-int run_game(Engine& engine);
+int run_game(Engine& engine, const PlayOptions& options = {});
 
 }  // namespace kadrune

@@ -189,7 +189,7 @@ TEST(Program, HelpAndVersion) {
     EXPECT_EQ(help.exit_code, 0) << option;
     EXPECT_EQ(help.out,
               "Usage: kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE] "
-              "[--help] [--version] [--] [PASSPHRASE]\n"
+              "[--no-backslash] [--help] [--version] [--] [PASSPHRASE]\n"
               "Plays the text adventure whose data files are in DIR (default: the\n"
               "current folder). Saved games are kept relative to the current folder.\n"
               "\n"
@@ -200,6 +200,8 @@ TEST(Program, HelpAndVersion) {
               "                     not (also --trace=FILE)\n"
               "  --transcript FILE  append everything the game shows, and each typed line,\n"
               "                     to FILE as plain text (also --transcript=FILE)\n"
+              "  --no-backslash     hand a typed line that begins with \\ to the game, as\n"
+              "                     any other, instead of taking it for \\undo, \\help, ...\n"
               "  -h, --help         show this text\n"
               "  -V, --version      show the engine's version\n"
               "  --                 end of options; the next argument is the pass phrase,\n"
@@ -228,7 +230,7 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
   const std::string data = world.folder().string();
   const std::string usage =
       "; usage: kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE] "
-      "[--help] [--version] [--] [PASSPHRASE]\n";
+      "[--no-backslash] [--help] [--version] [--] [PASSPHRASE]\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-v"}, "unknown option '-v'"},
       {{"--bogus", "--data", data}, "unknown option '--bogus'"},

@@ -263,7 +263,7 @@ class Played {
       : saves_(std::filesystem::temp_directory_path()),
         engine_(console_, world, saves_, EngineOptions{world.key(), std::nullopt, 0}),
         scripts_(world, world.key()),
-        format_(rooms(), solve::KeyFields{}) {
+        format_(solve::KeyFields{}) {
     start_up(engine_);
   }
   // What the turns showed.
@@ -284,11 +284,6 @@ class Played {
   const Engine& engine() const { return engine_; }
 
  private:
-  static std::vector<std::int16_t> rooms() {
-    std::vector<std::int16_t> numbers;
-    for (std::int16_t room = 20; room <= 36; ++room) numbers.push_back(room);
-    return numbers;
-  }
   ScriptedConsole console_;
   DiskSaveFiles saves_;
   Engine engine_;

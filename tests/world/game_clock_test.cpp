@@ -47,5 +47,26 @@ TEST(GameClock, TickCarriesIntoHourAndDay) {
   }
 }
 
+// A restored game may hold an odd minute: the clock carries only at 60, so
+// from an odd minute it ticks on past the hour and never carries, and an
+// hour of 24 or more carries only when it is exactly 24.
+TEST(GameClock, TicksOnFromAnOddMinute) {
+  GameState s = at(0, 5, 57);
+  const int minutes[] = {59, 61, 63};
+  for (int minute : minutes) {
+    clock_tick(s);
+    EXPECT_EQ(s.encode(), at(0, 5, minute).encode());
+  }
+  for (int i = 0; i < 40; ++i) clock_tick(s);
+  EXPECT_EQ(s.encode(), at(0, 5, 143).encode());
+  EXPECT_EQ(format_game_time(s), "Monday,  5:143 Am");
+  GameState late = at(2, 24, 9);
+  clock_tick(late);
+  EXPECT_EQ(late.encode(), at(3, 0, 11).encode());
+  GameState later = at(2, 25, 58);
+  clock_tick(later);
+  EXPECT_EQ(later.encode(), at(2, 26, 0).encode());
+}
+
 }  // namespace
 }  // namespace kadrune

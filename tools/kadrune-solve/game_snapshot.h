@@ -1,17 +1,7 @@
-// A game between two turns as bytes, and back: the byte images a save set
-// holds (the game state record and the records of the item, person and flag
-// tables, each as a saved game writes it before complementing it), with the
-// tables' counts, and what the turn loop keeps from one turn to the next
-// that a saved game leaves out: the fired-rule counter, the random
-// accumulator, the jive switch and the rooms the player has seen. Only the
-// records in use are kept: no turn changes a table's count or a record past
-// it (every search and every change of a table stops at its count), so a
-// restore leaves those as they are. The room's script is not part of it: it
-// is the room's file, put back on restore.
-//
-// Between two turns no line is pending (the solver types no comma), the
-// turn buffers are empty, and the budget, the cursor and the quoted text are
-// set afresh by the next turn before anything reads them.
+// The solver's states: the engine's image of a game between two turns
+// (shell/play_image.h), taken and put back whole, with the keys the search
+// tells states apart by and their packing. Between two turns no line is
+// pending (the solver types no comma), so the image is all a turn needs.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +14,7 @@
 #include "engine.h"
 #include "platform/outcome.h"
 #include "platform/save_files.h"
+#include "shell/play_image.h"
 
 namespace kadrune::solve {
 
@@ -43,14 +34,14 @@ struct KeyFields {
   std::vector<bool> person_rooms;
 };
 
-// The script of every room, each read once from the world's folder, by an
-// engine of its own that shows nothing: what a restore puts into the
-// engine's room table.
-class RoomScripts {
+// The script of every room file, each read once from the world's folder, by
+// an engine of its own that shows nothing: what a restore puts into the
+// engine's room table when the engine holds another.
+class RoomScripts : public RoomRulesSource {
  public:
   RoomScripts(DataDirectory& data, const ScrambleKey& key);
-  // None when the room has no file.
-  const ScriptTable* of(std::int16_t room);
+  // A failure when the room has no file.
+  Status load(Engine& engine, std::string_view file_name) override;
 
  private:
   class Silent : public Console {
@@ -63,14 +54,12 @@ class RoomScripts {
   Silent console_;
   DiskSaveFiles saves_;
   Engine loader_;
-  std::map<std::int16_t, ScriptTable> tables_;
+  std::map<std::string, ScriptTable, std::less<>> tables_;
 };
 
 class SnapshotFormat {
  public:
-  // rooms: the rooms whose visited mark is kept (those with a room file;
-  // no other room can become the player's).
-  SnapshotFormat(std::vector<std::int16_t> rooms, KeyFields key);
+  explicit SnapshotFormat(KeyFields key);
 
   std::string take(const Engine& engine) const;
   // Puts the engine back into the snapshot's state, the room's script
@@ -88,16 +77,13 @@ class SnapshotFormat {
   // The points scored in the snapshot.
   static std::int16_t points(std::string_view snapshot);
   // Where a snapshot (and its key) holds the marks of the rooms seen, a bit
-  // a room in the order given: the first byte and the number of bytes.
-  std::size_t visited_at() const;
-  std::size_t visited_bytes() const { return (rooms_.size() + 7) / 8; }
-  // Where the records' images begin.
-  std::size_t records_at() const;
+  // a room: the first byte and the number of bytes.
+  std::size_t visited_at() const { return PlayImageLayout::ROOMS_SEEN_AT; }
+  std::size_t visited_bytes() const { return PlayImageLayout::ROOMS_SEEN_SIZE; }
 
  private:
   std::vector<std::size_t> person_locations(std::string_view snapshot) const;
 
-  std::vector<std::int16_t> rooms_;
   KeyFields key_fields_;
 };
 

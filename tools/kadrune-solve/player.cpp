@@ -96,15 +96,12 @@ End Player::play(const std::string& command, Turn& turn) {
   observer_.fired_ = &turn.fired;
   // Each turn tells the author all it has to say; the search keeps each
   // note once.
-  engine_.warnings_given.clear();
+  engine_.forget_warnings();
   End end = End::None;
   try {
     play_turn(engine_);
   } catch (const GameOver&) {
     end = ending(turn.rule);
-    // The game may have ended while a room was loading: the next restore
-    // puts the room's script back whole.
-    engine_.room_file_name.clear();
   }
   observer_.fired_ = nullptr;
   turn.end = end;

@@ -122,9 +122,7 @@ Result Search::run() {
           survey.persons_at_numbers.count(std::string(field_text(person.name))) != 0;
     }
   }
-  std::vector<std::int16_t> rooms;
-  for (const auto& room : survey.rooms) rooms.push_back(room.first);
-  format_.emplace(rooms, result_.key);
+  format_.emplace(result_.key);
   survey_ = std::move(survey);
 
   explore();

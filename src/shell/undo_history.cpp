@@ -1,0 +1,197 @@
+#include "shell/undo_history.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+#include "datafiles/varints.h"
+#include "engine.h"
+#include "shell/play_image.h"
+
+namespace kadrune {
+
+namespace {
+
+// The copies are compared with the engine's tables byte for byte: a record
+// has no padding, so equal bytes are equal records.
+static_assert(std::has_unique_object_representations_v<ItemRecord> &&
+              std::has_unique_object_representations_v<PersonRecord> &&
+              std::has_unique_object_representations_v<PuzzleFlag>);
+
+
+// Appends the runs where now differs from the image at `at` (the image's
+// bytes, the other side) and puts now into the image. Runs closer than a
+// few bytes are one: a run costs two numbers.
+void diff_into(std::string& change, std::string& image, std::size_t at, const char* now,
+               std::size_t size) {
+  constexpr std::size_t JOIN = 4;
+  char* old = image.data() + at;
+  std::size_t i = 0;
+  while (i < size) {
+    // Eight bytes at a time over what is alike.
+    if (i + 8 <= size) {
+      std::uint64_t a = 0;
+      std::uint64_t b = 0;
+      std::memcpy(&a, old + i, 8);
+      std::memcpy(&b, now + i, 8);
+      if (a == b) {
+        i += 8;
+        continue;
+      }
+    }
+    if (old[i] == now[i]) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    for (std::size_t same = 0; end < size && same < JOIN; ++end) {
+      same = old[end] == now[end] ? same + 1 : 0;
+      if (same == JOIN) {
+        end -= JOIN - 1;
+        break;
+      }
+    }
+    put_varint(change, at + i);
+    put_varint(change, end - i);
+    change.append(old + i, end - i);
+    std::memcpy(old + i, now + i, end - i);
+    i = end;
+  }
+}
+
+// Calls changed(i) for every record in [0, count) that differs from its
+// copy: runs of records of about half a kilobyte that are alike are passed
+// over whole, so the table is read once.
+template <typename Record, typename Changed>
+void find_changed(const Record* records, const Record* copies, std::size_t count,
+                  Changed&& changed) {
+  constexpr std::size_t RUN = (512 + sizeof(Record) - 1) / sizeof(Record);
+  for (std::size_t from = 0; from < count; from += RUN) {
+    const std::size_t to = std::min(count, from + RUN);
+    if (std::memcmp(records + from, copies + from, (to - from) * sizeof(Record)) == 0) continue;
+    for (std::size_t i = from; i < to; ++i) {
+      if (std::memcmp(records + i, copies + i, sizeof(Record)) != 0) changed(i);
+    }
+  }
+}
+
+template <typename Record, std::size_t N>
+void table_changes(std::string& change, std::string& image, std::size_t at,
+                   const std::array<Record, N>& records, std::array<Record, N>& copies,
+                   std::size_t count) {
+  find_changed(records.data(), copies.data(), count, [&](std::size_t i) {
+    const auto bytes = records[i].encode();
+    diff_into(change, image, at + i * bytes.size(), reinterpret_cast<const char*>(bytes.data()),
+              bytes.size());
+    copies[i] = records[i];
+  });
+}
+
+bool same_layout(const PlayImageLayout& a, const PlayImageLayout& b) {
+  return a.items == b.items && a.persons == b.persons && a.flags == b.flags &&
+         a.far_rooms == b.far_rooms;
+}
+
+}  // namespace
+
+UndoHistory::UndoHistory(std::size_t levels) : levels_(levels == 0 ? 1 : levels) {}
+
+void UndoHistory::keep_copies(const Engine& engine) {
+  items_ = engine.items;
+  persons_ = engine.persons;
+  flags_ = engine.puzzles;
+}
+
+void UndoHistory::start(const Engine& engine) {
+  image_ = capture_play_image(engine);
+  header_.assign(PlayImageLayout::RECORDS_AT, '\0');
+  keep_copies(engine);
+  first_ = undoable_ = redoable_ = 0;
+}
+
+void UndoHistory::changes_in(const Engine& engine, std::string& change) {
+  const std::optional<PlayImageLayout> kept = PlayImageLayout::of(image_);
+  const PlayImageLayout now = PlayImageLayout::of(engine);
+  // A move that changed a count or the rooms seen past 255 (a RESTORE,
+  // say) keeps the whole image before it.
+  if (!kept || !same_layout(*kept, now) || now.far_rooms > 0) {
+    change.push_back('W');
+    change.append(image_);
+    image_ = capture_play_image(engine);
+    keep_copies(engine);
+    return;
+  }
+  change.push_back('D');
+  put_play_image_header(engine, header_);
+  diff_into(change, image_, 0, header_.data(), header_.size());
+  table_changes(change, image_, now.items_at(), engine.items.records, items_.records, now.items);
+  table_changes(change, image_, now.persons_at(), engine.persons.records, persons_.records,
+                now.persons);
+  table_changes(change, image_, now.flags_at(), engine.puzzles.records, flags_.records, now.flags);
+}
+
+void UndoHistory::take(const Engine& engine, const std::string& line) {
+  if (!started()) {
+    start(engine);
+    return;
+  }
+  if (undoable_ == levels_.size()) {
+    first_ = (first_ + 1) % levels_.size();
+    --undoable_;
+  }
+  Level& level = slot(undoable_);
+  level.line = line;
+  level.change.clear();
+  changes_in(engine, level.change);
+  ++undoable_;
+  redoable_ = 0;
+}
+
+void UndoHistory::swap_in(Engine& engine, Level& level) {
+  std::string& change = level.change;
+  if (!change.empty() && change[0] == 'W') {
+    std::string other = change.substr(1);
+    change.resize(1);
+    change.append(image_);
+    image_ = std::move(other);
+  } else {
+    for (std::size_t at = 1; at < change.size();) {
+      const std::size_t offset = get_varint(change, at);
+      const std::size_t length = get_varint(change, at);
+      if (offset + length > image_.size() || at + length > change.size()) {
+        throw std::logic_error("an undo level does not fit its image");
+      }
+      std::swap_ranges(change.begin() + static_cast<std::ptrdiff_t>(at),
+                       change.begin() + static_cast<std::ptrdiff_t>(at + length),
+                       image_.begin() + static_cast<std::ptrdiff_t>(offset));
+      at += length;
+    }
+  }
+  if (Status restored = restore_play_image(engine, image_); !restored) {
+    throw std::logic_error("an undo level gives no image: " + restored.reason());
+  }
+  keep_copies(engine);
+}
+
+std::optional<std::string> UndoHistory::undo(Engine& engine) {
+  if (undoable_ == 0) return std::nullopt;
+  --undoable_;
+  ++redoable_;
+  Level& level = slot(undoable_);
+  swap_in(engine, level);
+  return level.line;
+}
+
+std::optional<std::string> UndoHistory::redo(Engine& engine) {
+  if (redoable_ == 0) return std::nullopt;
+  Level& level = slot(undoable_);
+  ++undoable_;
+  --redoable_;
+  swap_in(engine, level);
+  return level.line;
+}
+
+}  // namespace kadrune

@@ -1,0 +1,208 @@
+// The program's backslash commands: \undo and \redo against playing
+// straight, the limit of the levels, \restart, \help, and lines that are
+// not the program's.
+#include "shell/program_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "shell/play_image.h"
+#include "shell/turn_loop.h"
+#include "support/files.h"
+#include "support/fixture_world.h"
+
+namespace kadrune::testing {
+namespace {
+
+// The sample game, as the build scrambled it: timetables, persons who walk
+// to random rooms, random draws, the jive switch, many rooms.
+void copy_school_world(FixtureWorld& world) {
+  for (const auto& entry : std::filesystem::directory_iterator(KADRUNE_SCHOOL_WORLD)) {
+    world.put_raw(entry.path().filename().string(), read_file(entry.path()));
+  }
+}
+
+// The typed lines of a game, each one level: a comma queue, SAVE and
+// RESTORE with their answers, waits while persons walk their timetables.
+const std::vector<std::string> LINES = {
+    "get lantern", "s",           "e",        "u",       "w,get matchbox",
+    "light lantern", "e",         "SAVE\nPOINT", "d",    "wait",
+    "s",           "RESTORE\nPOINT", "jive on", "e",      "wait",
+    "",            "d",           "e",        "get ladder", "w",
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// Plays the lines, then the continuation that SAVEs the game as CHECK;
+// gives the output and the saved set's files.
+struct Played {
+  std::string output;
+  std::vector<std::string> saved;
+};
+
+const std::vector<std::string> CONTINUATION = {"info", "n", "look", "SAVE\nCHECK", "i"};
+
+Played play_in_new_world(const std::string& input) {
+  FixtureWorld world(PlainFiles{});
+  copy_school_world(world);
+  GameRun run = play(world, input + joined(CONTINUATION));
+  Played played{run.output, {}};
+  for (const char* extension : {".USR", ".ITM", ".TCH", ".PZL", ".DAT"}) {
+    played.saved.push_back(read_file(world.folder() / (std::string("CHECK") + extension)));
+  }
+  return played;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+// What follows the last line undone or redone.
+std::string after_last_program_line(const std::string& output) {
+  std::size_t undone = output.rfind("[Undone: ");
+  std::size_t redone = output.rfind("[Redone: ");
+  std::size_t at = undone == std::string::npos
+                       ? redone
+                       : (redone == std::string::npos ? undone : std::max(undone, redone));
+  return output.substr(output.find('\n', at) + 1);
+}
+
+TEST(Undo, TakingBackKMovesIsPlayingNMinusK) {
+  struct Case {
+    std::size_t n, k;
+  };
+  const Case cases[] = {{2, 1}, {5, 1}, {5, 2}, {10, 3}, {12, 1}, {13, 2},
+                        {16, 1}, {20, 9}, {20, 20}};
+  for (const Case& c : cases) {
+    std::vector<std::string> lines(LINES.begin(), LINES.begin() + static_cast<long>(c.n));
+    std::string undone = joined(lines);
+    for (std::size_t i = 0; i < c.k; ++i) undone += i % 2 == 0 ? "\\undo\n" : "\\u\n";
+    lines.resize(c.n - c.k);
+    Played straight = play_in_new_world(joined(lines));
+    Played taken_back = play_in_new_world(undone);
+    std::string tail = after_last_program_line(taken_back.output);
+    EXPECT_TRUE(straight.output.ends_with(tail)) << c.n << " lines, " << c.k << " undone:\n"
+                                                 << tail;
+    EXPECT_EQ(taken_back.saved, straight.saved) << c.n << " lines, " << c.k << " undone";
+    EXPECT_EQ(occurrences(taken_back.output, "[Undone: "), c.k);
+  }
+}
+
+TEST(Undo, RedoPutsBackWhatWasUndoneUntilANewMove) {
+  const std::string all = joined(LINES);
+  Played straight = play_in_new_world(all);
+  Played redone = play_in_new_world(all + "\\undo\n\\undo\n\\undo\n\\redo\n\\redo\n\\redo\n");
+  EXPECT_TRUE(straight.output.ends_with(after_last_program_line(redone.output)));
+  EXPECT_EQ(redone.saved, straight.saved);
+  // A new move ends what can be redone.
+  Played moved = play_in_new_world(all + "\\undo\nlook\n\\redo\n");
+  EXPECT_NE(moved.output.find("[Undone: w]"), std::string::npos);
+  EXPECT_NE(moved.output.find("[Nothing to redo.]"), std::string::npos);
+}
+
+TEST(Undo, KeepsTheLastHundredLevels) {
+  FixtureWorld world("solve");
+  std::string input;
+  for (int i = 0; i < 105; ++i) input += i % 2 == 0 ? "n\n" : "s\n";
+  std::string undos;
+  for (int i = 0; i < 101; ++i) undos += "\\u\n";
+  GameRun run = play(world, input + undos + "info\n");
+  EXPECT_EQ(occurrences(run.output, "[Undone: "), UndoHistory::LEVELS);
+  EXPECT_NE(run.output.find("[Nothing to undo.]"), std::string::npos);
+  // Back to the game after five moves: in the shed, at 5:36.
+  EXPECT_TRUE(run.output.ends_with("Current Time..... : Monday,  5:36 Am\n"
+                                   "Total Moves...... : 5\n"
+                                   "Current Room..... : Shed\n"
+                                   "Total Points..... : 0\n"
+                                   "Current Insanity. : 0\n\n"
+                                   "Shed - Monday,  5:38 Am\n>\n"))
+      << run.output.substr(run.output.size() - 300);
+}
+
+// A move that changes the image's layout (a room past 255 seen, a count
+// restored) is kept whole, and undone and redone like any other.
+TEST(Undo, AMoveThatChangesTheLayoutIsKeptWhole) {
+  FixtureWorld world("solve");
+  EngineInWorld game(world);
+  start_up(game.engine);
+  Engine& e = game.engine;
+  UndoHistory history;
+  history.start(e);
+  const std::string before = capture_play_image(e);
+  e.mark_visited(300);
+  e.items.item_count = 0;
+  history.take(e, "far");
+  const std::string after = capture_play_image(e);
+  EXPECT_EQ(history.undo(e), "far");
+  EXPECT_EQ(capture_play_image(e), before);
+  EXPECT_FALSE(e.visited(300));
+  EXPECT_EQ(history.redo(e), "far");
+  EXPECT_EQ(capture_play_image(e), after);
+  EXPECT_EQ(history.redo(e), std::nullopt);
+}
+
+// The marker shown while a room's file is read, and its erasure.
+const std::string WAIT = "[Wait]\b \b\b \b\b \b\b \b\b \b\b \b";
+
+// A world with no colours, for whole transcripts.
+TEST(ProgramCommands, AnswerAtThePromptAndCostNothing) {
+  FixtureWorld world("solve");
+  GameRun run = play(world, "\\help\n\\undo\n\\redo\n\\Nonsense \x01\n\\UNDO  \nn\n\\u\n"
+                            "n,\\undo\nbreak key\n");
+  const std::string header = "\nHall - Monday,  5:26 Am\n>";
+  EXPECT_EQ(run.output,
+            WAIT + "A bare hall. A shed lies to the north, a gate to the east.\n" + header +
+                "Commands to the program, each typed as a line of its own:\n"
+                "  \\undo (or \\u)  takes back the last move\n"
+                "  \\redo          puts back the move last taken back\n"
+                "  \\restart       starts the game anew\n"
+                "  \\help          shows this list\n" +
+                header + "[Nothing to undo.]\n" + header + "[Nothing to redo.]\n" + header +
+                "[\\Nonsense ? is no command of the program; \\help lists them.]\n" + header +
+                "[Nothing to undo.]\n" + header +
+                WAIT + "\nA shed full of cobwebs.\n\nShed - Monday,  5:28 Am\n>[Undone: n]\n" +
+                header +
+                // A piece after a comma is the game's, whatever it begins with:
+                // no rule answers it, and it costs a move.
+                WAIT + "\nA shed full of cobwebs.\n\nShed - Monday,  5:30 Am\n>"
+                "\nShed - Monday,  5:32 Am\n>\n");
+}
+
+TEST(ProgramCommands, OffEveryLineGoesToTheGame) {
+  FixtureWorld world("solve");
+  EngineInWorld game(world, "\\undo\n");
+  EXPECT_EQ(run_game(game.engine, PlayOptions{false}), 0);
+  EXPECT_EQ(game.console.output(),
+            WAIT + "A bare hall. A shed lies to the north, a gate to the east.\n"
+            "\nHall - Monday,  5:26 Am\n>\nHall - Monday,  5:28 Am\n>\n");
+}
+
+TEST(ProgramCommands, RestartIsANewStartOnceConfirmed) {
+  FixtureWorld world("solve");
+  GameRun fresh = play(world, "look\n");
+  GameRun restarted = play(world, "n\nbreak key\n\\restart\nno\n\\restart\ny\nlook\n");
+  const std::string confirm = "Type [Y]es to start the game anew, [N]o to go on.\n>";
+  std::size_t asked = restarted.output.find(confirm);
+  ASSERT_NE(asked, std::string::npos);
+  // No goes on where the game was.
+  EXPECT_EQ(restarted.output.substr(asked + confirm.size(), 25), "\nShed - Monday,  5:30 Am\n");
+  std::size_t again = restarted.output.rfind(confirm);
+  EXPECT_EQ(restarted.output.substr(again + confirm.size()), fresh.output);
+  // Nothing from before the restart can be undone.
+  GameRun undone = play(world, "n\n\\restart\ny\n\\undo\n");
+  EXPECT_NE(undone.output.find("[Nothing to undo.]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kadrune::testing
