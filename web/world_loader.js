@@ -152,6 +152,11 @@ window.KadruneWorlds = (function () {
                                'does not let pages of other sites read it (CORS), or cannot be reached. ' +
                                'Its host must allow it, or the world be put beside this page.');
       }
+      if (window.location.protocol === 'file:') {
+        throw new WorldProblem(`The world at ${url.href} could not be read: a page opened from the disk ` +
+                               'cannot read the files beside it. Serve its folder with a web server, or ' +
+                               'publish the world with kadrune-publish --single-file.');
+      }
       throw new WorldProblem(`The world at ${url.href} could not be fetched (${error.message || error}).`);
     }
     if (!response.ok) {

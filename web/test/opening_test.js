@@ -119,12 +119,34 @@ async function main() {
     await page.$eval('#line', (e) => { e.value = ''; });
     await playedAsOnConsole('the picked archive', ['look', 'save', 'well', { end: true }], path.join(scratch, 'archive'));
 
-    // A damaged archive, and an archive without the files a game needs.
-    fs.writeFileSync(path.join(scratch, 'broken.zip'), 'this is not an archive');
-    await page.goto(url);
-    await pick('pick-archive', path.join(scratch, 'broken.zip'));
-    expectSame(failures, 'the damaged archive\'s message', String(await shown('problem')),
-               'The world archive "broken.zip" cannot be read as a .zip archive (invalid zip data).');
+    // Archives that hold no world, each refused with its message, the first
+    // dropped on the page, the others picked.
+    const big = new Uint8Array(16 * 1024 * 1024 + 1);
+    const refusals = [
+      ['broken.zip', Buffer.from('this is not an archive'),
+       'The world archive "broken.zip" cannot be read as a .zip archive (invalid zip data).'],
+      ['two.zip', fflate.zipSync({ 'a/GP.DAT': new Uint8Array(1), 'b/GP.DAT': new Uint8Array(1) }),
+       'The world archive "two.zip" holds several folders (a, b); a world archive holds one world\'s files.'],
+      ['big.zip', fflate.zipSync({ 'big/Total.DAT': big }),
+       'The world archive "big.zip" is not a world: "big/Total.DAT" in it is larger than a world\'s file can be (16 MB).'],
+      ['empty.zip', fflate.zipSync({ '.hidden': new Uint8Array(1), 'a/b/deep.DAT': new Uint8Array(1) }),
+       'The world archive "empty.zip" holds no files of a world.'],
+    ];
+    for (const [name, bytes, message] of refusals) {
+      await page.goto(url);
+      if (name === 'broken.zip') {
+        await page.evaluate((content, file) => {
+          const dropped = new DataTransfer();
+          dropped.items.add(new File([new Uint8Array(content)], file));
+          document.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+        }, [...bytes], name);
+        await waitFor(() => !document.getElementById('problem').hidden);
+      } else {
+        fs.writeFileSync(path.join(scratch, name), bytes);
+        await pick('pick-archive', path.join(scratch, name));
+      }
+      expectSame(failures, `the message for ${name}`, String(await shown('problem')), message);
+    }
     const partial = path.join(scratch, 'partial');
     fs.mkdirSync(partial);
     for (const name of ['world.txt', 'GP.DAT']) fs.copyFileSync(path.join(packedSample, name), path.join(partial, name));
