@@ -6,5 +6,10 @@
 Module.preRun = [].concat(Module.preRun || [], [() => {
   const world = Module.kadruneWorld;
   FS.mkdirTree('/world');
-  for (const file of world.files) FS.writeFile('/world/' + file.name, file.bytes);
+  for (const file of world.files) {
+    // Only a plain name: a file of the world folder, never one elsewhere.
+    if (/^[^\/]+$/.test(file.name) && file.name !== '.' && file.name !== '..') {
+      FS.writeFile('/world/' + file.name, file.bytes);
+    }
+  }
 }]);

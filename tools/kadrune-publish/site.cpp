@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <system_error>
+#include <tuple>
 
 #include "as_data_file.h"
 #include "pack.h"
@@ -104,7 +105,9 @@ std::vector<std::string> marker_names(const std::string& page, std::string_view 
   std::vector<std::string> names;
   auto found = marker(page, name);
   if (!found) return names;
-  std::string inside = page.substr(found->first + 5 + name.size(), found->second - 4 - found->first - 5 - name.size());
+  const std::size_t from = found->first + std::string_view("<!--%").size() + name.size();
+  const std::size_t to = found->second - std::string_view("%-->").size();
+  std::string inside = from < to ? page.substr(from, to - from) : std::string();
   std::size_t at = 0;
   while (at < inside.size()) {
     std::size_t space = inside.find(' ', at);
@@ -207,31 +210,24 @@ Outcome<std::vector<std::string>> write_site(const Player& player, const Publish
   std::string page = player.page;
   std::string title = world.title.empty() ? world.folder_name : world.title;
   replace_first(page, "%KADRUNE_TITLE%", escape_html(title));
-  std::string styles, scripts;
+  // Each style sheet and script linked, and copied beside the page, or
+  // written into it.
   std::vector<std::pair<std::string, std::string>> outputs;
-  auto each = [&](const std::vector<std::string>& names, auto&& as_link, auto&& as_inline) -> Status {
-    for (const std::string& name : names) {
-      if (!single_file) {
-        Outcome<std::string> bytes = read_bounded(player.folder / name, MAX_PLAYER_FILE_BYTES);
-        if (!bytes) return bytes.failure();
-        outputs.emplace_back(name, std::move(*bytes));
-        as_link(name);
+  std::string styles, scripts;
+  for (auto [names, into, link, open, close] :
+       {std::tuple{&player.styles, &styles, "<link rel=\"stylesheet\" href=\"", "<style>\n", "\n</style>\n"},
+        std::tuple{&player.scripts, &scripts, "<script src=\"", "<script>\n", "\n</script>\n"}}) {
+    for (const std::string& name : *names) {
+      Outcome<std::string> bytes = read_bounded(player.folder / name, MAX_PLAYER_FILE_BYTES);
+      if (!bytes) return bytes.failure();
+      if (single_file) {
+        *into += open + inline_text(*bytes) + close;
       } else {
-        Outcome<std::string> bytes = read_bounded(player.folder / name, MAX_PLAYER_FILE_BYTES);
-        if (!bytes) return bytes.failure();
-        as_inline(*bytes);
+        *into += link + name + (names == &player.styles ? "\">\n" : "\"></script>\n");
+        outputs.emplace_back(name, std::move(*bytes));
       }
     }
-    return Done{};
-  };
-  Status done = each(
-      player.styles, [&](const std::string& name) { styles += "<link rel=\"stylesheet\" href=\"" + name + "\">\n"; },
-      [&](const std::string& text) { styles += "<style>\n" + inline_text(text) + "\n</style>\n"; });
-  if (!done) return done.failure();
-  done = each(
-      player.scripts, [&](const std::string& name) { scripts += "<script src=\"" + name + "\"></script>\n"; },
-      [&](const std::string& text) { scripts += "<script>\n" + inline_text(text) + "\n</script>\n"; });
-  if (!done) return done.failure();
+  }
   replace_marker(page, "KADRUNE_STYLE", styles);
   replace_marker(page, "KADRUNE_SCRIPTS", scripts);
   if (single_file) {
