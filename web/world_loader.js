@@ -52,6 +52,10 @@ window.KadruneWorlds = (function () {
     const what = `The world archive ${JSON.stringify(archiveName)}`;
     if (bytes.length > MAX_ARCHIVE_BYTES) throw new WorldProblem(`${what} is larger than a world can be (64 MB).`);
     let entries;
+    // What the files taken will need, by the sizes the archive declares,
+    // which bound what is unpacked: checked before any is unpacked.
+    let count = 0;
+    let total = 0;
     try {
       entries = fflate.unzipSync(bytes, {
         filter(entry) {
@@ -59,6 +63,10 @@ window.KadruneWorlds = (function () {
           const parts = entry.name.split('/');
           if (parts.length > 2 || parts[0] === '__MACOSX' || !parts.every(isWorldFileName)) return false;
           if (entry.originalSize > MAX_FILE_BYTES) throw tooLarge(what, entry.name);
+          count += 1;
+          total += entry.originalSize;
+          if (count > MAX_FILES) throw new WorldProblem(`${what} holds more than ${MAX_FILES} files; a world has at most ${MAX_FILES}.`);
+          if (total > MAX_WORLD_BYTES) throw new WorldProblem(`${what} is larger than a world can be (64 MB).`);
           return true;
         },
       });
@@ -102,8 +110,11 @@ window.KadruneWorlds = (function () {
       throw new WorldProblem(`${what} holds ${chosen.length} files; a world has at most ${MAX_FILES}.`);
     }
     const read = [];
+    let total = 0;
     for (const file of chosen) {
       if (file.size > MAX_FILE_BYTES) throw tooLarge(what, file.name);
+      total += file.size;
+      if (total > MAX_WORLD_BYTES) throw new WorldProblem(`${what} is larger than a world can be (64 MB).`);
       read.push(fileNamed(file.name, new Uint8Array(await file.arrayBuffer())));
     }
     return checkWorld(what, folder, read);
