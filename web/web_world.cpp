@@ -21,7 +21,8 @@ std::string read_whole(const std::filesystem::path& file) {
 
 void prepare_world_folder(const std::string& folder, const ScrambleKey& key, Console& console) {
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::error_code type_ec;
     if (!it->is_regular_file(type_ec)) continue;
     std::string name = it->path().filename().string();

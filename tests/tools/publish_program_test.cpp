@@ -30,7 +30,8 @@ const std::string TEMPLATE =
 const std::string OTHER_KEY = "QWERTYUIOPASDFGHJKLZXCVB";
 
 std::string base64(const std::string& bytes) {
-  static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char DIGITS[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
@@ -79,17 +80,19 @@ class PublishProgram : public ::testing::Test {
     write_file(world() / "world.txt", "Lantern & <Hill>\nThe authors\n");
     expected_ = {};
     for (const std::string& name : names_in(world())) expected_[name] = read_file(world() / name);
-    write_file(world() / "notice.txt", scramble_text(read_file(world() / "notice.txt"), ScrambleKey()));
+    write_file(world() / "notice.txt",
+               scramble_text(read_file(world() / "notice.txt"), ScrambleKey()));
   }
 
   std::filesystem::path player() const { return folder_.path() / "player"; }
   std::filesystem::path world() const { return folder_.path() / "lantern"; }
   std::filesystem::path site() const { return folder_.path() / "site"; }
 
-  ProgramRun run(const std::vector<std::string>& args, std::optional<std::string> key = std::nullopt) {
-    return testing::run_program(KADRUNE_PUBLISH_BINARY, {.arguments = args,
-                                                         .folder = folder_.path(),
-                                                         .settings = {{"KADRUNE_SCRAMBLE_KEY", key}}});
+  ProgramRun run(const std::vector<std::string>& args,
+                 std::optional<std::string> key = std::nullopt) {
+    return testing::run_program(
+        KADRUNE_PUBLISH_BINARY,
+        {.arguments = args, .folder = folder_.path(), .settings = {{"KADRUNE_SCRAMBLE_KEY", key}}});
   }
 
   testing::TempFolder folder_;
@@ -99,26 +102,31 @@ class PublishProgram : public ::testing::Test {
 TEST_F(PublishProgram, WritesASiteAndASingleFile) {
   ProgramRun published = run({"--player", "player", "lantern", "site"});
   ASSERT_EQ(published.exit_code, 0) << published.err;
-  EXPECT_EQ(published.out, "kadrune-publish: Lantern & <Hill> written to site: a.css a.js b.js lantern.zip index.html\n");
+  EXPECT_EQ(published.out,
+            "kadrune-publish: Lantern & <Hill> written to site: a.css a.js b.js lantern.zip "
+            "index.html\n");
   EXPECT_EQ(published.err, "");
-  EXPECT_EQ(names_in(site()), (std::set<std::string>{"a.css", "a.js", "b.js", "lantern.zip", "index.html"}));
-  EXPECT_EQ(read_file(site() / "index.html"),
-            "<title>Lantern &amp; &lt;Hill&gt;</title>\n<link rel=\"stylesheet\" href=\"a.css\">\n\n"
-            "<body data-world=\"lantern.zip\">\n\n"
-            "<script src=\"a.js\"></script>\n<script src=\"b.js\"></script>\n\n");
+  EXPECT_EQ(names_in(site()),
+            (std::set<std::string>{"a.css", "a.js", "b.js", "lantern.zip", "index.html"}));
+  EXPECT_EQ(
+      read_file(site() / "index.html"),
+      "<title>Lantern &amp; &lt;Hill&gt;</title>\n<link rel=\"stylesheet\" href=\"a.css\">\n\n"
+      "<body data-world=\"lantern.zip\">\n\n"
+      "<script src=\"a.js\"></script>\n<script src=\"b.js\"></script>\n\n");
   EXPECT_EQ(read_file(site() / "a.js"), "var a = '</script>';\n");
   EXPECT_EQ(archive_files(site() / "lantern.zip"), expected_);
 
   ProgramRun single = run({"--single-file", "--player", "player", "lantern", "one"});
   ASSERT_EQ(single.exit_code, 0) << single.err;
   EXPECT_EQ(names_in(folder_.path() / "one"), (std::set<std::string>{"index.html"}));
-  EXPECT_EQ(read_file(folder_.path() / "one" / "index.html"),
-            "<title>Lantern &amp; &lt;Hill&gt;</title>\n<style>\nbody {}\n\n</style>\n\n"
-            "<body data-world=\"\">\n"
-            "<script type=\"application/octet-stream\" id=\"kadrune-world\" data-name=\"lantern.zip\">" +
-                base64(read_file(site() / "lantern.zip")) +
-                "</script>\n"
-                "<script>\nvar a = '<\\/script>';\n\n</script>\n<script>\nb();\n\n</script>\n\n");
+  EXPECT_EQ(
+      read_file(folder_.path() / "one" / "index.html"),
+      "<title>Lantern &amp; &lt;Hill&gt;</title>\n<style>\nbody {}\n\n</style>\n\n"
+      "<body data-world=\"\">\n"
+      "<script type=\"application/octet-stream\" id=\"kadrune-world\" data-name=\"lantern.zip\">" +
+          base64(read_file(site() / "lantern.zip")) +
+          "</script>\n"
+          "<script>\nvar a = '<\\/script>';\n\n</script>\n<script>\nb();\n\n</script>\n\n");
 }
 
 // Data files scrambled with another key are written with the one the page
@@ -127,7 +135,8 @@ TEST_F(PublishProgram, ReadsDataFilesWithTheKeySetting) {
   std::optional<ScrambleKey> other = ScrambleKey::parse(OTHER_KEY);
   ASSERT_TRUE(other);
   for (const auto& [name, bytes] : expected_) {
-    if (name != "world.txt") write_file(world() / name, scramble_text(scramble_text(bytes, ScrambleKey()), *other));
+    if (name != "world.txt")
+      write_file(world() / name, scramble_text(scramble_text(bytes, ScrambleKey()), *other));
   }
   ProgramRun published = run({"--player", "player", "lantern", "site"}, OTHER_KEY);
   ASSERT_EQ(published.exit_code, 0) << published.err;
@@ -142,15 +151,22 @@ TEST_F(PublishProgram, RefusesWhatItCannotPublish) {
     int exit_code;
     std::string err;
   };
-  const std::string usage = "; usage: kadrune-publish [--single-file] [--player DIR] [--] WORLD OUTDIR\n";
+  const std::string usage =
+      "; usage: kadrune-publish [--single-file] [--player DIR] [--] WORLD OUTDIR\n";
   for (const Case& c : std::vector<Case>{
-           {{"lantern"}, 2, "kadrune-publish: give the world's folder and the site's folder" + usage},
+           {{"lantern"},
+            2,
+            "kadrune-publish: give the world's folder and the site's folder" + usage},
            {{"--zip", "lantern", "site"}, 2, "kadrune-publish: unknown option '--zip'" + usage},
-           {{"--player", "nowhere", "lantern", "site"}, 1,
+           {{"--player", "nowhere", "lantern", "site"},
+            1,
             "kadrune-publish: no browser player in nowhere (cannot read nowhere/page.html: No such "
-            "file or directory); cmake --install of the web build puts it there, or --player names one\n"},
-           {{"--player", "player", "half", "site"}, 1,
-            "kadrune-publish: missing data files in half: Total.DAT, Init.DAT, Puzzle.DAT, Item.DAT, "
+            "file or directory); cmake --install of the web build puts it there, or --player names "
+            "one\n"},
+           {{"--player", "player", "half", "site"},
+            1,
+            "kadrune-publish: missing data files in half: Total.DAT, Init.DAT, Puzzle.DAT, "
+            "Item.DAT, "
             "Person.DAT, General.DAT, Trash.DAT\n"},
        }) {
     SCOPED_TRACE(c.args.back());

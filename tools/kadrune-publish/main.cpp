@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr std::string_view SYNOPSIS = "kadrune-publish [--single-file] [--player DIR] [--] WORLD OUTDIR";
+constexpr std::string_view SYNOPSIS =
+    "kadrune-publish [--single-file] [--player DIR] [--] WORLD OUTDIR";
 
 constexpr std::string_view USAGE =
     "usage: kadrune-publish [--single-file] [--player DIR] [--] WORLD OUTDIR\n"
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
                                                KADRUNE_VERSION)) {
     return EXIT_SUCCESS;
   }
-  if (command_line->operands.size() != 2) return refuse_usage("give the world's folder and the site's folder");
+  if (command_line->operands.size() != 2)
+    return refuse_usage("give the world's folder and the site's folder");
   std::filesystem::path player_folder = kadrune::installed_web_player();
   for (const auto& [option, value] : command_line->options) {
     if (option == "--player") player_folder = value;
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
     std::cerr << "kadrune-publish: " << world.reason() << '\n';
     return EXIT_FAILED;
   }
-  for (const std::string& warning : world->warnings) std::cerr << "kadrune-publish: " << warning << '\n';
+  for (const std::string& warning : world->warnings)
+    std::cerr << "kadrune-publish: " << warning << '\n';
   const std::filesystem::path out = command_line->operands[1];
   auto written = publish::write_site(*player, *world, out, command_line->has("--single-file"));
   if (!written) {

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "as_data_file.h"
-#include "pack.h"
 #include "datafiles/data_catalogue.h"
+#include "pack.h"
 #include "platform/install_paths.h"
 #include "tool_files.h"
 #include "world_archive.h"
@@ -27,7 +27,8 @@ Outcome<std::string> read_bounded(const std::filesystem::path& file, std::uintma
   std::error_code ec;
   std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec) return Failure{"cannot read " + file.string() + ": " + ec.message()};
-  if (size > most) return Failure{file.string() + " is larger than " + std::to_string(most >> 20) + " MB"};
+  if (size > most)
+    return Failure{file.string() + " is larger than " + std::to_string(most >> 20) + " MB"};
   std::ifstream in(file, std::ios::binary);
   std::string bytes(static_cast<std::size_t>(size), '\0');
   if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.peek() != EOF) {
@@ -40,11 +41,20 @@ std::string escape_html(std::string_view text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -93,7 +103,8 @@ std::string archive_name(std::string_view folder_name) {
 }
 
 // The names a marker of the page's template lists: <!--%MARKER a b c%-->.
-std::optional<std::pair<std::size_t, std::size_t>> marker(const std::string& page, std::string_view name) {
+std::optional<std::pair<std::size_t, std::size_t>> marker(const std::string& page,
+                                                          std::string_view name) {
   std::size_t start = page.find("<!--%" + std::string(name));
   if (start == std::string::npos) return std::nullopt;
   std::size_t end = page.find("%-->", start);
@@ -119,7 +130,8 @@ std::vector<std::string> marker_names(const std::string& page, std::string_view 
 }
 
 void replace_marker(std::string& page, std::string_view name, const std::string& with) {
-  if (auto found = marker(page, name)) page.replace(found->first, found->second - found->first, with);
+  if (auto found = marker(page, name))
+    page.replace(found->first, found->second - found->first, with);
 }
 
 void replace_first(std::string& page, std::string_view what, const std::string& with) {
@@ -129,14 +141,16 @@ void replace_first(std::string& page, std::string_view what, const std::string& 
 
 }  // namespace
 
-Outcome<PublishedWorld> read_world(const std::filesystem::path& folder, const ScrambleKey& read_key) {
+Outcome<PublishedWorld> read_world(const std::filesystem::path& folder,
+                                   const ScrambleKey& read_key) {
   PublishedWorld world;
   std::filesystem::path named = folder.lexically_normal();
   if (named.filename().empty()) named = named.parent_path();
   world.folder_name = named.filename().string();
   std::error_code ec;
   std::vector<std::filesystem::path> names;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::error_code type_ec;
     std::string name = it->path().filename().string();
     if (name.starts_with('.') || !it->is_regular_file(type_ec)) continue;
@@ -156,8 +170,9 @@ Outcome<PublishedWorld> read_world(const std::filesystem::path& folder, const Sc
     if (!there) missing += (missing.empty() ? "" : ", ") + std::string(file_info.name);
   }
   if (!missing.empty()) {
-    return Failure{"missing data file" + std::string(missing.find(',') == std::string::npos ? "" : "s") +
-                   " in " + folder.string() + ": " + missing};
+    return Failure{"missing data file" +
+                   std::string(missing.find(',') == std::string::npos ? "" : "s") + " in " +
+                   folder.string() + ": " + missing};
   }
   const ScrambleKey page_key;
   std::uintmax_t total = 0;
@@ -165,7 +180,8 @@ Outcome<PublishedWorld> read_world(const std::filesystem::path& folder, const Sc
     Outcome<std::string> bytes = read_bounded(path, MAX_FILE_BYTES);
     if (!bytes) return bytes.failure();
     total += bytes->size();
-    if (total > MAX_WORLD_BYTES) return Failure{folder.string() + " is larger than a world can be (64 MB)"};
+    if (total > MAX_WORLD_BYTES)
+      return Failure{folder.string() + " is larger than a world can be (64 MB)"};
     std::string name = path.filename().string();
     pack::DataFileImage image = pack::as_data_file(name, *bytes, page_key);
     if (!image.was_plain && !pack::is_world_description(name)) {
@@ -189,7 +205,8 @@ Outcome<Player> read_player(const std::filesystem::path& folder) {
   player.page = std::move(*page);
   player.styles = marker_names(player.page, "KADRUNE_STYLE");
   player.scripts = marker_names(player.page, "KADRUNE_SCRIPTS");
-  if (player.scripts.empty()) return Failure{(folder / "page.html").string() + " is not the player's page"};
+  if (player.scripts.empty())
+    return Failure{(folder / "page.html").string() + " is not the player's page"};
   for (const auto* names : {&player.styles, &player.scripts}) {
     for (const std::string& name : *names) {
       std::error_code ec;
@@ -215,7 +232,8 @@ Outcome<std::vector<std::string>> write_site(const Player& player, const Publish
   std::vector<std::pair<std::string, std::string>> outputs;
   std::string styles, scripts;
   for (auto [names, into, link, open, close] :
-       {std::tuple{&player.styles, &styles, "<link rel=\"stylesheet\" href=\"", "<style>\n", "\n</style>\n"},
+       {std::tuple{&player.styles, &styles, "<link rel=\"stylesheet\" href=\"", "<style>\n",
+                   "\n</style>\n"},
         std::tuple{&player.scripts, &scripts, "<script src=\"", "<script>\n", "\n</script>\n"}}) {
     for (const std::string& name : *names) {
       Outcome<std::string> bytes = read_bounded(player.folder / name, MAX_PLAYER_FILE_BYTES);

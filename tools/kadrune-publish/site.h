@@ -29,7 +29,8 @@ struct PublishedWorld {
 // at most 256 of at most 16 MB each and 64 MB together, as a page can open
 // them. A folder that lacks a file the game needs is refused, with the
 // engine's list of them.
-Outcome<PublishedWorld> read_world(const std::filesystem::path& folder, const ScrambleKey& read_key);
+Outcome<PublishedWorld> read_world(const std::filesystem::path& folder,
+                                   const ScrambleKey& read_key);
 
 // The page's files in the installed player's folder: its template,
 // page.html, and the style sheets and scripts that it names.
