@@ -75,7 +75,9 @@ Module.kadruneSavedGames = {
     this.storage = page.openStorage ? page.openStorage(identity) : page.storage;
     if (page.worldOpened) page.worldOpened(Object.assign({ title }, identity));
     this.load();
-    this.offerOtherVersions(identity);
+    // Only a world with a title has versions: two worlds known by their
+    // folder's name alone (two folders called world) share nothing.
+    if (title) this.offerOtherVersions(identity);
   },
 
   // The saved games made with another version of this world (the same name,

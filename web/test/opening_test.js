@@ -187,6 +187,18 @@ async function main() {
     fs.cpSync(path.join(scratch, 'archive'), later, { recursive: true });
     await playedAsOnConsole('the other version\'s save', ['restore', 'well', { end: true }], later, correctedPacked);
 
+    // Two worlds without a title, both in a folder called world: the
+    // second has no save of the first's.
+    const untitled = (files) => Object.fromEntries(Object.entries(files).filter(([name]) => name !== 'world.txt'));
+    await page.goto(url);
+    await pick('pick-archive', writeArchive('world.zip', untitled(filesOfFolder(plainSample, ''))));
+    await play(page, ['save', 'well', { end: true }]);
+    await page.goto(url);
+    await pick('pick-archive', writeArchive('world.zip', untitled(corrected)));
+    expectSame(failures, 'the saves of another world of the same folder name',
+               JSON.stringify([await shown('notices'), await page.evaluate(() => window.kadrunePlayer.savedFiles())]),
+               '[null,{}]');
+
     // The saves of an earlier page, kept under the world's folder name,
     // still restore: the archive's save above, moved where that page kept it.
     await page.evaluate(() => {
