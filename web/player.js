@@ -1,179 +1,13 @@
-// The page of the browser player. It shows what the game writes as a
-// terminal would show it and gives the game the lines and keys the player
-// types: it is the page's half of the game's console (web_console.cpp), and
-// gives the saved games a place in the browser's storage.
+// The page of the browser player. It finds the world to play (embedded in
+// the page, named by ?world=ADDRESS or by the page, or chosen by the player
+// from the worlds the page offers or from the player's disk), shows what the
+// game writes as a terminal would show it and gives the game the lines and
+// keys the player types: it is the page's half of the game's console
+// (web_console.cpp), and gives the saved games of each world a place of
+// their own in the browser's storage.
 'use strict';
 
 (function () {
-  const NAMED_COLOURS = 16;
-
-  // Text the game writes, shown as a terminal shows it: a line feed ends a
-  // line, a backspace moves back one column so that what follows writes over
-  // it, a carriage return goes back to the start of the line, a tab to the
-  // next multiple of eight. Colour strings (ANSI escape sequences) become
-  // styles; any other escape sequence is left out.
-  class Terminal {
-    constructor(lines, current, screen) {
-      this.lines = lines;
-      this.current = current;
-      this.screen = screen;
-      this.decoder = new TextDecoder('utf-8');
-      this.cells = [];
-      this.column = 0;
-      this.escape = null;  // null, 'esc' after ESC, or the parameters of ESC [
-      this.attributes = {};
-      this.style = '';
-    }
-
-    write(bytes) {
-      for (const character of this.decoder.decode(bytes, { stream: true })) this.take(character);
-      this.showCurrent();
-    }
-
-    // What the player typed, where a terminal's echo puts it.
-    echo(text) {
-      for (const character of text) this.put(character);
-      this.endLine();
-      this.showCurrent();
-    }
-
-    take(character) {
-      const code = character.codePointAt(0);
-      if (this.escape === 'esc') {
-        this.escape = character === '[' ? '' : null;
-        return;
-      }
-      if (this.escape !== null) {
-        if (code >= 0x40 && code <= 0x7e) {
-          if (character === 'm') this.selectGraphics(this.escape);
-          this.escape = null;
-        } else {
-          this.escape += character;
-        }
-        return;
-      }
-      switch (code) {
-        case 0x1b: this.escape = 'esc'; return;
-        case 0x0a: this.endLine(); return;
-        case 0x0d: this.column = 0; return;
-        case 0x08: this.column = Math.max(0, this.column - 1); return;
-        case 0x09: this.moveTo((Math.floor(this.column / 8) + 1) * 8); return;
-        case 0x07: this.ring(); return;
-        default:
-          if (code >= 0x20 && code !== 0x7f && !(code >= 0x80 && code < 0xa0)) this.put(character);
-      }
-    }
-
-    put(character) {
-      this.moveTo(this.column);
-      this.cells[this.column] = { character, style: this.style };
-      this.column += 1;
-    }
-
-    moveTo(column) {
-      while (this.cells.length < column) this.cells.push({ character: ' ', style: '' });
-      this.column = column;
-    }
-
-    endLine() {
-      this.lines.append(this.render(this.cells), '\n');
-      this.cells = [];
-      this.column = 0;
-    }
-
-    showCurrent() {
-      this.current.replaceChildren(this.render(this.cells));
-    }
-
-    render(cells) {
-      const fragment = document.createDocumentFragment();
-      let start = 0;
-      for (let i = 1; i <= cells.length; ++i) {
-        if (i < cells.length && cells[i].style === cells[start].style) continue;
-        const text = cells.slice(start, i).map((cell) => cell.character).join('');
-        if (cells[start].style === '') {
-          fragment.append(text);
-        } else {
-          const span = document.createElement('span');
-          span.style.cssText = cells[start].style;
-          span.textContent = text;
-          fragment.append(span);
-        }
-        start = i;
-      }
-      return fragment;
-    }
-
-    ring() {
-      this.screen.classList.remove('bell');
-      void this.screen.offsetWidth;
-      this.screen.classList.add('bell');
-    }
-
-    // ESC [ ... m: bold, dim, italic, underline, reverse and the colours:
-    // 8 and 8 bright ones, 256 by number, or red, green and blue.
-    selectGraphics(parameters) {
-      const numbers = parameters === '' ? [0] : parameters.split(/[;:]/).map((p) => Number(p) || 0);
-      let a = this.attributes;
-      for (let i = 0; i < numbers.length; ++i) {
-        const n = numbers[i];
-        if (n === 0) a = this.attributes = {};
-        else if (n === 1) a.bold = true;
-        else if (n === 2) a.dim = true;
-        else if (n === 3) a.italic = true;
-        else if (n === 4) a.underline = true;
-        else if (n === 7) a.reverse = true;
-        else if (n === 22) a.bold = a.dim = false;
-        else if (n === 23) a.italic = false;
-        else if (n === 24) a.underline = false;
-        else if (n === 27) a.reverse = false;
-        else if (n >= 30 && n <= 37) a.foreground = palette(n - 30);
-        else if (n >= 90 && n <= 97) a.foreground = palette(n - 90 + 8);
-        else if (n >= 40 && n <= 47) a.background = palette(n - 40);
-        else if (n >= 100 && n <= 107) a.background = palette(n - 100 + 8);
-        else if (n === 39) a.foreground = null;
-        else if (n === 49) a.background = null;
-        else if (n === 38 || n === 48) {
-          let colour = null;
-          if (numbers[i + 1] === 5) {
-            colour = palette(numbers[i + 2] || 0);
-            i += 2;
-          } else if (numbers[i + 1] === 2) {
-            colour = 'rgb(' + numbers.slice(i + 2, i + 5).map((c) => c || 0).join(',') + ')';
-            i += 4;
-          }
-          if (n === 38) a.foreground = colour; else a.background = colour;
-        }
-      }
-      this.style = cssOf(this.attributes);
-    }
-  }
-
-  function palette(n) {
-    if (n < NAMED_COLOURS) return 'var(--c' + n + ')';
-    if (n < 232) {
-      const steps = [0, 95, 135, 175, 215, 255];
-      const i = n - 16;
-      return 'rgb(' + [Math.floor(i / 36), Math.floor(i / 6) % 6, i % 6].map((c) => steps[c]).join(',') + ')';
-    }
-    const grey = 8 + (n - 232) * 10;
-    return 'rgb(' + grey + ',' + grey + ',' + grey + ')';
-  }
-
-  function cssOf(a) {
-    let foreground = a.foreground || null;
-    let background = a.background || null;
-    if (a.reverse) [foreground, background] = [background || 'var(--bg)', foreground || 'var(--fg)'];
-    const css = [];
-    if (foreground) css.push('color:' + foreground);
-    if (background) css.push('background:' + background);
-    if (a.bold) css.push('font-weight:bold');
-    if (a.dim) css.push('opacity:0.7');
-    if (a.italic) css.push('font-style:italic');
-    if (a.underline) css.push('text-decoration:underline');
-    return css.join(';');
-  }
-
   // The keys a game's pause can take, as a terminal sends them: the key is
   // the first byte of what the key sends.
   const KEY_BYTES = { Enter: 0x0a, Tab: 0x09, Backspace: 0x7f, Escape: 0x1b, Delete: 0x1b,
@@ -187,18 +21,23 @@
   }
 
   const element = (id) => document.getElementById(id);
+  const chooser = element('chooser');
   const screen = element('screen');
   const input = element('line');
   const cursor = element('cursor');
   const status = element('status');
   const goOn = element('continue');
   const again = element('again');
-  const terminal = new Terminal(element('lines'), element('current'), screen);
+  const other = element('other');
+  const ask = element('ask');
   const encoder = new TextEncoder();
+  // On a screen this narrow (a phone's), paragraphs reflow to its width.
+  const narrow = window.matchMedia('(max-width: 40rem)');
+  let terminal = null;
 
   // What the page did, in order, for the tests: the bytes the game wrote,
   // the lines typed, the keys pressed, the end of input.
-  const record = [];
+  let record = [];
   const history = [];
   let historyIndex = 0;
   let draft = '';
@@ -210,11 +49,18 @@
     exitCode: null,  // once the game has ended
     steps: () => record.map(([kind, value]) => (kind === 'out' ? { out: toBase64(value) } : { [kind]: value })),
   };
+  window.kadrunePlayer = player;
 
   function toBase64(bytes) {
     return btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(''));
   }
-  window.kadrunePlayer = player;
+
+  function fromBase64(text) {
+    const binary = atob(text.replace(/\s+/g, ''));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
 
   function scrollDown() {
     screen.scrollTop = screen.scrollHeight;
@@ -228,6 +74,7 @@
     goOn.hidden = kind !== 'key';
     status.textContent = hint;
     if (kind === 'line') input.focus({ preventScroll: true });
+    else goOn.focus({ preventScroll: true });
     scrollDown();
     return new Promise((resolve) => {
       answer = (value) => {
@@ -250,7 +97,21 @@
     answer(encoder.encode(text));
   }
 
+  // Ctrl-D on an empty line would end the game, as at a terminal: the page
+  // asks first, and a second Ctrl-D or the bar's button says yes.
+  function askToEnd() {
+    ask.hidden = false;
+    status.textContent = 'End the game? Press Ctrl-D again, or go on typing.';
+  }
+
+  function stopAsking() {
+    if (ask.hidden) return;
+    ask.hidden = true;
+    if (player.waiting === 'line') status.textContent = 'Type a command and press Enter.';
+  }
+
   function endOfInput() {
+    stopAsking();
     record.push(['end', true]);
     answer(null);
   }
@@ -273,6 +134,8 @@
   // by the time the event would reach the document.
   input.addEventListener('keydown', (event) => {
     if (player.waiting !== 'line' || event.isComposing) return;
+    const ctrlD = event.ctrlKey && (event.key === 'd' || event.key === 'D');
+    if (!ctrlD && !['Control', 'Shift', 'Alt', 'Meta'].includes(event.key)) stopAsking();
     if (event.key === 'Enter') {
       event.preventDefault();
       const text = input.value;
@@ -281,10 +144,9 @@
     } else if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
       event.preventDefault();
       recall(event.key === 'ArrowUp' ? -1 : 1);
-    } else if (event.ctrlKey && (event.key === 'd' || event.key === 'D') && input.value === '') {
-      // Ctrl-D on an empty line ends the input, as on a terminal.
+    } else if (ctrlD && input.value === '') {
       event.preventDefault();
-      endOfInput();
+      if (ask.hidden) askToEnd(); else endOfInput();
     } else {
       return;
     }
@@ -292,65 +154,213 @@
   });
 
   document.addEventListener('keydown', (event) => {
+    if (event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return;
+    // A key typed while the focus is elsewhere goes to the line.
+    if (player.waiting === 'line' && event.target !== input && [...event.key].length === 1 &&
+        !(event.target instanceof HTMLInputElement)) {
+      event.preventDefault();
+      input.focus({ preventScroll: true });
+      input.setRangeText(event.key, input.selectionStart, input.selectionEnd, 'end');
+      return;
+    }
     // With Ctrl, Alt or Meta a key is the browser's (Ctrl-C copies).
-    if (player.waiting !== 'key' || event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return;
+    if (player.waiting !== 'key') return;
     const byte = keyByte(event);
     if (byte === null) return;
     event.preventDefault();
     pressKey(byte);
   });
+  // The Go on button has the focus at a pause; a key there is taken above,
+  // and only a click or a tap presses the button itself.
+  goOn.addEventListener('keyup', (event) => event.preventDefault());
 
   // A phone's keyboard may give no key names; a tap on the screen or on the
   // bar's button goes on too.
-  goOn.addEventListener('click', () => { if (player.waiting === 'key') pressKey(0x0a); });
+  goOn.addEventListener('click', (event) => {
+    if (player.waiting === 'key' && event.detail !== 0) pressKey(0x0a);
+  });
   screen.addEventListener('click', () => {
     if (player.waiting === 'key') pressKey(0x0a);
     else if (player.waiting === 'line' && String(window.getSelection()) === '') input.focus();
   });
-  again.addEventListener('click', () => window.location.reload());
-
-  // The saved games of this world, kept in the browser under one name.
-  const storageName = 'kadrune-saves:' + document.body.dataset.world;
-  const storage = {
-    load: () => window.localStorage.getItem(storageName),
-    store: (text) => window.localStorage.setItem(storageName, text),
-  };
-
-  const kadrunePage = {
-    write(bytes) {
-      record.push(['out', bytes]);
-      terminal.write(bytes);
-    },
-    warn(bytes) {
-      console.warn(new TextDecoder().decode(bytes).replace(/\n$/, ''));
-    },
-    readLine: () => wait('line', 'Type a command and press Enter.'),
-    readKey: () => wait('key', 'Press a key, or tap, to go on.'),
-    storage,
-    gameOver(code) {
-      player.exitCode = code;
-      status.textContent = code === 0 ? 'The game has ended.' : 'The game could not go on.';
-      again.hidden = false;
-      scrollDown();
-    },
-  };
-
-  createKadrune({
-    kadrunePage,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-  }).then((module) => {
-    // The saved files in the game's folder and in the storage, by name, as
-    // base64, for the tests.
-    player.savedFiles = () => {
-      const files = {};
-      for (const name of module.FS.readdir('/saves')) {
-        if (name !== '.' && name !== '..') files[name] = toBase64(module.FS.readFile('/saves/' + name));
-      }
-      return files;
-    };
-    player.storedFiles = () => JSON.parse(storage.load() || '{"files": {}}').files;
-  }).catch((error) => {
-    status.textContent = 'The game could not be started: ' + error;
+  element('end-game').addEventListener('click', () => { if (player.waiting === 'line') endOfInput(); });
+  element('keep-playing').addEventListener('click', () => {
+    stopAsking();
+    input.focus();
   });
+  other.addEventListener('click', () => { window.location.href = window.location.pathname; });
+  narrow.addEventListener('change', () => { if (terminal) terminal.setReflow(narrow.matches); });
+
+  // The browser's storage for one world, by its identity: the saved games
+  // under 'kadrune-saves:', and (for the autosave to come) any other record
+  // of the world under its own kind, each followed by the world's name and
+  // digest. The saved games of the worlds this page was built with were
+  // kept under the world's folder name alone by earlier pages; where the
+  // world has no record of its own yet, that one is read.
+  function storageName(kind, identity) {
+    return 'kadrune-' + kind + ':' + encodeURIComponent(identity.name) + ':' + identity.digest;
+  }
+
+  function storageFor(world, identity) {
+    const name = storageName('saves', identity);
+    const earlier = world.fromPage ? 'kadrune-saves:' + world.folder : null;
+    const sameName = 'kadrune-saves:' + encodeURIComponent(identity.name) + ':';
+    return {
+      load() {
+        const text = window.localStorage.getItem(name);
+        return text === null && earlier !== null ? window.localStorage.getItem(earlier) : text;
+      },
+      store: (text) => window.localStorage.setItem(name, text),
+      otherVersions() {
+        const texts = [];
+        for (let i = 0; i < window.localStorage.length; ++i) {
+          const key = window.localStorage.key(i);
+          if (key !== name && key.startsWith(sameName)) texts.push(window.localStorage.getItem(key));
+        }
+        return texts;
+      },
+    };
+  }
+
+  function notice(text) {
+    const notices = element('notices');
+    const note = document.createElement('p');
+    note.textContent = text;
+    notices.append(note);
+    notices.hidden = false;
+  }
+
+  // The game of a world, started afresh on a clean screen.
+  function play(world) {
+    chooser.hidden = true;
+    screen.hidden = false;
+    element('failure').hidden = true;
+    element('notices').replaceChildren();
+    element('notices').hidden = true;
+    again.hidden = true;
+    other.hidden = true;
+    element('lines').replaceChildren();
+    element('current').replaceChildren();
+    terminal = new KadruneTerminal(element('lines'), element('current'), screen);
+    terminal.setReflow(narrow.matches);
+    record = [];
+    player.exitCode = null;
+    status.textContent = 'Loading the game...';
+    const notes = [];
+    const kadrunePage = {
+      write(bytes) {
+        record.push(['out', bytes]);
+        terminal.write(bytes);
+      },
+      warn(bytes) {
+        const text = new TextDecoder().decode(bytes);
+        notes.push(text);
+        console.warn(text.replace(/\n$/, ''));
+      },
+      readLine: () => wait('line', 'Type a command and press Enter.'),
+      readKey: () => wait('key', 'Press a key, or tap, to go on.'),
+      openStorage: (identity) => storageFor(world, identity),
+      worldOpened(identity) {
+        player.identity = identity;
+        document.title = identity.name;
+      },
+      notice,
+      gameOver(code) {
+        player.exitCode = code;
+        status.textContent = code === 0 ? 'The game has ended.' : 'The game could not go on.';
+        if (code !== 0) {
+          // Why it could not: what kadrune says on the console.
+          const failure = element('failure');
+          failure.textContent = notes.join('');
+          failure.hidden = false;
+        }
+        again.hidden = false;
+        other.hidden = false;
+        scrollDown();
+      },
+    };
+    again.onclick = () => play(world);
+    createKadrune({
+      kadrunePage,
+      kadruneWorld: world,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+    }).then((module) => {
+      // The saved files in the game's folder and in the storage, by name, as
+      // base64, for the tests.
+      player.savedFiles = () => {
+        const files = {};
+        for (const name of module.FS.readdir('/saves')) {
+          if (name !== '.' && name !== '..') files[name] = toBase64(module.FS.readFile('/saves/' + name));
+        }
+        return files;
+      };
+      player.storedFiles = () => JSON.parse(storageFor(world, player.identity).load() || '{"files": {}}').files;
+    }).catch((error) => {
+      status.textContent = 'The game could not be started: ' + error;
+    });
+  }
+
+  // The chooser: the worlds this page was built with, the pickers, and what
+  // went wrong with the last world asked for.
+  function choose(problem) {
+    screen.hidden = true;
+    chooser.hidden = false;
+    status.textContent = 'Choose a game.';
+    const shown = element('problem');
+    shown.textContent = problem || '';
+    shown.hidden = !problem;
+    document.title = 'Kadrune';
+  }
+
+  async function open(load) {
+    status.textContent = 'Opening the world...';
+    let world;
+    try {
+      world = await load();
+    } catch (error) {
+      choose(error instanceof KadruneWorlds.WorldProblem ? error.message : 'The world could not be opened: ' + error);
+      return;
+    }
+    play(world);
+  }
+
+  const offered = element('kadrune-worlds') ? JSON.parse(element('kadrune-worlds').textContent) : [];
+  for (const world of offered) {
+    const item = document.createElement('li');
+    const link = document.createElement('a');
+    link.href = '?world=' + encodeURIComponent(world.archive);
+    link.textContent = world.title;
+    item.append(link);
+    element('worlds').append(item);
+  }
+  element('offered').hidden = offered.length === 0;
+  const fromPage = (address) => offered.some((world) => world.archive === address);
+
+  for (const picker of [element('pick-archive'), element('pick-folder')]) {
+    picker.addEventListener('change', () => {
+      if (picker.files.length > 0) open(() => KadruneWorlds.fromFiles(picker.files, null));
+      picker.value = '';
+    });
+  }
+  document.addEventListener('dragover', (event) => {
+    if (chooser.hidden) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    if (chooser.hidden) return;
+    event.preventDefault();
+    open(() => KadruneWorlds.fromDropped(event.dataTransfer));
+  });
+
+  const embedded = element('kadrune-world');
+  const address = new URLSearchParams(window.location.search).get('world') || document.body.dataset.world;
+  if (embedded) {
+    open(async () => KadruneWorlds.fromArchive(fromBase64(embedded.textContent), embedded.dataset.name));
+  } else if (address) {
+    open(async () => Object.assign(await KadruneWorlds.fetchArchive(address), { fromPage: fromPage(address) }));
+  } else {
+    choose(null);
+  }
 })();

@@ -1,12 +1,20 @@
 // Saved games in the page's persistent storage. While the game runs they are
 // files of /saves, the engine's current folder in the in-memory file system.
-// The storage holds one record of every saved file: it is read into /saves
-// before the game starts, and after every save the files that save wrote are
-// put into it in one write of the whole record, so that a save is kept whole
-// or not at all. A damaged part of the record blocks nothing: it is named
-// on the console and passed over, and a save of its name replaces it. The storage itself is the page's: Module.kadrunePage.storage
-// with load() (the record's text, or null when there is none) and
-// store(text) (throws when the text is not kept).
+// The storage holds one record of every saved file for each world: it is
+// read into /saves before the game starts, and after every save the files
+// that save wrote are put into it in one write of the whole record, so that
+// a save is kept whole or not at all. A damaged part of the record blocks
+// nothing: it is named on the console and passed over, and a save of its
+// name replaces it.
+//
+// A world is known by its identity: its title (or its folder's name) and a
+// digest of its data files, so that two worlds of one name keep their saves
+// apart. The storage of a world is the page's: Module.kadrunePage.openStorage
+// (identity) gives one with load() (the record's text, or null when there is
+// none), store(text) (throws when the text is not kept) and otherVersions()
+// (the records' texts of other digests under the same name). A page without
+// openStorage (the tests' scripted page) gives one storage as
+// Module.kadrunePage.storage.
 Module.kadruneSavedGames = {
   folder: '/saves',
   // The files the storage holds, as far as this page knows: as loaded, or
@@ -19,9 +27,8 @@ Module.kadruneSavedGames = {
   // damaged part (damaged). A record that is not one at all is damaged as a
   // whole and holds nothing; a file whose bytes are not base64 text, or
   // whose name is not a plain path below /saves, is passed over.
-  readStored() {
+  readStored(text = this.storage.load()) {
     const stored = { good: {}, all: {}, damaged: [] };
-    const text = Module.kadrunePage.storage.load();
     if (text === null || text === undefined) return stored;
     let record;
     try {
@@ -60,11 +67,54 @@ Module.kadruneSavedGames = {
     return stored;
   },
 
+  // The world in /world is the one the game plays: its identity is worked
+  // out, its storage opened and /saves filled from it.
+  async openWorld(title) {
+    const identity = { name: title || Module.kadruneWorld.folder, digest: await worldDigest() };
+    const page = Module.kadrunePage;
+    this.storage = page.openStorage ? page.openStorage(identity) : page.storage;
+    if (page.worldOpened) page.worldOpened(Object.assign({ title }, identity));
+    this.load();
+    // Only a world with a title has versions: two worlds known by their
+    // folder's name alone (two folders called world) share nothing.
+    if (title) this.offerOtherVersions(identity);
+  },
+
+  // The saved games made with another version of this world (the same name,
+  // other data files: an author's corrected version) are put into /saves
+  // beside this version's own, where no saved game of this version has their
+  // name, and the page warns of each; they stay in their own record, and a
+  // save under this version keeps them in this one.
+  offerOtherVersions(identity) {
+    if (!this.storage.otherVersions) return;
+    const own = new Set(Object.keys(this.kept).map(saveNameOf));
+    const offered = new Set();
+    for (const text of this.storage.otherVersions()) {
+      let stored;
+      try {
+        stored = this.readStored(text);
+      } catch (error) {
+        continue;
+      }
+      for (const path of Object.keys(stored.good)) {
+        const game = saveNameOf(path);
+        if (game === null || own.has(game) || FS.analyzePath(this.folder + '/' + path).exists) continue;
+        this.put(path, stored.good[path]);
+        offered.add(game);
+      }
+    }
+    for (const game of offered) {
+      const note = 'The saved game ' + JSON.stringify(game) + ' was made with another version of ' +
+                   identity.name + '. It can be restored, but the game may have changed since.';
+      if (Module.kadrunePage.notice) Module.kadrunePage.notice(note);
+      else Module.kadrunePage.warn(new TextEncoder().encode('kadrune: ' + note + '\n'));
+    }
+  },
+
   // Fills /saves from the storage. What is damaged is named on the console
   // and passed over: the other saved games can still be restored, and a
   // save of a damaged game's name replaces it.
   load() {
-    FS.mkdirTree(this.folder);
     let stored;
     try {
       stored = this.readStored();
@@ -91,7 +141,7 @@ Module.kadruneSavedGames = {
       stored = this.readStored();
       const files = Object.assign({}, stored.all);
       for (const path of paths) files[path] = toBase64(FS.readFile(this.folder + '/' + path));
-      Module.kadrunePage.storage.store(JSON.stringify({ files }));
+      this.storage.store(JSON.stringify({ files }));
       for (const path of paths) stored.good[path] = files[path];
       this.kept = stored.good;
       return null;
@@ -187,4 +237,33 @@ function fromBase64(text) {
   return bytes;
 }
 
-Module.preRun = [].concat(Module.preRun || [], [() => Module.kadruneSavedGames.load()]);
+// The digest of the world's data files, as the engine reads them: the
+// SHA-256 of every file of /world but world.txt, in name order, each as its
+// name, a line feed, its size, a line feed and its bytes. Where the browser
+// has no Web Crypto (a page served over plain http from another machine) it
+// is a 32-bit FNV-1a of the same bytes, marked as such.
+async function worldDigest() {
+  const names = FS.readdir('/world').filter((name) => name !== '.' && name !== '..' &&
+                                                      name.toLowerCase() !== 'world.txt').sort();
+  const parts = [];
+  for (const name of names) {
+    const bytes = FS.readFile('/world/' + name);
+    parts.push(new TextEncoder().encode(name + '\n' + bytes.length + '\n'), bytes);
+  }
+  const whole = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    whole.set(part, at);
+    at += part.length;
+  }
+  const subtle = globalThis.crypto && globalThis.crypto.subtle;
+  if (subtle) {
+    const digest = new Uint8Array(await subtle.digest('SHA-256', whole));
+    return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+  }
+  let hash = 0x811c9dc5;
+  for (const byte of whole) hash = Math.imul(hash ^ byte, 0x01000193) >>> 0;
+  return 'fnv1a-' + hash.toString(16).padStart(8, '0');
+}
+
+Module.preRun = [].concat(Module.preRun || [], [() => FS.mkdirTree(Module.kadruneSavedGames.folder)]);

@@ -93,6 +93,13 @@ std::string world_title(std::string_view world_txt) {
   return title;
 }
 
+std::filesystem::path installed_web_player() {
+  std::error_code ec;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return (program.parent_path() / KADRUNE_WEB_FROM_BINARY).lexically_normal();
+}
+
 OfferedWorlds offered_worlds() {
   OfferedWorlds offered;
   std::error_code ec;

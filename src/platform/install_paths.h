@@ -29,6 +29,11 @@ struct OfferedWorlds {
 // worlds folder, else the installed ones; no worlds when it has neither.
 OfferedWorlds offered_worlds();
 
+// The browser player's folder in an installed tree, at a fixed place
+// relative to the running program's folder (bin/../share/kadrune/web), as
+// the installed worlds are found; empty when the program cannot be found.
+std::filesystem::path installed_web_player();
+
 // The title in a world.txt's bytes: its first line, at most 100 bytes, with
 // a carriage return at its end dropped and every other control byte shown
 // as '?'. Bytes from 128 up pass (the file is UTF-8).

@@ -11,6 +11,7 @@ endif()
 
 foreach(installed
     bin/kadrune bin/kadrune-pack bin/kadrune-check bin/kadrune-test bin/kadrune-solve
+    bin/kadrune-publish share/man/man1/kadrune-publish.1
     share/kadrune/worlds/school/Total.DAT share/kadrune/worlds/school/world.txt
     share/man/man1/kadrune.1 share/man/man1/kadrune-pack.1
     share/man/man1/kadrune-check.1 share/man/man1/kadrune-test.1

@@ -4,7 +4,8 @@
 // Each session is played by the console program too, in a folder that keeps
 // its saved games from one session to the next; the page must write the
 // same bytes, and its transcript, read from the page, must be those bytes as
-// a terminal shows them, with the typed lines echoed.
+// a terminal shows them, with the typed lines echoed; on a phone's narrow
+// screen, with the lines of each paragraph joined.
 //
 //   node browser_test.js PLAYER_FOLDER CONSOLE_PROGRAM WORLD PLAY_FILE
 //
@@ -15,70 +16,14 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { consoleProgram, expectSame, filesOf } = require('./harness');
+const { launch, serve, typedInput, play } = require('./browser');
 
-const SKIPPED = 77;
 const REFUSED_SAVE = "Not saved: the browser's storage would not keep it (QuotaExceededError). " +
                      'Any earlier saved game of that name is unchanged.\n';
-
-function skip(why) {
-  console.log('skipped: ' + why);
-  process.exit(SKIPPED);
-}
-
-function findChromium() {
-  if (process.env.KADRUNE_CHROMIUM) return process.env.KADRUNE_CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome', 'google-chrome-stable']) {
-      const candidate = path.join(folder, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch (error) {
-        // not here
-      }
-    }
-  }
-  return null;
-}
-
-// The player's folder served as python3 -m http.server would serve it.
-function serve(folder) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
-    const file = path.join(folder, path.normalize(name));
-    fs.readFile(file, (error, bytes) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-      response.end(bytes);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// What a session types, as the console program's piped input: a line (or
-// the line that Up and Down should bring back) and its line feed, a key's
-// bytes (a tap is a Return), nothing more after the end.
-function typedInput(steps) {
-  const parts = [];
-  for (const step of steps) {
-    if (typeof step === 'string') parts.push(step + '\n');
-    else if (step.up !== undefined) parts.push(step.line + '\n');
-    else if (step.key !== undefined) parts.push(step.key);
-    else if (step.tap) parts.push('\n');
-    else if (step.end) break;
-  }
-  return Buffer.from(parts.join(''));
-}
 
 // The page's steps as a terminal shows them: colour strings and other escape
 // sequences take no room, a backspace moves back a column, a carriage return
@@ -98,9 +43,11 @@ function asTerminalShowsIt(steps) {
     column = 0;
   };
   const decoder = new TextDecoder('utf-8');
+  const typed = new Set();
   for (const step of steps) {
     if (step.line !== undefined) {
       for (const character of step.line) put(character);
+      typed.add(lines.length - 1);
       newLine();
       continue;
     }
@@ -120,84 +67,44 @@ function asTerminalShowsIt(steps) {
       } else if (code >= 0x20 && code !== 0x7f && !(code >= 0x80 && code < 0xa0)) put(character);
     }
   }
-  return lines.map((line) => line.join('')).join('\n');
+  return { text: lines.map((line) => line.join('')).join('\n'), typed };
+}
+
+// The text as a phone shows it: a line that is prose (neither blank nor
+// laid out with spaces or drawn rules) goes on the line before it when that
+// one is prose too and was full, so that this line's first word would have
+// taken it past 64 columns. A typed line is joined to nothing.
+function reflowed(text, typedLines) {
+  const laidOut = (line) => /^\s/.test(line) || /\S {2,}\S/.test(line) || /([-=_*~#])\1\1/.test(line);
+  const prose = (line) => line.trim() !== '' && !laidOut(line);
+  const lines = text.split('\n');
+  let joined = lines[0];
+  for (let i = 1; i < lines.length; ++i) {
+    const before = lines[i - 1];
+    const joins = prose(before) && prose(lines[i]) && !typedLines.has(i - 1) && !typedLines.has(i) &&
+                  before.trimEnd().length + 1 + lines[i].split(' ')[0].length > 64;
+    joined += (joins ? ' ' : '\n') + lines[i];
+  }
+  return joined;
 }
 
 let screenshot = process.env.KADRUNE_WEB_SCREENSHOT || null;
-
-async function play(page, steps) {
-  const state = () => page.evaluate(() => ({
-    reads: window.kadrunePlayer.reads,
-    over: window.kadrunePlayer.exitCode !== null,
-  }));
-  const next = async (before, after) => {
-    try {
-      await page.waitForFunction((reads) => window.kadrunePlayer.reads > reads ||
-                                            window.kadrunePlayer.exitCode !== null,
-                                 { timeout: 10000 }, before);
-    } catch (error) {
-      const shown = await page.$eval('#transcript', (element) => element.textContent);
-      throw new Error(`the page waits for nothing ${after}; it shows, at the end:\n` + shown.slice(-400));
-    }
-  };
-  await next(0, 'after loading');
-  for (const step of steps) {
-    const before = await state();
-    if (before.over) throw new Error('the game ended before ' + JSON.stringify(step));
-    if (typeof step === 'string') {
-      await page.type('#line', step);
-      await page.keyboard.press('Enter');
-    } else if (step.up !== undefined) {
-      for (let n = 0; n < step.up; ++n) await page.keyboard.press('ArrowUp');
-      for (let n = 0; n < (step.down || 0); ++n) await page.keyboard.press('ArrowDown');
-      await page.keyboard.press('Enter');
-    } else if (step.key !== undefined) {
-      await page.keyboard.press(step.key);
-    } else if (step.tap) {
-      await page.tap('#screen');
-    } else if (step.end) {
-      await page.focus('#line');
-      await page.keyboard.down('Control');
-      await page.keyboard.press('d');
-      await page.keyboard.up('Control');
-    }
-    await next(before.reads, 'after ' + JSON.stringify(step));
-    if (screenshot && await page.evaluate(() => window.kadrunePlayer.waiting === 'key')) {
-      await page.screenshot({ path: screenshot });
-      screenshot = null;
-    }
-  }
-  if (!(await state()).over) throw new Error('the game did not end with its last step');
-}
 
 async function main() {
   const [playerFolder, program, world, playFile] = process.argv.slice(2).map((p) => path.resolve(p));
   const onConsoleProgram = consoleProgram(program);
   const sessions = JSON.parse(fs.readFileSync(playFile, 'utf8')).sessions;
-  let puppeteer;
-  try {
-    puppeteer = require('puppeteer-core');
-  } catch (error) {
-    skip('puppeteer-core is not installed (npm ci --prefix web/test)');
-  }
-  const chromium = findChromium();
-  if (!chromium) skip('no Chromium to run the page in (install chromium, or set KADRUNE_CHROMIUM)');
-
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kadrune-browser-'));
   const saves = path.join(scratch, 'saves');
   fs.mkdirSync(saves);
   const server = await serve(playerFolder);
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--user-data-dir=' + path.join(scratch, 'profile')];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+  const browser = await launch(scratch);
   const failures = [];
   try {
     const page = await browser.newPage();
     page.on('pageerror', (error) => failures.push('the page threw: ' + error.message));
     page.on('console', (message) => console.log('page: ' + message.text()));
-    const url = `http://127.0.0.1:${server.address().port}/`;
+    const url = `http://127.0.0.1:${server.address().port}/?world=worlds/${path.basename(world)}.zip`;
     for (let i = 0; i < sessions.length; ++i) {
       const session = sessions[i];
       const what = `session ${i + 1}`;
@@ -213,7 +120,12 @@ async function main() {
           };
         });
       }
-      await play(page, session.steps);
+      await play(page, session.steps, async () => {
+        if (screenshot && await page.evaluate(() => window.kadrunePlayer.waiting === 'key')) {
+          await page.screenshot({ path: screenshot });
+          screenshot = null;
+        }
+      });
 
       const steps = await page.evaluate(() => window.kadrunePlayer.steps());
       const exitCode = await page.evaluate(() => window.kadrunePlayer.exitCode);
@@ -236,7 +148,12 @@ async function main() {
       }
       expectSame(failures, `${what}: the bytes the page was given`, output, expected);
       expectSame(failures, `${what}: the exit code`, String(exitCode), String(onConsole.status));
-      expectSame(failures, `${what}: the transcript on the page`, shown, asTerminalShowsIt(steps));
+      const terminal = asTerminalShowsIt(steps);
+      if (session.phone && reflowed(terminal.text, terminal.typed) === terminal.text) {
+        failures.push(`${what}: the session holds no paragraph for the phone to reflow`);
+      }
+      expectSame(failures, `${what}: the transcript on the page`, shown,
+                 session.phone ? reflowed(terminal.text, terminal.typed) : terminal.text);
       // The saved games the console left in the folder kept from session to
       // session are the page's, in its game's folder and in the storage.
       const saved = filesOf(saves);
@@ -258,7 +175,7 @@ async function main() {
     for (const failure of failures) console.error(failure);
     process.exit(1);
   }
-  console.log(`${sessions.length} sessions played on the page in ${path.basename(chromium)}, ` +
+  console.log(`${sessions.length} sessions played on the page in ${browser.chromiumName}, ` +
               'each the same as on the console');
 }
 

@@ -53,4 +53,11 @@ function consoleProgram(file) {
   return file;
 }
 
-module.exports = { consoleProgram, expectSame, filesOf };
+// A world folder as the page hands it to the module (Module.kadruneWorld).
+function worldOf(folder) {
+  const files = Object.entries(filesOf(folder)).filter(([name]) => !name.startsWith('.'))
+    .map(([name, bytes]) => ({ name, bytes: new Uint8Array(bytes) }));
+  return { folder: path.basename(folder), files };
+}
+
+module.exports = { consoleProgram, expectSame, filesOf, worldOf };

@@ -12,16 +12,17 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { scriptedPage } = require('./scripted_page');
-const { consoleProgram, expectSame, filesOf } = require('./harness');
+const { consoleProgram, expectSame, filesOf, worldOf } = require('./harness');
 
 const MEMBERS = ['.USR', '.ITM', '.TCH', '.PZL', '.DAT'];
 
-async function playInModule(moduleFile, input, stored) {
+async function playInModule(moduleFile, world, input, stored) {
   const run = scriptedPage(Buffer.from(input), stored);
   const createKadrune = require(moduleFile);
   const stray = [];
   await createKadrune({
     kadrunePage: run.page,
+    kadruneWorld: worldOf(world),
     print: (text) => stray.push(text),
     printErr: (text) => stray.push(text),
   });
@@ -53,7 +54,7 @@ async function main() {
     for (const name of Object.keys(folderFiles)) fs.writeFileSync(path.join(folder, name), folderFiles[name]);
     const onConsole = spawnSync(onConsoleProgram, ['--data', world], { cwd: folder, input });
     if (onConsole.error) throw onConsole.error;
-    const inModule = await playInModule(moduleFile, input, stored);
+    const inModule = await playInModule(moduleFile, world, input, stored);
     expectSame(failures, what + ': the transcript', Buffer.concat(inModule.output), onConsole.stdout);
     // The notes on the damage, given whole or, where they quote the words of
     // the platform's JSON reader, as a pattern.

@@ -13,7 +13,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { scriptedPage } = require('./scripted_page');
-const { consoleProgram, expectSame, filesOf } = require('./harness');
+const { consoleProgram, expectSame, filesOf, worldOf } = require('./harness');
 
 async function main() {
   const [moduleFile, program, world, walkthrough] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -29,6 +29,7 @@ async function main() {
   const createKadrune = require(moduleFile);
   const module = await createKadrune({
     kadrunePage: inModule.page,
+    kadruneWorld: worldOf(world),
     print: (text) => stray.push(text),
     printErr: (text) => stray.push(text),
   });
