@@ -44,6 +44,7 @@ std::string read_all(int fd) {
 
 std::vector<char*> argv_of(std::vector<std::string>& arguments) {
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   return argv;
