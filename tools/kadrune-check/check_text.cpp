@@ -143,17 +143,6 @@ std::vector<std::string_view> action_codes() {
   return codes;
 }
 
-std::vector<Performed> performed_codes(std::string_view text) {
-  std::vector<Performed> done;
-  for (const ActionCodeInfo& info : action_catalogue()) {
-    std::size_t at = text.find(info.code);
-    if (at == std::string_view::npos) continue;
-    done.push_back(Performed{info, at});
-    if (info.flow != ActionFlow::GoesOn) break;
-  }
-  return done;
-}
-
 std::size_t visible_columns(std::string_view text) {
   std::size_t columns = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -70,15 +70,6 @@ bool is_action_code(std::string_view word);
 std::vector<std::string_view> condition_codes();
 std::vector<std::string_view> action_codes();
 
-// Which codes run_action carries out for a line: every code found, in
-// catalogue order, until one that does not go on; the last is the one the
-// line is for.
-struct Performed {
-  ActionCodeInfo info;
-  std::size_t at;
-};
-std::vector<Performed> performed_codes(std::string_view text);
-
 // The columns a text takes on a terminal: colour strings (ESC sequences)
 // and other control bytes take none, a tab goes on to the next multiple
 // of 8.

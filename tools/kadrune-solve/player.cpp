@@ -11,19 +11,12 @@ namespace kadrune::solve {
 
 namespace {
 
-// The code that ends the game on this action line, as run_action finds it:
-// the first code of the catalogue's order in the line that does not let the
-// search go on. Empty when the line does not end the game.
+// The code that ends the game on this action line, as run_action finds it.
+// Empty when the line does not end the game.
 std::string_view ending_code(std::string_view stored) {
-  std::string_view text = stored.substr(stored.empty() || stored[0] != '*' ? 0 : 1);
-  text = text.substr(0, text.find('\r'));
-  text = text.substr(0, text.find('\n'));
-  for (const ActionCodeInfo& info : action_catalogue()) {
-    if (text.find(info.code) == std::string_view::npos) continue;
-    if (info.flow == ActionFlow::GoesOn) continue;
-    return info.flow == ActionFlow::EndsGame ? info.code : std::string_view{};
-  }
-  return {};
+  PerformedActions performed = performed_actions(stored);
+  if (performed.empty() || performed.back().info().flow != ActionFlow::EndsGame) return {};
+  return performed.back().info().code;
 }
 
 }  // namespace
@@ -57,10 +50,10 @@ std::optional<unsigned char> Player::TypingConsole::read_key() {
 void Player::Observer::line_fired(const ScriptTable& table, std::int16_t index) {
   if (fired_ == nullptr) return;
   const bool general = &table == &engine_.general_script;
-  fired_->push_back(FiredLine{
-      general ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
-              : engine_.room_file_name,
-      index});
+  fired_->push_back(FiredLine{general
+                                  ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
+                                  : engine_.room_file_name,
+                              index});
 }
 
 Player::Player(tools::WorldFolder& world)
@@ -79,9 +72,10 @@ std::string Player::rule_at(const ScriptTable& table, std::int16_t index) {
   file = world_.name_in_folder(file);
   auto lines = file_lines_.find(file);
   if (lines == file_lines_.end()) {
-    lines = file_lines_
-                .emplace(file, world_.lines(file, catalogue_entry(DataFileKind::RoomScript).read_size))
-                .first;
+    lines =
+        file_lines_
+            .emplace(file, world_.lines(file, catalogue_entry(DataFileKind::RoomScript).read_size))
+            .first;
   }
   int number = index + 1;
   if (index >= 0 && static_cast<std::size_t>(index) < lines->second.size()) {
