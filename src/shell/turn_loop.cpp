@@ -20,8 +20,6 @@ namespace kadrune {
 
 namespace {
 
-constexpr std::int16_t FIRST_ROOM = 27;
-
 // Every data file the game needs is looked for before anything is shown, so
 // that a broken installation names all its missing files at once. A name
 // that is there but holds no file (a folder, a pipe, a link to a device) is

@@ -187,8 +187,9 @@ void Checker::check_item_and_text(const ActionArguments& a) {
   } else if (!a.init()) {
     name_item(a.at, a.word1, a.code, NOTHING_CHANGES);
   }
-  if (text_of.size() > 100) {
-    error(a.at.file, a.at.line, "the description is longer than 100 characters; it is cut");
+  if (constexpr auto most = TEXT_CAPACITY<decltype(ItemRecord::description)>;
+      text_of.size() > most) {
+    error(a.at.file, a.at.line, cut_to_fit("the description is", most));
   } else {
     check_width(a.at, text_of, "the description");
   }
@@ -223,8 +224,9 @@ void Checker::check_room_name(const ActionArguments& a) {
   if (a.text.find('"', a.after_code) == std::string::npos) {
     form_error(a.at, a.code, "no name in double quotes", "the room's name becomes empty",
                "\"NAME\"");
-  } else if (a.quote_text.size() > 29) {
-    error(a.at.file, a.at.line, "the room name is longer than 29 characters; it is cut");
+  } else if (constexpr auto most = TEXT_CAPACITY<decltype(GameState::room_name)>;
+             a.quote_text.size() > most) {
+    error(a.at.file, a.at.line, cut_to_fit("the room name is", most));
   }
 }
 
