@@ -42,15 +42,7 @@ void append(std::vector<std::string>& to, std::vector<std::string> from) {
 }  // namespace
 
 bool input_is_data_file(std::string_view bytes) {
-  std::size_t counted = 0;
-  std::size_t high = 0;
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
-    if (is_unscrambled_byte(b)) continue;
-    ++counted;
-    if (has_high_bit(b)) ++high;
-  }
-  return high * 2 > counted;
+  return stored_look(bytes) == StoredLook::Scrambled;
 }
 
 std::vector<PlainTextFault> plain_text_faults(std::string_view plain) {
