@@ -1,10 +1,10 @@
 #include "pack.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <utility>
 
+#include "platform/data_directory.h"
 #include "shell/settings.h"
 #include "tool_files.h"
 
@@ -107,11 +107,7 @@ Report pack_file(const std::filesystem::path& in, const std::filesystem::path& o
 }
 
 bool is_world_description(std::string_view name) {
-  constexpr std::string_view WORLD_TXT = "world.txt";
-  return name.size() == WORLD_TXT.size() &&
-         std::equal(name.begin(), name.end(), WORLD_TXT.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         });
+  return same_name_ignoring_case(name, "world.txt");
 }
 
 namespace {
