@@ -73,13 +73,11 @@ void split_at_comma(Engine& engine) {
 
 void obtain_line(Engine& engine, const std::string& time_text) {
   if (engine.pending_input.empty()) {
+    const CommandPrompt prompt = command_prompt(engine.state.room_name_text(), time_text);
     engine.print_control(engine.colors.status);
-    engine.print("\n");
-    engine.print(engine.state.room_name_text());
-    engine.print(" - ");
-    engine.print(time_text);
+    engine.print(prompt.status);
     engine.print_control(engine.colors.highlight);
-    engine.print("\n>");
+    engine.print(prompt.mark);
     engine.print_control(engine.colors.input);
     std::optional<std::string> line = engine.read_command();
     if (!line) engine.end_of_input();
@@ -104,6 +102,14 @@ void handle_room_change(Engine& engine, std::int16_t old_room) {
 }
 
 }  // namespace
+
+CommandPrompt command_prompt(std::string_view room_name, std::string_view time_text) {
+  return CommandPrompt{"\n" + std::string(room_name) + " - " + std::string(time_text), "\n>"};
+}
+
+CommandPrompt command_prompt(const GameState& state) {
+  return command_prompt(state.room_name_text(), format_game_time(state));
+}
 
 void start_up(Engine& engine) {
   check_required_files(engine);
