@@ -16,39 +16,35 @@
 #include "datafiles/data_catalogue.h"
 #include "datafiles/data_file.h"
 #include "engine.h"
+#include "novelty.h"
 #include "platform/save_files.h"
+#include "player.h"
 #include "script/actions.h"
 #include "script/script_table.h"
+#include "script_survey.h"
+#include "shell/builtin_commands.h"
 #include "shell/turn_loop.h"
 #include "world/text_field.h"
-#include "novelty.h"
-#include "player.h"
-#include "script_survey.h"
 
 namespace kadrune::solve {
 
 namespace {
 
 // What the built-in commands do with a line, as far as the line decides it:
-// two lines with the same profile are treated alike by them in every state.
-// Empty for a line none of them acts on (GET and LOOK of a name that is no
-// item's leave the line to the rules, as if they had not been tried).
+// two lines with the same profile are treated alike by them in every state;
+// empty for a line none of them acts on (or leaves to the rules, untried).
 std::string builtin_profile(const std::string& line, const std::set<std::string>& items) {
-  auto holds = [&](const char* word) { return line.find(word) != std::string::npos; };
   std::size_t space = line.find(' ');
   std::string name = space == std::string::npos ? std::string() : line.substr(space + 1);
-  bool named = space != std::string::npos && (name == "ALL" || items.count(name) != 0);
+  const bool item = space != std::string::npos && items.count(name) != 0;
+  const bool named = item || (space != std::string::npos && name == "ALL");
   std::string profile;
-  if (holds("JIVE") && holds("ON")) profile += "jive on;";
-  if (holds("JIVE") && holds("OFF")) profile += "jive off;";
-  if (holds("WAIT")) profile += "wait;";
-  if (line.empty()) profile += "empty;";
-  if (holds("GET") && named) profile += "get " + name + ";";
-  // DROP claims every line that holds it, even when it drops nothing.
-  if (holds("DROP")) profile += named ? "drop " + name + ";" : "drop;";
-  if (holds("LOOK") && named && name != "ALL") profile += "look " + name + ";";
-  for (const char* whole : {"SAVE", "RESTORE", "INFO", "INVENTORY", "I", "QUIT"}) {
-    if (line == whole) profile += line + ";";
+  for (const BuiltinCommandInfo& row : builtin_command_catalogue()) {
+    if (row.debug_only || !builtin_words_hold(row, line)) continue;
+    if (row.match == BuiltinMatch::ItemNamed && !item) continue;
+    if (row.reads_item_name && !row.marks_handled && !named) continue;
+    profile += std::string(row.words) + (row.match == BuiltinMatch::WholeLine ? " " + line : "") +
+               (row.reads_item_name && named ? " " + name : "") + ";";
   }
   return profile;
 }
@@ -236,7 +232,6 @@ class Search {
     if (!turn.notes.empty()) note(turn.notes);
   }
 
-
   // The threads the search runs on: as many as asked, else as many as the
   // machine has, at most MAX_JOBS.
   static std::size_t threads_for(const Options& options) {
@@ -282,8 +277,9 @@ class Search {
   // Every move of its list from each snapshot, on all the threads: the
   // turns of snapshot i are expansions[i], as one thread would have played
   // them.
-  std::vector<std::vector<Turn>> expand(const std::vector<std::string>& snapshots,
-                                        const std::vector<const std::vector<std::uint32_t>*>& lists) {
+  std::vector<std::vector<Turn>> expand(
+      const std::vector<std::string>& snapshots,
+      const std::vector<const std::vector<std::uint32_t>*>& lists) {
     std::vector<std::vector<Turn>> expansions(snapshots.size());
     const std::size_t threads = std::max<std::size_t>(1, std::min(jobs(), snapshots.size()));
     add_players(threads);
@@ -357,12 +353,13 @@ class Search {
           record(turn);
           if (turn.end != End::None) {
             EndEdge edge{static_cast<std::uint32_t>(head), turn.move, turn.keys, turn.rule};
-            (turn.end == End::Win ? wins_ : turn.end == End::Death ? deaths_ : stuck_)
+            (turn.end == End::Win     ? wins_
+             : turn.end == End::Death ? deaths_
+                                      : stuck_)
                 .push_back(edge);
             continue;
           }
-          auto [found, added] =
-              index_.try_emplace(std::move(turn.packed_key), nodes_.size());
+          auto [found, added] = index_.try_emplace(std::move(turn.packed_key), nodes_.size());
           if (added) {
             if (nodes_.size() >= options_.max_states) {
               index_.erase(found);
@@ -513,8 +510,10 @@ class Search {
   // Moves from..from+length left out.
   static std::vector<std::uint32_t> without(const std::vector<std::uint32_t>& moves,
                                             std::size_t from, std::size_t length) {
-    std::vector<std::uint32_t> rest(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(from));
-    rest.insert(rest.end(), moves.begin() + static_cast<std::ptrdiff_t>(from + length), moves.end());
+    std::vector<std::uint32_t> rest(moves.begin(),
+                                    moves.begin() + static_cast<std::ptrdiff_t>(from));
+    rest.insert(rest.end(), moves.begin() + static_cast<std::ptrdiff_t>(from + length),
+                moves.end());
     return rest;
   }
 
@@ -558,7 +557,8 @@ class Search {
   // acts, and then leaves out what that makes needless.
   bool move_earlier(Replay& best) {
     for (std::size_t j = 1; j + 1 < best.moves.size(); ++j) {
-      if (SnapshotFormat::room(best.states[j]) != SnapshotFormat::room(best.states[j + 1])) continue;
+      if (SnapshotFormat::room(best.states[j]) != SnapshotFormat::room(best.states[j + 1]))
+        continue;
       std::vector<Trial> trials;
       for (std::size_t i = 0; i < j; ++i) {
         std::vector<std::uint32_t> moved = without(best.moves, j, 1);
@@ -625,7 +625,8 @@ class Search {
     const std::int16_t points = SnapshotFormat::points(stage);
     std::vector<Node> nodes(1);
     std::vector<std::string> packed(1, pack(stage, base_));
-    std::unordered_set<std::string, HashedKeyHash> met{hashed(pack(format_->key(stage), base_key_))};
+    std::unordered_set<std::string, HashedKeyHash> met{
+        hashed(pack(format_->key(stage), base_key_))};
     std::size_t states = 0;
     const std::size_t turns_before = result_.turns;
     const int depth_before = static_cast<int>(way.commands.size());
@@ -767,8 +768,7 @@ class Search {
       ++result_.dead_ends[at->second].ways;
     }
     group_endings(deaths_, result_.deaths, [](const EndEdge& e) { return e.rule; });
-    group_endings(stuck_, result_.stuck,
-                  [this](const EndEdge& e) { return moves_[e.move].typed; });
+    group_endings(stuck_, result_.stuck, [this](const EndEdge& e) { return moves_[e.move].typed; });
   }
 
   template <typename By>
