@@ -250,7 +250,7 @@ void scan_rules(Scan& scan) {
 
 // The file and line of the table's entry at index, as "27.DAT:12": a line
 // too long for one read fills several entries.
-std::string place_of(const Scan& scan, int which, std::int16_t index) {
+std::string place_of(const Scan& scan, RuleTable which, std::int16_t index) {
   const Engine& engine = scan.engine;
   std::string file(catalogue_entry(DataFileKind::GeneralScript).name);
   if (which == ROOM_SCRIPT) {
@@ -267,7 +267,7 @@ std::string place_of(const Scan& scan, int which, std::int16_t index) {
 
 }  // namespace
 
-void evaluate_rules(Engine& engine, std::string_view typed, int which) {
+void evaluate_rules(Engine& engine, std::string_view typed, RuleTable which) {
   const ScriptTable& table = which == ROOM_SCRIPT ? engine.room_script : engine.general_script;
   Scan scan{engine, table, typed};
   if (engine.rule_observer == nullptr || !engine.rule_observer->watches_every_line()) {

@@ -264,8 +264,6 @@ bool operator==(const ScriptLine& line, std::string_view text) { return line.tex
 
 std::string room_file_name_for(std::int16_t room) { return std::to_string(room) + ".DAT"; }
 
-void allocate_script_tables(Engine&) {}
-
 void load_general_script(Engine& engine) {
   std::string_view name = catalogue_entry(DataFileKind::GeneralScript).name;
   DataFile file = open_required_data_file(engine, name);

@@ -132,7 +132,6 @@ void start_up(Engine& engine) {
   load_persons(engine);
   load_synonyms(engine);
   load_noise_words(engine);
-  allocate_script_tables(engine);
   load_general_script(engine);
 
   // alive and room_name keep what the start-up script gave them.
