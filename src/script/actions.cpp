@@ -9,6 +9,7 @@
 #include "datafiles/line_fields.h"
 #include "datafiles/text_pages.h"
 #include "engine.h"
+#include "script/catalogue_rows.h"
 #include "script/code_search.h"
 #include "script/search_steps.h"
 #include "text/ascii.h"
@@ -211,11 +212,7 @@ constexpr CodeSearch ACTION_CODE_SEARCH(ACTION_CODES,
 }  // namespace
 
 std::span<const ActionCodeInfo> action_catalogue() {
-  static const auto infos = [] {
-    std::array<ActionCodeInfo, std::size(ACTION_CODES)> all{};
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = ACTION_CODES[i].info;
-    return all;
-  }();
+  static constexpr auto infos = infos_of(ACTION_CODES);
   return infos;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine.h"
+#include "script/catalogue_rows.h"
 #include "script/room_entry.h"
 #include "script/script_table.h"
 #include "shell/debug_commands.h"
@@ -136,11 +137,7 @@ void apply(Engine& e, const BuiltinCommand& command) {
 }  // namespace
 
 std::span<const BuiltinCommandInfo> builtin_command_catalogue() {
-  static const auto infos = [] {
-    std::array<BuiltinCommandInfo, std::size(BUILTIN_COMMANDS)> all{};
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = BUILTIN_COMMANDS[i].info;
-    return all;
-  }();
+  static constexpr auto infos = infos_of(BUILTIN_COMMANDS);
   return infos;
 }
 
