@@ -89,7 +89,7 @@ const char* const TYPED[] = {"WAVE STUMP", "PLUGH", "LOOK"};
 void BM_EvaluateRules(benchmark::State& state) {
   Engine& engine = started().engine;
   const char* typed = TYPED[state.range(0)];
-  int which = static_cast<int>(state.range(1));
+  const RuleTable which = state.range(1) == 0 ? ROOM_SCRIPT : GENERAL_SCRIPT;
   // Each evaluation is a command of its own, with a fresh budget: one
   // spent would stop the rules at once.
   for (auto _ : state) {
@@ -98,7 +98,7 @@ void BM_EvaluateRules(benchmark::State& state) {
   }
   state.SetLabel(std::string(which == ROOM_SCRIPT ? "room table, " : "general table, ") + typed);
 }
-BENCHMARK(BM_EvaluateRules)->ArgsProduct({{0, 1, 2}, {ROOM_SCRIPT, GENERAL_SCRIPT}});
+BENCHMARK(BM_EvaluateRules)->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 const char* const LINES[] = {"take the old lantern please", "rub planktwo", "x"};
 

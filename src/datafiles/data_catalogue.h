@@ -31,8 +31,6 @@ struct DataFileEntry {
   DataFileKind kind;
   // The file's name; for the files a game names itself, how they are named.
   std::string_view name;
-  // The engine's function that reads it.
-  std::string_view loader;
   // A line is read into a buffer of this many bytes: the longest line is two
   // shorter, before its line feed.
   std::size_t read_size;
@@ -61,28 +59,23 @@ inline constexpr std::size_t MAX_SCRIPT_LINES = 400;
 
 // In the order start-up reads the required files.
 inline constexpr DataFileEntry DATA_FILES[] = {
-    {DataFileKind::RoomTotal, "Total.DAT", "load_room_total", 15, 1, "number of rooms", true, "",
-     ""},
-    {DataFileKind::InitScript, "Init.DAT", "run_init_script", 200, 0, "", true, "",
-     "it is read in pieces"},
-    {DataFileKind::PuzzleFlags, "Puzzle.DAT", "load_puzzle_flags", 22, 100, "flags", true,
-     "the rest are ignored", ""},
-    {DataFileKind::Items, "Item.DAT", "load_items", 150, 70, "items", true, "the rest are ignored",
+    {DataFileKind::RoomTotal, "Total.DAT", 15, 1, "number of rooms", true, "", ""},
+    {DataFileKind::InitScript, "Init.DAT", 200, 0, "", true, "", "it is read in pieces"},
+    {DataFileKind::PuzzleFlags, "Puzzle.DAT", 22, 100, "flags", true, "the rest are ignored", ""},
+    {DataFileKind::Items, "Item.DAT", 150, 70, "items", true, "the rest are ignored",
      "the rest is read as another item"},
-    {DataFileKind::Persons, "Person.DAT", "load_persons", 200, 50, "persons", true,
-     "the rest are ignored", "the rest is read as another person"},
-    {DataFileKind::Synonyms, "General.DAT", "load_synonyms", 24, MAX_SYNONYMS, "synonyms", true,
+    {DataFileKind::Persons, "Person.DAT", 200, 50, "persons", true, "the rest are ignored",
+     "the rest is read as another person"},
+    {DataFileKind::Synonyms, "General.DAT", 24, MAX_SYNONYMS, "synonyms", true,
      "the rest are ignored", "it is read in pieces"},
-    {DataFileKind::NoiseWords, "Trash.DAT", "load_noise_words", 24, MAX_NOISE_WORDS, "noise words",
-     true, "the rest are ignored", ""},
-    {DataFileKind::GeneralScript, "GP.DAT", "load_general_script", 89, MAX_SCRIPT_LINES,
-     "script lines", true, "the rest is ignored", "it is read in pieces"},
-    {DataFileKind::Colors, "Color.DAT", "load_screen_colors", 10, 4, "display strings", false, "",
-     ""},
-    {DataFileKind::RoomScript, "the room number and .DAT (27.DAT)", "load_room_script", 89,
-     MAX_SCRIPT_LINES, "script lines", false, "the rest is ignored", "it is read in pieces"},
-    {DataFileKind::TextPage, "the name a DIS action gives", "type_text_file", 89, 0, "", false, "",
-     ""},
+    {DataFileKind::NoiseWords, "Trash.DAT", 24, MAX_NOISE_WORDS, "noise words", true,
+     "the rest are ignored", ""},
+    {DataFileKind::GeneralScript, "GP.DAT", 89, MAX_SCRIPT_LINES, "script lines", true,
+     "the rest is ignored", "it is read in pieces"},
+    {DataFileKind::Colors, "Color.DAT", 10, 4, "display strings", false, "", ""},
+    {DataFileKind::RoomScript, "the room number and .DAT (27.DAT)", 89, MAX_SCRIPT_LINES,
+     "script lines", false, "the rest is ignored", "it is read in pieces"},
+    {DataFileKind::TextPage, "the name a DIS action gives", 89, 0, "", false, "", ""},
 };
 
 constexpr const DataFileEntry& catalogue_entry(DataFileKind kind) {

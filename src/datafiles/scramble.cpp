@@ -163,6 +163,19 @@ std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size
   return std::nullopt;
 }
 
+StoredLook stored_look(std::string_view bytes) {
+  std::size_t transformed = 0, plain = 0;
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (is_unscrambled_byte(b)) continue;
+    ++transformed;
+    if (b < 128) ++plain;
+  }
+  if (transformed == 0) return StoredLook::Neither;
+  if (plain * 10 >= transformed * 9) return StoredLook::Plain;
+  return (transformed - plain) * 2 > transformed ? StoredLook::Scrambled : StoredLook::MostlyPlain;
+}
+
 std::string scramble_text(std::string_view bytes, const ScrambleKey& key) {
   std::string out(bytes);
   std::size_t position = 0;

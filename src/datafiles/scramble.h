@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,21 @@ class ScrambleKey {
 
 // True for the bytes that pass through the format unchanged.
 constexpr bool is_unscrambled_byte(unsigned char b) { return b == 10 || b == 13 || b == 26; }
+
+// What stored bytes look like, told by the bytes the format transforms. The
+// key is all ASCII, so plain 7-bit text comes out of the format with the
+// high bit set in every one of them, and goes back without it.
+//   Plain        nine in ten or more have the high bit clear
+//   MostlyPlain  fewer, but no more than half have it set
+//   Scrambled    more than half have it set
+//   Neither      there is no byte the format transforms
+// The engine tells an author that the data files are plain text only when
+// they look Plain: a data file whose plain side holds bytes from 128 to 255
+// works, and must not be called plain. Whoever has to pick a side (the
+// preparation tool, the tools that read plain sources) takes the larger:
+// only Scrambled bytes are a data file.
+enum class StoredLook : std::uint8_t { Neither, Plain, MostlyPlain, Scrambled };
+StoredLook stored_look(std::string_view bytes);
 
 // Descrambles a NUL-terminated line in place, key position starting at 0.
 // A byte that comes out as 0 ends the line, and the bytes behind it stay as

@@ -39,19 +39,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// Scrambled 7-bit text has the high bit set in every byte the format
-// scrambles; plain text has it in none.
-bool looks_plain(const std::string& stored) {
-  std::size_t scrambled = 0, plain = 0;
-  for (char c : stored) {
-    auto b = static_cast<unsigned char>(c);
-    if (is_unscrambled_byte(b)) continue;
-    ++scrambled;
-    if (b < 128) ++plain;
-  }
-  return scrambled > 0 && plain * 10 >= scrambled * 9;
-}
-
 // A key that is not the data's still gives 7-bit text, but not the text a
 // world is made of: Total.DAT starts with a number, and the rules of GP.DAT
 // are lines that start with '?', '*' or '.'.
@@ -80,7 +67,7 @@ void check_scrambling(Engine& engine) {
   const std::string total = stored_start(engine, catalogue_entry(DataFileKind::RoomTotal));
   const std::string rules = stored_start(engine, catalogue_entry(DataFileKind::GeneralScript));
   const std::string folder = engine.data.describe();
-  if (looks_plain(total + rules)) {
+  if (stored_look(total + rules) == StoredLook::Plain) {
     engine.warn("kadrune: the data files in " + folder +
                 " are plain text, not scrambled; prepare them with: kadrune-pack --dir " + folder +
                 " OUTPUT-FOLDER\n");

@@ -53,7 +53,8 @@ class FileByteSource : public ByteSource {
   std::size_t read_into(char* buffer, std::size_t size) {
     // The file ends where its size said when it was opened.
     const auto told = static_cast<std::uint64_t>(std::max<std::int64_t>(stamp_.size, 0));
-    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, told - std::min(told, delivered_)));
+    size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, told - std::min(told, delivered_)));
     if (size == 0) finished_ = true;
     if (finished_) return 0;
     ssize_t n;
@@ -104,14 +105,6 @@ bool is_plain_file(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string capitals(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
 bool earlier(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
@@ -134,15 +127,24 @@ std::optional<DiskDataDirectory::FolderStamp> DiskDataDirectory::stamp_of(
   return FolderStamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
 }
 
+namespace {
+
+char in_capitals(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
+    if (in_capitals(a[i]) != in_capitals(b[i])) return false;
   }
   return true;
+}
+
+std::string name_in_capitals(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = in_capitals(c);
+  return key;
 }
 
 DiskDataDirectory::DiskDataDirectory(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -160,18 +162,12 @@ std::filesystem::path DiskDataDirectory::find(std::string_view name) {
 // case alone; then the first in name order wins, so that the choice does not
 // depend on the order the folder lists them in.
 std::filesystem::path DiskDataDirectory::find_listed(std::string_view name) const {
-  auto entries = listing_.find(capitals(name));
+  auto entries = listing_.find(name_in_capitals(name));
   if (entries == listing_.end()) return {};
-  const std::vector<std::string>& names = entries->second;
-  if (std::find(names.begin(), names.end(), name) != names.end()) {
-    std::filesystem::path exact = folder_ / std::string(name);
-    if (is_plain_file(exact)) return exact;
-  }
-  for (const std::string& entry : names) {
-    std::filesystem::path path = folder_ / entry;
-    if (is_plain_file(path)) return path;
-  }
-  return {};
+  const std::string* found = find_entry_named(
+      entries->second, name, [](const std::string& entry) -> const std::string& { return entry; },
+      [&](const std::string& entry) { return is_plain_file(folder_ / entry); });
+  return found ? folder_ / *found : std::filesystem::path();
 }
 
 std::vector<std::string> DiskDataDirectory::list_folder() {
@@ -195,7 +191,8 @@ void DiskDataDirectory::read_listing() {
   listed_stamp_ = stamp.value_or(FolderStamp{});
   listing_racy_ = !stamp || !earlier(stamp->modified, now) || !earlier(stamp->changed, now);
   listing_.clear();
-  for (std::string& entry : list_folder()) listing_[capitals(entry)].push_back(std::move(entry));
+  for (std::string& entry : list_folder())
+    listing_[name_in_capitals(entry)].push_back(std::move(entry));
   for (auto& [key, entries] : listing_) std::sort(entries.begin(), entries.end());
   listed_ = true;
 }
@@ -227,7 +224,7 @@ std::optional<std::string> DiskDataDirectory::kind_of_entry(std::string_view nam
   if (!is_single_name(name) || !find(name).empty()) return std::nullopt;
   // No regular file answers to the name; find() has read the listing. The
   // entry of exactly that name tells first, then the others in name order.
-  auto entries = listing_.find(capitals(name));
+  auto entries = listing_.find(name_in_capitals(name));
   if (entries == listing_.end()) return std::nullopt;
   std::vector<std::string> names = entries->second;
   std::stable_partition(names.begin(), names.end(),

@@ -100,5 +100,24 @@ class DiskDataDirectory : public DataDirectory {
 // Whether two file names are the same without regard to the case of the
 // ASCII letters, as the data folder matches them.
 bool same_name_ignoring_case(std::string_view a, std::string_view b);
+// The name with its ASCII letters in capitals: the same for every name that
+// same_name_ignoring_case finds the same.
+std::string name_in_capitals(std::string_view name);
+
+// The entry a file looked for under `name` is found in, of entries held in
+// name order: the one of exactly that name, else the first whose name is the
+// same but for the case of its ASCII letters. An entry that holds_file
+// refuses is passed over. Null when none is found.
+template <typename Entries, typename NameOf, typename HoldsFile>
+auto find_entry_named(const Entries& entries, std::string_view name, NameOf name_of,
+                      HoldsFile holds_file) -> decltype(&*std::begin(entries)) {
+  for (const auto& entry : entries) {
+    if (std::string_view(name_of(entry)) == name && holds_file(entry)) return &entry;
+  }
+  for (const auto& entry : entries) {
+    if (same_name_ignoring_case(name_of(entry), name) && holds_file(entry)) return &entry;
+  }
+  return nullptr;
+}
 
 }  // namespace kadrune

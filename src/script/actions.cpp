@@ -9,6 +9,7 @@
 #include "datafiles/line_fields.h"
 #include "datafiles/text_pages.h"
 #include "engine.h"
+#include "script/catalogue_rows.h"
 #include "script/code_search.h"
 #include "script/search_steps.h"
 #include "text/ascii.h"
@@ -87,11 +88,9 @@ std::int16_t random_value(Engine& engine, const ActionArguments& a) {
   return static_cast<std::int16_t>(low + remainder);
 }
 
-enum class Flow { Done, GoOn, Delete };
-
 struct ActionCode {
   ActionCodeInfo info;
-  Flow (*run)(Engine&, const ActionArguments&);
+  void (*run)(Engine&, const ActionArguments&);
   Searches searches;
 };
 
@@ -117,98 +116,56 @@ void go_to_label(Engine& engine, std::string_view label) {
 
 using Args = ActionArguments;
 
-Flow pause(Engine& e, const Args&) {
-  more_pause(e);
-  return Flow::GoOn;
-}
-Flow die(Engine&, const Args&) { throw GameOver{0}; }
-Flow list_presence(Engine& e, const Args&) {
-  list_room_presence(e);
-  return Flow::Done;
-}
-Flow go_to(Engine& e, const Args& a) {
-  go_to_label(e, a.word(1));
-  return Flow::Done;
-}
-Flow delete_rest(Engine&, const Args&) { return Flow::Delete; }
-Flow reset_fired_rules(Engine& e, const Args&) {
-  e.fired_rules = 0;
-  return Flow::Done;
-}
-Flow change_description(Engine& e, const Args& a) {
+void pause(Engine& e, const Args&) { more_pause(e); }
+void die(Engine&, const Args&) { throw GameOver{0}; }
+void list_presence(Engine& e, const Args&) { list_room_presence(e); }
+void go_to(Engine& e, const Args& a) { go_to_label(e, a.word(1)); }
+// DEL stops the table: its row says so, and run_action goes by it.
+void delete_rest(Engine&, const Args&) {}
+void reset_fired_rules(Engine& e, const Args&) { e.fired_rules = 0; }
+void change_description(Engine& e, const Args& a) {
   set_item_description(e.items, a.word(1), a.quoted_after_word1());
-  return Flow::Done;
 }
-Flow set_flag(Engine& e, const Args& a) {
+void set_flag(Engine& e, const Args& a) {
   std::int16_t value = a.word(2).find("RAND") != std::string_view::npos
                            ? random_value(e, a)
                            : parse_leading_int(a.word(2));
   set_puzzle_flag(e.puzzles, std::string(a.word(1)), value);
-  return Flow::Done;
 }
-Flow increment_flag(Engine& e, const Args& a) {
+void increment_flag(Engine& e, const Args& a) {
   add_to_puzzle_flag(e.puzzles, std::string(a.remainder()), 1);
-  return Flow::Done;
 }
-Flow information(Engine& e, const Args&) {
-  show_information(e);
-  return Flow::GoOn;
-}
-Flow add_points(Engine& e, const Args& a) {
+void information(Engine& e, const Args&) { show_information(e); }
+void add_points(Engine& e, const Args& a) {
   std::int16_t n = a.number();
   e.state.points = static_cast<std::int16_t>(e.state.points + n);
   e.print("\aNote: your point total just went up by " + std::to_string(n) + ".\n");
-  return Flow::Done;
 }
-Flow decrement_flag(Engine& e, const Args& a) {
+void decrement_flag(Engine& e, const Args& a) {
   add_to_puzzle_flag(e.puzzles, std::string(a.remainder()), -1);
-  return Flow::Done;
 }
-Flow set_room_name(Engine& e, const Args& a) {
-  e.state.set_room_name(a.quoted());
-  return Flow::Done;
-}
-Flow move_player(Engine& e, const Args& a) {
-  set_user_room(e.state, a.number());
-  return Flow::Done;
-}
-Flow player_status(Engine& e, const Args& a) {
-  set_user_status(e.state, a.remainder());
-  return Flow::Done;
-}
-Flow item_status(Engine& e, const Args& a) {
+void set_room_name(Engine& e, const Args& a) { e.state.set_room_name(a.quoted()); }
+void move_player(Engine& e, const Args& a) { set_user_room(e.state, a.number()); }
+void player_status(Engine& e, const Args& a) { set_user_status(e.state, a.remainder()); }
+void item_status(Engine& e, const Args& a) {
   set_item_status(e.items, std::string(a.word(1)), std::string(a.word(2)));
-  return Flow::Done;
 }
-Flow describe_item(Engine& e, const Args& a) {
-  print_item_description(e, std::string(a.word(1)));
-  return Flow::Done;
-}
-Flow move_item(Engine& e, const Args& a) {
+void describe_item(Engine& e, const Args& a) { print_item_description(e, std::string(a.word(1))); }
+void move_item(Engine& e, const Args& a) {
   set_item_location(e.items, std::string(a.word(1)), a.location());
-  return Flow::Done;
 }
-Flow move_person(Engine& e, const Args& a) {
+void move_person(Engine& e, const Args& a) {
   set_person_location(e, std::string(a.word(1)), a.location());
-  return Flow::Done;
 }
-Flow more_insanity(Engine& e, const Args&) {
-  add_insanity(e.state);
-  return Flow::Done;
-}
-Flow person_status(Engine& e, const Args& a) {
+void more_insanity(Engine& e, const Args&) { add_insanity(e.state); }
+void person_status(Engine& e, const Args& a) {
   set_person_status(e.persons, std::string(a.word(1)), a.word(2));
-  return Flow::Done;
 }
-Flow print_line(Engine& e, const Args& a) {
+void print_line(Engine& e, const Args& a) {
   bool quote = a.from_code().find("QUOTE") != std::string_view::npos;
   print_text(e, quote ? std::string_view(e.quoted_text) : a.quoted());
-  return Flow::Done;
 }
-Flow display_file(Engine& e, const Args& a) {
-  type_text_file(e, a.quoted());
-  return Flow::Done;
-}
+void display_file(Engine& e, const Args& a) { type_text_file(e, a.quoted()); }
 
 // In the order they are searched for; MOR and INFO go on to the next codes,
 // every other code ends the line's testing. Each takes its steps of the
@@ -242,7 +199,7 @@ constexpr ActionCode ACTION_CODES[] = {
     {{"DIS", ActionFlow::Returns, ActionArgumentForm::FileName}, display_file, Searches::Nothing},
 };
 // clang-format on
-static_assert(std::size(ACTION_CODES) == 24);
+static_assert(std::size(ACTION_CODES) == ACTION_CODE_COUNT);
 
 // A line is searched for every code in one pass.
 constexpr CodeSearch ACTION_CODE_SEARCH(ACTION_CODES,
@@ -251,11 +208,7 @@ constexpr CodeSearch ACTION_CODE_SEARCH(ACTION_CODES,
 }  // namespace
 
 std::span<const ActionCodeInfo> action_catalogue() {
-  static const auto infos = [] {
-    std::array<ActionCodeInfo, std::size(ACTION_CODES)> all{};
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = ACTION_CODES[i].info;
-    return all;
-  }();
+  static constexpr auto infos = infos_of(ACTION_CODES);
   return infos;
 }
 
@@ -264,25 +217,27 @@ std::int16_t run_action(Engine& engine, std::string& text) {
   return run_action(engine, std::string_view(text));
 }
 
+PerformedActions performed_actions(std::string_view line) {
+  line = line.substr(0, line.find('\r'));
+  line = line.substr(0, line.find('\n'));
+  PerformedActions performed;
+  for (std::uint32_t codes = ACTION_CODE_SEARCH.in(line); codes != 0; codes &= codes - 1) {
+    const auto code = static_cast<std::uint8_t>(std::countr_zero(codes));
+    performed.add(PerformedAction{code, line.find(ACTION_CODES[code].info.code)});
+    if (ACTION_CODES[code].info.flow != ActionFlow::GoesOn) break;
+  }
+  return performed;
+}
+
 std::int16_t run_action(Engine& engine, std::string_view text) {
   text = text.substr(0, text.find('\r'));
   text = text.substr(0, text.find('\n'));
-  // Every search is case-sensitive over the whole line, quoted texts too.
   // The line does not change while its codes run.
-  for (std::uint32_t codes = ACTION_CODE_SEARCH.in(text); codes != 0; codes &= codes - 1) {
-    const ActionCode& action = ACTION_CODES[std::countr_zero(codes)];
-    std::string_view code(action.info.code);
-    std::size_t at = text.find(code);
+  for (const PerformedAction& performed : performed_actions(text)) {
+    const ActionCode& action = ACTION_CODES[performed.code];
     if (!engine.budget.take(search_steps(engine, action.searches))) return 0;
-    ActionArguments arguments(engine, text, at, code.size());
-    switch (action.run(engine, arguments)) {
-      case Flow::GoOn:
-        continue;
-      case Flow::Delete:
-        return 1;
-      case Flow::Done:
-        return 0;
-    }
+    action.run(engine, ActionArguments(engine, text, performed.at, action.info.code.size()));
+    if (action.info.flow == ActionFlow::StopsTable) return 1;
   }
   return 0;
 }

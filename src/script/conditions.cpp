@@ -6,6 +6,7 @@
 
 #include "datafiles/line_fields.h"
 #include "engine.h"
+#include "script/catalogue_rows.h"
 #include "script/code_search.h"
 #include "script/search_steps.h"
 #include "text/ascii.h"
@@ -191,11 +192,7 @@ constexpr CodeSearch CONDITION_CODE_SEARCH(CONDITION_CODES, [](const ConditionCo
 }  // namespace
 
 std::span<const ConditionCodeInfo> condition_catalogue() {
-  static const auto infos = [] {
-    std::array<ConditionCodeInfo, std::size(CONDITION_CODES)> all{};
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = CONDITION_CODES[i].info;
-    return all;
-  }();
+  static constexpr auto infos = infos_of(CONDITION_CODES);
   return infos;
 }
 

@@ -48,7 +48,7 @@ void load_puzzle_flags(Engine& engine) {
                PuzzleFlag& flag = flags.records[index];
                if (!store_text(flag.name, name)) {
                  report_data_fault(engine, file_info.name, line.number,
-                                   "flag name longer than 14 characters; it is cut");
+                                   cut_to_fit<decltype(flag.name)>("flag name"));
                }
                flag.value = 0;
              });

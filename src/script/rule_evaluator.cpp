@@ -255,7 +255,7 @@ void scan_rules(Scan& scan) {
 
 }  // namespace
 
-void evaluate_rules(Engine& engine, std::string_view typed, int which) {
+void evaluate_rules(Engine& engine, std::string_view typed, RuleTable which) {
   const ScriptTable& table = which == ROOM_SCRIPT ? engine.room_script : engine.general_script;
   Scan scan{engine, table, typed};
   if (engine.rule_observer == nullptr || !engine.rule_observer->watches_every_line()) {

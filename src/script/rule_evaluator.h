@@ -2,16 +2,19 @@
 // hold.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace kadrune {
 
 struct Engine;
 
-inline constexpr int ROOM_SCRIPT = 0;
-inline constexpr int GENERAL_SCRIPT = 1;
+// The table of rules evaluate_rules walks: the current room's, or the
+// general rules of GP.DAT.
+enum class RuleTable : std::uint8_t { RoomScript, GeneralScript };
+inline constexpr RuleTable ROOM_SCRIPT = RuleTable::RoomScript;
+inline constexpr RuleTable GENERAL_SCRIPT = RuleTable::GeneralScript;
 
-// which = 0 evaluates RoomScript, any other value GeneralScript.
-void evaluate_rules(Engine& engine, std::string_view typed, int which);
+void evaluate_rules(Engine& engine, std::string_view typed, RuleTable which);
 
 }  // namespace kadrune

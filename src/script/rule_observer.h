@@ -2,12 +2,16 @@
 // the evaluation of a table beginning and ending, each condition line tested
 // and each token of it that did not count, the rules that fire, the action
 // lines run, the lines used up unseen, GOTO jumps and the endless-loop stop.
-// The game hangs none on its engine; tools do (the coverage of a
-// walkthrough) and so does the trace, so the evaluator only tests a pointer
-// when nobody watches. Every event does nothing unless overridden.
+// An engine has none unless one is hung on it: the game hangs the trace
+// there when asked for one, kadrune-test its coverage of a walkthrough, the
+// solver the watcher of the rules that fire. When nobody watches, the
+// evaluator only tests a pointer. Every event does nothing unless
+// overridden.
 //
 // The table is the engine's room_script or general_script, as loaded at that
-// moment, and an index is the line's place in it (its line number less one).
+// moment, and an index is the place of an entry in it. A line too long for
+// one read fills several entries, so an index is the line's number less one
+// only up to the first such line.
 #pragma once
 
 #include <cstdint>

@@ -288,8 +288,6 @@ std::string script_place(const Engine& engine, const ScriptTable& table, std::in
   return script_file_of(engine, table) + ":" + std::to_string(script_line_of(table, index));
 }
 
-void allocate_script_tables(Engine&) {}
-
 void load_general_script(Engine& engine) {
   std::string_view name = catalogue_entry(DataFileKind::GeneralScript).name;
   DataFile file = open_required_data_file(engine, name);

@@ -181,9 +181,6 @@ struct ScriptTable {
   std::int16_t count = 0;
 };
 
-// Kept for the shape of start-up: the tables exist from the start, so there
-// is nothing to allocate, but the call marks the point where they are ready.
-void allocate_script_tables(Engine& engine);
 void load_general_script(Engine& engine);
 // Returns once the file exists and RoomScript holds its lines; until then it
 // asks for the alternate disk. A file that has not changed since the table

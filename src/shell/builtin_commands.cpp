@@ -1,10 +1,12 @@
 #include "shell/builtin_commands.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine.h"
+#include "script/catalogue_rows.h"
 #include "script/room_entry.h"
 #include "script/script_table.h"
 #include "shell/debug_commands.h"
@@ -67,45 +69,34 @@ void quit_command(Engine& e) {
   }
 }
 
-// How a row's words are looked for in the line.
-enum class Match {
-  Anywhere,   // every word occurs in the line, inside longer words too
-  WholeLine,  // the line is exactly one of the words
-  ItemNamed,  // as Anywhere, and the text after the first blank names an item
-  EmptyLine,
-};
-
 struct BuiltinCommand {
-  const char* words;  // separated by blanks
-  Match match;
-  bool debug_only;       // answers only when the pass phrase unlocked it
-  bool gives_move_back;  // takes one off the moves before it acts
-  bool marks_handled;    // sets handled to 1 after it acted
+  BuiltinCommandInfo info;
   void (*run)(Engine&);
 };
 
-// In the order they are tried; every row whose test holds runs, so one line
-// can set off several of them.
+using Match = BuiltinMatch;
+
+// In the order they are tried.
 // clang-format off
-const BuiltinCommand BUILTIN_COMMANDS[] = {
-    // words          match              debug  move back  handled
-    {"JIVE ON",       Match::Anywhere,   false, false,     true,  jive_on},
-    {"JIVE OFF",      Match::Anywhere,   false, false,     true,  jive_off},
-    {"BDCCR",         Match::Anywhere,   true,  false,     true,  debug_change_room},
-    {"BDBTTR",        Match::Anywhere,   true,  false,     true,  debug_bring_person},
-    {"BDDCR",         Match::Anywhere,   true,  false,     true,  debug_list_room_script},
-    {"BDDGP",         Match::Anywhere,   true,  false,     true,  debug_list_general_script},
-    {"BDGITU",        Match::Anywhere,   true,  false,     true,  debug_give_item},
-    {"WAIT",          Match::Anywhere,   false, false,     true,  wait_command},
-    {"",              Match::EmptyLine,  false, false,     false, empty_line},
-    {"GET",           Match::Anywhere,   false, false,     false, get_line},
-    {"DROP",          Match::Anywhere,   false, false,     true,  drop_line},
-    {"LOOK",          Match::ItemNamed,  false, false,     false, look_at_line},
-    {"SAVE",          Match::WholeLine,  false, true,      true,  save_game},
-    {"RESTORE",       Match::WholeLine,  false, true,      true,  restore_command},
-    {"INFO",          Match::WholeLine,  false, true,      true,  show_information},
-    {"INVENTORY I",   Match::WholeLine,  false, true,      true,  inventory_command},
-    {"QUIT",          Match::WholeLine,  false, false,     true,  quit_command},
+constexpr BuiltinCommand BUILTIN_COMMANDS[] = {
+    // words            match              debug  move back  handled  item
+    {{"JIVE ON",       Match::Anywhere,   false, false,     true,    false}, jive_on},
+    {{"JIVE OFF",      Match::Anywhere,   false, false,     true,    false}, jive_off},
+    {{"BDCCR",         Match::Anywhere,   true,  false,     true,    false}, debug_change_room},
+    {{"BDBTTR",        Match::Anywhere,   true,  false,     true,    false}, debug_bring_person},
+    {{"BDDCR",         Match::Anywhere,   true,  false,     true,    false}, debug_list_room_script},
+    {{"BDDGP",         Match::Anywhere,   true,  false,     true,    false}, debug_list_general_script},
+    {{"BDGITU",        Match::Anywhere,   true,  false,     true,    false}, debug_give_item},
+    {{"WAIT",          Match::Anywhere,   false, false,     true,    false}, wait_command},
+    {{"",              Match::EmptyLine,  false, false,     false,   false}, empty_line},
+    {{"GET",           Match::Anywhere,   false, false,     false,   true},  get_line},
+    {{"DROP",          Match::Anywhere,   false, false,     true,    true},  drop_line},
+    {{"LOOK",          Match::ItemNamed,  false, false,     false,   true},  look_at_line},
+    {{"SAVE",          Match::WholeLine,  false, true,      true,    false}, save_game},
+    {{"RESTORE",       Match::WholeLine,  false, true,      true,    false}, restore_command},
+    {{"INFO",          Match::WholeLine,  false, true,      true,    false}, show_information},
+    {{"INVENTORY I",   Match::WholeLine,  false, true,      true,    false}, inventory_command},
+    {{"QUIT",          Match::WholeLine,  false, false,     true,    false}, quit_command},
 };
 // clang-format on
 
@@ -131,34 +122,42 @@ bool is_one_of(std::string_view line, std::string_view words) {
   return false;
 }
 
-bool matches(const Engine& e, const BuiltinCommand& command) {
-  if (command.debug_only && !e.debug_enabled) return false;
-  const std::string& line = e.input_line;
-  switch (command.match) {
+bool matches(const Engine& e, const BuiltinCommandInfo& row) {
+  if (row.debug_only && !e.debug_enabled) return false;
+  if (!builtin_words_hold(row, e.input_line)) return false;
+  return row.match != Match::ItemNamed || item_named(e, e.input_line) == 1;
+}
+
+void apply(Engine& e, const BuiltinCommand& command) {
+  if (command.info.gives_move_back) e.state.moves = static_cast<std::int16_t>(e.state.moves - 1);
+  command.run(e);
+  if (command.info.marks_handled) e.handled = 1;
+}
+
+}  // namespace
+
+std::span<const BuiltinCommandInfo> builtin_command_catalogue() {
+  static constexpr auto infos = infos_of(BUILTIN_COMMANDS);
+  return infos;
+}
+
+bool builtin_words_hold(const BuiltinCommandInfo& row, std::string_view line) {
+  switch (row.match) {
     case Match::Anywhere:
-      return holds_every_word(line, command.words);
-    case Match::WholeLine:
-      return is_one_of(line, command.words);
     case Match::ItemNamed:
-      return holds_every_word(line, command.words) && item_named(e, line) == 1;
+      return holds_every_word(line, row.words);
+    case Match::WholeLine:
+      return is_one_of(line, row.words);
     case Match::EmptyLine:
       return line.empty();
   }
   return false;
 }
 
-void apply(Engine& e, const BuiltinCommand& command) {
-  if (command.gives_move_back) e.state.moves = static_cast<std::int16_t>(e.state.moves - 1);
-  command.run(e);
-  if (command.marks_handled) e.handled = 1;
-}
-
-}  // namespace
-
 void try_builtin_commands(Engine& engine) {
   engine.handled = 0;
   for (const BuiltinCommand& command : BUILTIN_COMMANDS) {
-    if (matches(engine, command)) apply(engine, command);
+    if (matches(engine, command.info)) apply(engine, command);
   }
 }
 

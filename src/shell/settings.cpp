@@ -51,15 +51,15 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
     } else if (std::optional<std::string> folder = value_of("--data", arguments, i)) {
       if (folder->empty()) return refuse("--data needs a folder");
       line.data_folder = *folder;
-    } else if (std::optional<std::string> folder = value_of("--save-dir", arguments, i)) {
-      if (folder->empty()) return refuse("--save-dir needs a folder");
-      line.save_folder = *folder;
+    } else if (std::optional<std::string> saves = value_of("--save-dir", arguments, i)) {
+      if (saves->empty()) return refuse("--save-dir needs a folder");
+      line.save_folder = *saves;
     } else if (std::optional<std::string> file = value_of("--trace", arguments, i)) {
       if (file->empty()) return refuse("--trace needs a file");
       line.trace_file = *file;
-    } else if (std::optional<std::string> file = value_of("--transcript", arguments, i)) {
-      if (file->empty()) return refuse("--transcript needs a file name");
-      line.transcript_file = *file;
+    } else if (std::optional<std::string> transcript = value_of("--transcript", arguments, i)) {
+      if (transcript->empty()) return refuse("--transcript needs a file name");
+      line.transcript_file = *transcript;
     } else if (word.starts_with("--help=") || word.starts_with("--version=")) {
       return refuse(word.substr(0, word.find('=')) + " takes no value");
     } else {

@@ -25,8 +25,6 @@ namespace kadrune {
 
 namespace {
 
-constexpr std::int16_t FIRST_ROOM = 27;
-
 // Every data file the game needs is looked for before anything is shown, so
 // that a broken installation names all its missing files at once. A name
 // that is there but holds no file (a folder, a pipe, a link to a device) is
@@ -79,13 +77,11 @@ void split_at_comma(Engine& engine) {
 }
 
 void show_prompt(Engine& engine) {
+  const CommandPrompt prompt = command_prompt(engine.state);
   engine.print_control(engine.colors.status);
-  engine.print("\n");
-  engine.print(engine.state.room_name_text());
-  engine.print(" - ");
-  engine.print(format_game_time(engine.state));
+  engine.print(prompt.status);
   engine.print_control(engine.colors.highlight);
-  engine.print("\n>");
+  engine.print(prompt.mark);
   engine.print_control(engine.colors.input);
 }
 
@@ -122,6 +118,14 @@ void handle_room_change(Engine& engine, std::int16_t old_room) {
 
 }  // namespace
 
+CommandPrompt command_prompt(std::string_view room_name, std::string_view time_text) {
+  return CommandPrompt{"\n" + std::string(room_name) + " - " + std::string(time_text), "\n>"};
+}
+
+CommandPrompt command_prompt(const GameState& state) {
+  return command_prompt(state.room_name_text(), format_game_time(state));
+}
+
 void start_up(Engine& engine) {
   check_required_files(engine);
   check_scrambling(engine);
@@ -143,7 +147,6 @@ void start_up(Engine& engine) {
   load_persons(engine);
   load_synonyms(engine);
   load_noise_words(engine);
-  allocate_script_tables(engine);
   load_general_script(engine);
 
   // alive and room_name keep what the start-up script gave them.

@@ -1,10 +1,14 @@
 // Start-up and the turn loop: the engine's control flow.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace kadrune {
 
 struct Engine;
 class ProgramCommands;
+struct GameState;
 
 // What the program offers beside the game.
 struct PlayOptions {
@@ -12,6 +16,17 @@ struct PlayOptions {
   // program's (shell/program_commands.h); off, it goes to the game.
   bool backslash_commands = true;
 };
+
+// What the engine shows before it reads a typed command, in two parts that
+// are shown in colours of their own: the status, a blank line and then the
+// room's name and the time, and the mark '>' on the line after it.
+struct CommandPrompt {
+  std::string status;
+  std::string_view mark;
+  std::string text() const { return status + std::string(mark); }
+};
+CommandPrompt command_prompt(std::string_view room_name, std::string_view time_text);
+CommandPrompt command_prompt(const GameState& state);
 
 // Loads the world and shows the first room.
 void start_up(Engine& engine);

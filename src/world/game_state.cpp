@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "datafiles/data_loading.h"
 #include "datafiles/line_fields.h"
+#include "engine.h"
 #include "world/text_field.h"
 
 namespace kadrune {
@@ -38,13 +40,6 @@ void add_insanity(GameState& state) {
 void set_user_status(GameState& state, std::string_view word) {
   state.alive = word == "ALIVE" ? 1 : 0;
 }
-
-}  // namespace kadrune
-
-#include "datafiles/data_loading.h"
-#include "engine.h"
-
-namespace kadrune {
 
 void load_room_total(Engine& engine) {
   constexpr const DataFileEntry& file_info = catalogue_entry(DataFileKind::RoomTotal);

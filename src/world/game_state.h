@@ -12,6 +12,8 @@
 namespace kadrune {
 
 inline constexpr std::int16_t USER_LOCATION = 1000;
+// The room every game starts in.
+inline constexpr std::int16_t FIRST_ROOM = 27;
 inline constexpr std::size_t GAME_STATE_SIZE = 48;
 inline constexpr std::size_t ROOM_NAME_SIZE = 30;
 

@@ -42,9 +42,9 @@ void parse_item_line(Engine& engine, const DataLine& data, ItemRecord& record) {
   };
 
   std::string key = upper_cased(key_field(line, fault));
-  if (!store_text(record.name, key)) fault("key longer than 14 characters; it is cut");
+  if (!store_text(record.name, key)) fault(cut_to_fit<decltype(record.name)>("key"));
   if (!store_text(record.description, quoted_field(line, "description", fault))) {
-    fault("description longer than 100 characters; it is cut");
+    fault(cut_to_fit<decltype(record.description)>("description"));
   }
 
   record.status = line.find("OK") != std::string_view::npos ? 1 : 0;

@@ -78,10 +78,10 @@ void parse_person_line(Engine& engine, const DataLine& data, PersonRecord& recor
   };
 
   if (!store_text(record.name, key_field(line, fault))) {
-    fault("key longer than 14 characters; it is cut");
+    fault(cut_to_fit<decltype(record.name)>("key"));
   }
   if (!store_text(record.display_name, quoted_field(line, "display name", fault))) {
-    fault("display name longer than 20 characters; it is cut");
+    fault(cut_to_fit<decltype(record.display_name)>("display name"));
   }
 
   record.alive = line.find("ALIVE") != std::string_view::npos ? 1 : 0;

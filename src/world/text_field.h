@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace kadrune {
 
@@ -43,6 +44,20 @@ bool store_text(std::array<char, N>& field, std::string_view text) {
   if (n > 0) std::memcpy(field.data(), text.data(), n);
   field[n] = '\0';
   return n == text.size();
+}
+
+// How many characters a field of that type holds: one byte is the NUL's.
+template <typename Field>
+inline constexpr std::size_t TEXT_CAPACITY = std::tuple_size_v<Field> - 1;
+
+// The fault told of a text that had to be cut to fit its field:
+// "key longer than 14 characters; it is cut".
+inline std::string cut_to_fit(std::string_view what, std::size_t capacity) {
+  return std::string(what) + " longer than " + std::to_string(capacity) + " characters; it is cut";
+}
+template <typename Field>
+std::string cut_to_fit(std::string_view what) {
+  return cut_to_fit(what, TEXT_CAPACITY<Field>);
 }
 
 // Little-endian 16-bit integers of the byte images.

@@ -77,5 +77,28 @@ TEST(Scramble, KeySettingAcceptsExactly24Letters) {
   EXPECT_EQ(scramble_text("Hi", other), "\xED\xCF");
 }
 
+// The bounds of each look, counted over the bytes the format transforms:
+// line ends and byte 26 count for nothing.
+TEST(Scramble, StoredLookCountsTheTransformedBytes) {
+  struct Case {
+    std::string bytes;
+    StoredLook look;
+  };
+  const std::string nine_low = "abcdefghi";
+  const Case cases[] = {
+      {"", StoredLook::Neither},
+      {"\r\n\x1a\n", StoredLook::Neither},
+      {nine_low + "\xE9", StoredLook::Plain},
+      {nine_low + "\r\n\xE9\xE9", StoredLook::MostlyPlain},
+      {"a\xE9", StoredLook::MostlyPlain},
+      {"a\xE9\xE9", StoredLook::Scrambled},
+      {scramble_text("Take the lamp.\n", ScrambleKey()), StoredLook::Scrambled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(stored_look(c.bytes), c.look);
+  }
+}
+
 }  // namespace
 }  // namespace kadrune

@@ -72,5 +72,27 @@ TEST(CodeCatalogue, ActionFlowIsWhatRunActionDoes) {
   }
 }
 
+// The codes a line carries out, as the checker and the solver read them:
+// catalogue order, not the line's, up to the first that does not go on.
+TEST(CodeCatalogue, PerformedActionsStopAtTheFirstCodeThatEndsTheLine) {
+  struct Case {
+    const char* line;
+    const char* performed;  // code@place, in the order carried out
+  };
+  const Case cases[] = {
+      {"PRI \"Hello\"", "PRI@0 "},         {"PRI \"a\" INFO MOR", "MOR@13 INFO@8 PRI@0 "},
+      {"PRI \"DIE now\" UUL 3", "DIE@5 "}, {"SET F 1 DEL", "DEL@8 "},
+      {"UUL 3\r\nDIE", "UUL@0 "},          {"print nothing", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string performed;
+    for (const PerformedAction& p : performed_actions(c.line)) {
+      performed += std::string(p.info().code) + "@" + std::to_string(p.at) + " ";
+    }
+    EXPECT_EQ(performed, c.performed);
+  }
+}
+
 }  // namespace
 }  // namespace kadrune::testing

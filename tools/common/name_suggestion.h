@@ -9,7 +9,8 @@
 
 namespace kadrune::tools {
 
-// The number of single-letter edits that turn a into b.
+// The number of single-letter edits that turn a into b; two neighbouring
+// letters swapped count as one edit.
 std::size_t edit_distance(std::string_view a, std::string_view b);
 
 // " (did you mean GATEOPEN?)" for the nearest of the names, when one is near

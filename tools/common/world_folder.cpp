@@ -27,13 +27,8 @@ const DataFileEntry* catalogue_row(std::string_view name) {
   return nullptr;
 }
 
-std::string capitals(std::string_view name) {
-  std::string text(name);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
+// Every entry read holds what it was read as.
+constexpr auto holds_anything = [](const auto&) { return true; };
 
 // The action code whose quoted text names a text page.
 std::string_view text_page_code() {
@@ -73,7 +68,7 @@ Outcome<std::unique_ptr<WorldFolder>> WorldFolder::read(const std::filesystem::p
   const std::vector<std::string> pages = world->text_page_names();
   const std::size_t page_bytes = catalogue_entry(DataFileKind::TextPage).most_bytes_used();
   for (const std::string& name : names) {
-    if (std::find(pages.begin(), pages.end(), capitals(name)) == pages.end()) continue;
+    if (std::find(pages.begin(), pages.end(), name_in_capitals(name)) == pages.end()) continue;
     const WorldFile* known = nullptr;
     for (const WorldFile& file : world->files_) {
       if (file.name == name) known = &file;
@@ -125,7 +120,7 @@ std::vector<std::string> WorldFolder::text_page_names() const {
       for (std::size_t at = line.text.find(code); at != std::string::npos;
            at = line.text.find(code, at + 1)) {
         std::string_view page = between_quotes(line.text, at + code.size());
-        if (!page.empty()) names.push_back(capitals(page));
+        if (!page.empty()) names.push_back(name_in_capitals(page));
       }
     }
   };
@@ -145,24 +140,16 @@ std::vector<std::string> WorldFolder::text_page_names() const {
 
 std::optional<std::string> WorldFolder::kind_of_entry(std::string_view name) {
   if (find(name) != nullptr) return std::nullopt;
-  for (const auto& [entry, what] : not_files_) {
-    if (entry == name) return what;
-  }
-  for (const auto& [entry, what] : not_files_) {
-    if (same_name_ignoring_case(entry, name)) return what;
-  }
-  return std::nullopt;
+  const auto* entry = find_entry_named(
+      not_files_, name, [](const auto& not_file) -> const std::string& { return not_file.first; },
+      holds_anything);
+  return entry ? std::optional<std::string>(entry->second) : std::nullopt;
 }
 
 const WorldFile* WorldFolder::find(std::string_view name) const {
-  // An exact match first, as the disk folder does.
-  for (const WorldFile& file : files_) {
-    if (file.name == name) return &file;
-  }
-  for (const WorldFile& file : files_) {
-    if (same_name_ignoring_case(file.name, name)) return &file;
-  }
-  return nullptr;
+  return find_entry_named(
+      files_, name, [](const WorldFile& file) -> const std::string& { return file.name; },
+      holds_anything);
 }
 
 std::string WorldFolder::name_in_folder(std::string_view name) const {

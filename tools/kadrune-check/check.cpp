@@ -112,12 +112,12 @@ void Checker::check_files() {
                 "; the game cannot start without it");
     }
   }
-  if (std::optional<std::string> what = world_.kind_of_entry(room_file(START_ROOM))) {
-    error(room_file(START_ROOM), 0,
+  if (std::optional<std::string> what = world_.kind_of_entry(room_file(FIRST_ROOM))) {
+    error(room_file(FIRST_ROOM), 0,
           "the start room's file is " + *what +
               ", not a file; the game waits for the alternate disk before it shows anything");
-  } else if (!world_.exists(room_file(START_ROOM))) {
-    error(room_file(START_ROOM), 0,
+  } else if (!world_.exists(room_file(FIRST_ROOM))) {
+    error(room_file(FIRST_ROOM), 0,
           "the start room's file is missing; the game waits for the alternate disk before it "
           "shows anything");
   }

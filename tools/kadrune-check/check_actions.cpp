@@ -13,7 +13,7 @@ namespace kadrune::check {
 
 void Checker::check_action_line(const Where& at, std::string text, const ScriptFile* script) {
   cut_line_end(text);
-  std::vector<Performed> done = performed_codes(text);
+  PerformedActions done = performed_actions(text);
   std::string first_word = text.substr(0, text.find(' '));
   if (done.empty()) {
     error(at.file, at.line,
@@ -22,8 +22,8 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
               ": the line does nothing" + codes_near(first_word, action_codes()));
     return;
   }
-  const Performed& main = done.back();
-  if (script != nullptr && main.info.code == std::string_view("INIT")) resets_count_ = true;
+  const PerformedAction& main = done.back();
+  if (script != nullptr && main.info().code == std::string_view("INIT")) resets_count_ = true;
   std::string intended = is_action_code(first_word) ? first_word : std::string();
   if (intended.empty()) {
     for (const ActionCodeInfo& info : action_catalogue()) {
@@ -34,19 +34,19 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
       }
     }
   }
-  if (intended.empty()) intended = std::string(main.info.code);
+  if (intended.empty()) intended = std::string(main.info().code);
 
   // Codes found inside a text or inside a longer word: the author meant a
   // word, the engine finds a code.
   bool told_culprit = false;
-  for (const Performed& p : done) {
-    std::string code(p.info.code);
+  for (const PerformedAction& p : done) {
+    std::string code(p.info().code);
     bool in_text = inside_quotes(text, p.at);
     if (p.at == 0 || (word_around(text, p.at, code.size()) == code && !in_text)) continue;
     std::string where = "the word " + word_around(text, p.at, code.size());
     if (in_text) where += " of the text";
     std::string effect;
-    switch (p.info.flow) {
+    switch (p.info().flow) {
       case ActionFlow::EndsGame:
         effect = "ends the game";
         if (code != intended) effect += " before the " + intended + " is carried out";
@@ -60,7 +60,7 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
         effect = "is carried out instead of the " + intended;
         break;
     }
-    told_culprit = told_culprit || p.info.flow != ActionFlow::GoesOn;
+    told_culprit = told_culprit || p.info().flow != ActionFlow::GoesOn;
     error(at.file, at.line,
           code + " in " + where + " " + effect +
               ": action codes are found anywhere in an action line; write such words in lower "
@@ -68,18 +68,19 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
   }
   // Codes written as words of their own, of which the one looked for first
   // wins: one line carries out one action.
-  bool intended_done = std::any_of(done.begin(), done.end(),
-                                   [&](const Performed& p) { return p.info.code == intended; });
+  bool intended_done = std::any_of(done.begin(), done.end(), [&](const PerformedAction& p) {
+    return p.info().code == intended;
+  });
   if (!intended_done && !told_culprit) {
-    std::string culprit(main.info.code);
+    std::string culprit(main.info().code);
     error(at.file, at.line,
-          main.info.flow == ActionFlow::EndsGame
+          main.info().flow == ActionFlow::EndsGame
               ? culprit + " ends the game before the " + intended +
                     " is carried out: one action line carries out one action"
               : culprit + " is carried out, and the " + intended +
                     " never is: one action line carries out one action");
   }
-  if (main.info.code == std::string_view("PRI")) {
+  if (main.info().code == std::string_view("PRI")) {
     std::size_t quote = text.find("QUOTE", main.at);
     if (quote != std::string::npos && inside_quotes(text, quote)) {
       std::string word = word_around(text, quote, 5);
@@ -93,10 +94,10 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
   // The arguments of the code carried out, read as run_action reads them;
   // a code the author did not mean has none worth reading.
   if (main.at != 0 && (inside_quotes(text, main.at) ||
-                       word_around(text, main.at, main.info.code.size()) != main.info.code)) {
+                       word_around(text, main.at, main.info().code.size()) != main.info().code)) {
     return;
   }
-  const std::string code(main.info.code);
+  const std::string code(main.info().code);
   ActionArguments a;
   a.at = at;
   a.text = text;
@@ -110,7 +111,7 @@ void Checker::check_action_line(const Where& at, std::string text, const ScriptF
   a.unclosed = text.find('"', a.after_code) != std::string::npos && count_quotes(text) % 2 == 1;
   a.script = script;
 
-  const ArgumentRule& rule = argument_rule(main.info.arguments);
+  const ArgumentRule& rule = argument_rule(main.info().arguments);
   if (rule.quoted && a.unclosed) {
     error(at.file, at.line,
           "a double quote without its closing quote: " + code + " reads the text as empty");
@@ -186,8 +187,9 @@ void Checker::check_item_and_text(const ActionArguments& a) {
   } else if (!a.init()) {
     name_item(a.at, a.word1, a.code, NOTHING_CHANGES);
   }
-  if (text_of.size() > 100) {
-    error(a.at.file, a.at.line, "the description is longer than 100 characters; it is cut");
+  if (constexpr auto most = TEXT_CAPACITY<decltype(ItemRecord::description)>;
+      text_of.size() > most) {
+    error(a.at.file, a.at.line, cut_to_fit("the description is", most));
   } else {
     check_width(a.at, text_of, "the description");
   }
@@ -222,8 +224,9 @@ void Checker::check_room_name(const ActionArguments& a) {
   if (a.text.find('"', a.after_code) == std::string::npos) {
     form_error(a.at, a.code, "no name in double quotes", "the room's name becomes empty",
                "\"NAME\"");
-  } else if (a.quote_text.size() > 29) {
-    error(a.at.file, a.at.line, "the room name is longer than 29 characters; it is cut");
+  } else if (constexpr auto most = TEXT_CAPACITY<decltype(GameState::room_name)>;
+             a.quote_text.size() > most) {
+    error(a.at.file, a.at.line, cut_to_fit("the room name is", most));
   }
 }
 

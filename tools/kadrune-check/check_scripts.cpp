@@ -138,10 +138,10 @@ void Checker::check_hiding_rule(const ScriptFile& script, const Reach& reach) {
     bool deletes = false;
     int end = k + 1;
     for (; end < n - 1 && starts_with_star(script.line(end)) && !deletes; ++end) {
-      std::vector<Performed> done = performed_codes(bare(script.line(end)));
+      PerformedActions done = performed_actions(bare(script.line(end)));
       if (done.empty()) continue;
-      ActionFlow flow = done.back().info.flow;
-      if (done.back().info.code == "GOTO") break;
+      ActionFlow flow = done.back().info().flow;
+      if (done.back().info().code == "GOTO") break;
       deletes = flow == ActionFlow::StopsTable || flow == ActionFlow::EndsGame;
     }
     if (!deletes) continue;

@@ -70,30 +70,10 @@ std::string_view nth_word(std::string_view remainder, int n) {
   return remainder.substr(0, remainder.find(' '));
 }
 
-// The number of single-letter edits that turn a into b.
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  // d[i][j]: the edits that turn the first i letters of a into the first j of b.
-  const std::size_t width = b.size() + 1;
-  std::vector<std::size_t> d((a.size() + 1) * width);
-  auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * width + j]; };
-  for (std::size_t i = 0; i <= a.size(); ++i) at(i, 0) = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) at(0, j) = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
-      }
-    }
-  }
-  return at(a.size(), b.size());
-}
-
 std::string codes_near(std::string_view word, const std::vector<std::string_view>& codes) {
   std::vector<std::string_view> nearest;
   for (std::string_view code : codes) {
-    if (edit_distance(word, code) == 1) nearest.push_back(code);
+    if (tools::edit_distance(word, code) == 1) nearest.push_back(code);
   }
   if (nearest.empty()) return {};
   std::string text = " (did you mean ";
@@ -141,17 +121,6 @@ std::vector<std::string_view> action_codes() {
   std::vector<std::string_view> codes;
   for (const ActionCodeInfo& info : action_catalogue()) codes.push_back(info.code);
   return codes;
-}
-
-std::vector<Performed> performed_codes(std::string_view text) {
-  std::vector<Performed> done;
-  for (const ActionCodeInfo& info : action_catalogue()) {
-    std::size_t at = text.find(info.code);
-    if (at == std::string_view::npos) continue;
-    done.push_back(Performed{info, at});
-    if (info.flow != ActionFlow::GoesOn) break;
-  }
-  return done;
 }
 
 std::size_t visible_columns(std::string_view text) {

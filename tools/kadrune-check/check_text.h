@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "name_suggestion.h"  // IWYU pragma: export
 #include "script/actions.h"
 
 namespace kadrune::check {
@@ -30,25 +31,7 @@ bool inside_quotes(std::string_view text, std::size_t at);
 // Words of an action's remainder as run_action reads them: single spaces
 // separate them, counted from 1.
 std::string_view nth_word(std::string_view remainder, int n);
-// The number of single-letter edits that turn a into b; two neighbouring
-// letters swapped count as one edit.
-std::size_t edit_distance(std::string_view a, std::string_view b);
-
-// " (did you mean GATEOPEN?)" for the nearest of the names, when one is near.
-template <typename Names>
-std::string did_you_mean(std::string_view name, const Names& names) {
-  std::string best;
-  std::size_t best_distance = 3;
-  for (const auto& candidate : names) {
-    std::string_view text(candidate);
-    std::size_t d = edit_distance(name, text);
-    if (d < best_distance && d < std::max<std::size_t>(name.size(), 2) - 1) {
-      best = std::string(text);
-      best_distance = d;
-    }
-  }
-  return best.empty() ? std::string() : " (did you mean " + best + "?)";
-}
+using tools::did_you_mean;
 
 // " (did you mean TPL?)", " (did you mean TIL or NIL?)": every code one
 // edit away from the word, in the order given; empty when none is.
@@ -69,15 +52,6 @@ bool is_action_code(std::string_view word);
 // The codes of the engine's catalogues, in their order.
 std::vector<std::string_view> condition_codes();
 std::vector<std::string_view> action_codes();
-
-// Which codes run_action carries out for a line: every code found, in
-// catalogue order, until one that does not go on; the last is the one the
-// line is for.
-struct Performed {
-  ActionCodeInfo info;
-  std::size_t at;
-};
-std::vector<Performed> performed_codes(std::string_view text);
 
 // The columns a text takes on a terminal: colour strings (ESC sequences)
 // and other control bytes take none, a tab goes on to the next multiple

@@ -157,8 +157,8 @@ void Checker::check_fired_count() {
 
 void Checker::check_rooms() {
   // Rooms the start room leads to, by the rules of each room and of GP.DAT.
-  std::set<int> reached = {START_ROOM};
-  std::vector<int> todo = {START_ROOM};
+  std::set<int> reached = {FIRST_ROOM};
+  std::vector<int> todo = {FIRST_ROOM};
   while (!todo.empty()) {
     int room = todo.back();
     todo.pop_back();

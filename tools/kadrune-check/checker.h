@@ -26,9 +26,6 @@
 
 namespace kadrune::check {
 
-// The start room of every game.
-constexpr int START_ROOM = 27;
-
 using tools::WorldFolder;
 using tools::WorldLine;
 

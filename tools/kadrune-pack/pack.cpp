@@ -1,10 +1,10 @@
 #include "pack.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <utility>
 
+#include "platform/data_directory.h"
 #include "shell/settings.h"
 #include "tool_files.h"
 
@@ -42,15 +42,7 @@ void append(std::vector<std::string>& to, std::vector<std::string> from) {
 }  // namespace
 
 bool input_is_data_file(std::string_view bytes) {
-  std::size_t counted = 0;
-  std::size_t high = 0;
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
-    if (is_unscrambled_byte(b)) continue;
-    ++counted;
-    if (has_high_bit(b)) ++high;
-  }
-  return high * 2 > counted;
+  return stored_look(bytes) == StoredLook::Scrambled;
 }
 
 std::vector<PlainTextFault> plain_text_faults(std::string_view plain) {
@@ -115,11 +107,7 @@ Report pack_file(const std::filesystem::path& in, const std::filesystem::path& o
 }
 
 bool is_world_description(std::string_view name) {
-  constexpr std::string_view WORLD_TXT = "world.txt";
-  return name.size() == WORLD_TXT.size() &&
-         std::equal(name.begin(), name.end(), WORLD_TXT.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         });
+  return same_name_ignoring_case(name, "world.txt");
 }
 
 namespace {

@@ -54,10 +54,9 @@ struct PackResult {
 // FILE part of the warnings.
 PackResult pack_bytes(std::string_view in, const ScrambleKey& key, std::string_view file_label);
 
-// True when most bytes other than 10, 13 and 26 have the high bit set: the
-// key is all ASCII, so plain 7-bit text always comes out with the high bit
-// set and a data file of such text always goes back without it. Empty input
-// and ties count as plain.
+// True when the bytes look scrambled (see stored_look): most bytes other
+// than 10, 13 and 26 have the high bit set. Empty input and ties count as
+// plain.
 bool input_is_data_file(std::string_view bytes);
 
 // Warnings for the plain side of a file: one for each line that holds a byte

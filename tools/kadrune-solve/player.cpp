@@ -12,19 +12,12 @@ namespace kadrune::solve {
 
 namespace {
 
-// The code that ends the game on this action line, as run_action finds it:
-// the first code of the catalogue's order in the line that does not let the
-// search go on. Empty when the line does not end the game.
+// The code that ends the game on this action line, as run_action finds it.
+// Empty when the line does not end the game.
 std::string_view ending_code(std::string_view stored) {
-  std::string_view text = stored.substr(stored.empty() || stored[0] != '*' ? 0 : 1);
-  text = text.substr(0, text.find('\r'));
-  text = text.substr(0, text.find('\n'));
-  for (const ActionCodeInfo& info : action_catalogue()) {
-    if (text.find(info.code) == std::string_view::npos) continue;
-    if (info.flow == ActionFlow::GoesOn) continue;
-    return info.flow == ActionFlow::EndsGame ? info.code : std::string_view{};
-  }
-  return {};
+  PerformedActions performed = performed_actions(stored);
+  if (performed.empty() || performed.back().info().flow != ActionFlow::EndsGame) return {};
+  return performed.back().info().code;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "novelty.h"
 #include "script/script_table.h"
 #include "search.h"
+#include "shell/builtin_commands.h"
 #include "shell/turn_loop.h"
 #include "world/text_field.h"
 
@@ -15,25 +16,20 @@ namespace kadrune::solve {
 namespace {
 
 // What the built-in commands do with a line, as far as the line decides it:
-// two lines with the same profile are treated alike by them in every state.
-// Empty for a line none of them acts on (GET and LOOK of a name that is no
-// item's leave the line to the rules, as if they had not been tried).
+// two lines with the same profile are treated alike by them in every state;
+// empty for a line none of them acts on (or leaves to the rules, untried).
 std::string builtin_profile(const std::string& line, const std::set<std::string>& items) {
-  auto holds = [&](const char* word) { return line.find(word) != std::string::npos; };
   std::size_t space = line.find(' ');
   std::string name = space == std::string::npos ? std::string() : line.substr(space + 1);
-  bool named = space != std::string::npos && (name == "ALL" || items.count(name) != 0);
+  const bool item = space != std::string::npos && items.count(name) != 0;
+  const bool named = item || (space != std::string::npos && name == "ALL");
   std::string profile;
-  if (holds("JIVE") && holds("ON")) profile += "jive on;";
-  if (holds("JIVE") && holds("OFF")) profile += "jive off;";
-  if (holds("WAIT")) profile += "wait;";
-  if (line.empty()) profile += "empty;";
-  if (holds("GET") && named) profile += "get " + name + ";";
-  // DROP claims every line that holds it, even when it drops nothing.
-  if (holds("DROP")) profile += named ? "drop " + name + ";" : "drop;";
-  if (holds("LOOK") && named && name != "ALL") profile += "look " + name + ";";
-  for (const char* whole : {"SAVE", "RESTORE", "INFO", "INVENTORY", "I", "QUIT"}) {
-    if (line == whole) profile += line + ";";
+  for (const BuiltinCommandInfo& row : builtin_command_catalogue()) {
+    if (row.debug_only || !builtin_words_hold(row, line)) continue;
+    if (row.match == BuiltinMatch::ItemNamed && !item) continue;
+    if (row.reads_item_name && !row.marks_handled && !named) continue;
+    profile += std::string(row.words) + (row.match == BuiltinMatch::WholeLine ? " " + line : "") +
+               (row.reads_item_name && named ? " " + name : "") + ";";
   }
   return profile;
 }

@@ -1,5 +1,6 @@
 #include "walkthrough.h"
 
+#include <re2/re2.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <set>
 #include <system_error>
 #include <utility>
-
-#include <re2/re2.h>
 
 #include "datafiles/data_catalogue.h"
 #include "datafiles/data_file.h"
@@ -25,7 +24,6 @@
 #include "shell/turn_loop.h"
 #include "text/ascii.h"
 #include "tool_command_line.h"
-#include "world/game_clock.h"
 #include "world/text_field.h"
 
 namespace kadrune::walkthrough {
@@ -261,8 +259,7 @@ class Runner {
     std::string raw = console_.output().substr(output_from_);
     if (!ended_) {
       const Engine& e = *engine_;
-      std::string prompt =
-          "\n" + std::string(e.state.room_name_text()) + " - " + format_game_time(e.state) + "\n>";
+      std::string prompt = command_prompt(e.state).text();
       if (raw.ends_with(prompt)) raw.resize(raw.size() - prompt.size());
     }
     return raw;
