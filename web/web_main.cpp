@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine.h"
 #include "platform/data_directory.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
+#include "kept_game.h"
 #include "web_console.h"
 #include "web_save_files.h"
 #include "web_world.h"
@@ -27,6 +30,11 @@ constexpr const char* SAVES_FOLDER = "/saves";
 // are then read from the page's storage into /saves.
 EM_ASYNC_JS(void, page_open_world, (const char* title), {
   await Module.kadruneSavedGames.openWorld(UTF8ToString(title));
+});
+
+// The page is told whether the game goes on from where it was kept.
+EM_JS(void, page_game_started, (int resumed), {
+  if (Module.kadrunePage.gameStarted) Module.kadrunePage.gameStarted(resumed !== 0);
 });
 
 EM_JS(void, page_game_over, (int exit_code), {
@@ -53,7 +61,30 @@ int main() {
   web::WebSaveFiles saves;
   // The engine's tables (over 100 KB) go on the heap, not the module's stack.
   auto engine = std::make_unique<Engine>(console, data, saves, options);
-  int code = run_game(*engine);
+  // The game in progress is kept at every prompt, and the page goes on with
+  // the one kept when it was closed; one that cannot be resumed is told and
+  // passed over, and a new game starts.
+  web::KeptGame kept;
+  PlayOptions play;
+  if (std::optional<std::string> image = kept.load()) {
+    Status resumed = Done{};
+    try {
+      resumed = resume_game(*engine, *image);
+    } catch (const StartupError& error) {
+      // The world cannot start at all: the new game says why.
+      resumed = Failure{error.what()};
+    }
+    play.resumed = resumed.ok();
+    if (!resumed) {
+      console.warn("kadrune: the game kept in the browser's storage cannot be resumed (" +
+                   resumed.reason() + ") and is passed over; a new game starts\n");
+      engine = std::make_unique<Engine>(console, data, saves, options);
+    }
+  }
+  page_game_started(play.resumed ? 1 : 0);
+  console.on_prompt([&] { kept.keep(*engine); });
+  int code = run_game(*engine, play);
+  if (code == 0) kept.forget();
   page_game_over(code);
   return code;
 }
