@@ -22,7 +22,8 @@ Module.kadruneAutosave = {
     this.storage = page.openAutosave ? page.openAutosave(identity) : (page.autosave || null);
   },
 
-  // The image kept, as bytes; null when there is none or it cannot be read.
+  // The image kept, as bytes; null when there is none, and no bytes when
+  // the record cannot be read (told here, with why).
   load() {
     if (this.storage === null) return null;
     try {
@@ -37,7 +38,7 @@ Module.kadruneAutosave = {
       Module.kadrunePage.warn(new TextEncoder().encode(
         'kadrune: the game kept in the browser\'s storage cannot be read (' + describe(error) +
         ') and is passed over; a new game starts\n'));
-      return null;
+      return new Uint8Array(0);
     }
   },
 

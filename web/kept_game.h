@@ -16,8 +16,8 @@ namespace kadrune::web {
 class KeptGame {
  public:
   // The image of the game the storage keeps for the world the page opened;
-  // none when it keeps none. A record that is damaged is told on the
-  // console and passed over.
+  // none when it keeps none. A record that cannot be read is told on the
+  // console and given as an empty image.
   std::optional<std::string> load();
   // At the prompt: the game as it stands is kept, unless it is what the
   // storage already holds. A refusal of the storage is told on the page

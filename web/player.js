@@ -280,8 +280,9 @@
       openAutosave: autosaveFor,
       // The game's buttons (game_buttons.js): Undo and Restart type at the
       // prompt; New game leaves the game kept and starts afresh.
-      gameStarted(resumed) {
+      gameStarted(resumed, passedOver) {
         if (resumed) notice('The game goes on where you left it. New game starts it afresh.');
+        if (passedOver) notice('The game kept in this browser could not be resumed, and a new game starts.');
         KadruneGameButtons.started({
           typeLine: (text) => { if (player.waiting === 'line' && answer) submitLine(text); },
           newGame() {

@@ -32,9 +32,13 @@ EM_ASYNC_JS(void, page_open_world, (const char* title), {
   await Module.kadruneSavedGames.openWorld(UTF8ToString(title));
 });
 
-// The page is told whether the game goes on from where it was kept.
-EM_JS(void, page_game_started, (int resumed), {
-  if (Module.kadrunePage.gameStarted) Module.kadrunePage.gameStarted(resumed !== 0);
+// How the game on the page starts: anew, from the game kept, or anew
+// because the game kept could not be resumed.
+enum class KeptGameStart { New = 0, Resumed = 1, PassedOver = 2 };
+
+// The page is told how the game starts.
+EM_JS(void, page_game_started, (int start), {
+  if (Module.kadrunePage.gameStarted) Module.kadrunePage.gameStarted(start === 1, start === 2);
 });
 
 EM_JS(void, page_game_over, (int exit_code), {
@@ -66,22 +70,31 @@ int main() {
   // passed over, and a new game starts.
   web::KeptGame kept;
   PlayOptions play;
+  KeptGameStart start = KeptGameStart::New;
   if (std::optional<std::string> image = kept.load()) {
-    Status resumed = Done{};
+    Status resumed = Failure{"the world cannot start"};
+    bool world_starts = true;
     try {
-      resumed = resume_game(*engine, *image);
-    } catch (const StartupError& error) {
-      // The world cannot start at all: the new game says why.
-      resumed = Failure{error.what()};
+      if (!image->empty()) resumed = resume_game(*engine, *image);
+    } catch (const StartupError&) {
+      // The new game says why the world cannot start.
+      world_starts = false;
     }
     play.resumed = resumed.ok();
-    if (!resumed) {
-      console.warn("kadrune: the game kept in the browser's storage cannot be resumed (" +
-                   resumed.reason() + ") and is passed over; a new game starts\n");
+    if (resumed) {
+      start = KeptGameStart::Resumed;
+    } else {
+      if (image->empty()) {
+        start = KeptGameStart::PassedOver;  // told as it was read
+      } else if (world_starts) {
+        console.warn("kadrune: the game kept in the browser's storage cannot be resumed (" +
+                     resumed.reason() + ") and is passed over; a new game starts\n");
+        start = KeptGameStart::PassedOver;
+      }
       engine = std::make_unique<Engine>(console, data, saves, options);
     }
   }
-  page_game_started(play.resumed ? 1 : 0);
+  page_game_started(static_cast<int>(start));
   console.on_prompt([&] { kept.keep(*engine); });
   int code = run_game(*engine, play);
   if (code == 0) kept.forget();

@@ -118,6 +118,10 @@ async function main() {
       await steps(['look', 'quit', 'y']);
       expectSame(failures, `a new game after the record ${damaged}`, await pageOutput(page),
                  onConsole(['look', 'quit', 'y']));
+      const said = await page.$eval('#notices', (element) => element.textContent);
+      if (!said.includes('could not be resumed, and a new game starts.')) {
+        failures.push(`after the record ${damaged} the page says ${JSON.stringify(said)}`);
+      }
     }
   } catch (error) {
     failures.push(String(error.stack || error));
