@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine.h"
+#include "kept_game.h"
 #include "platform/data_directory.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
-#include "kept_game.h"
 #include "web_console.h"
 #include "web_save_files.h"
 #include "web_world.h"

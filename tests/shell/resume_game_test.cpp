@@ -51,8 +51,9 @@ Played play_game(const std::string& input, const std::string* resume = nullptr) 
 
 // Up to a prompt, then on from it: across rooms, a comma queue, a RESTORE,
 // waits while persons walk, the jive switch, an undo before the prompt.
-const std::string BEFORE = "get lantern\ns\ne\nu\nw,get matchbox\nlight lantern\ne\nSAVE\nPOINT\n"
-                           "d\nwait\ns\nRESTORE\nPOINT\njive on\ne\nwait\n\\undo\n";
+const std::string BEFORE =
+    "get lantern\ns\ne\nu\nw,get matchbox\nlight lantern\ne\nSAVE\nPOINT\n"
+    "d\nwait\ns\nRESTORE\nPOINT\njive on\ne\nwait\n\\undo\n";
 const std::string AFTER = "wait\nd\ne\nget ladder\nw\ninfo\nSAVE\nCHECK\n\\undo\ni\n";
 
 TEST(Resume, GoesOnAtThePromptAsPlayingStraight) {
@@ -82,8 +83,8 @@ TEST(Resume, AnImageThatIsNotWholeChangesNothing) {
   Played first = play_game("get lantern\ns\n");
   std::string too_many = first.image;
   too_many[PlayImageLayout::COUNTS_AT + 2] = '\x7f';
-  for (const std::string& image : {std::string("not an image"),
-                                   first.image.substr(0, first.image.size() - 1), too_many}) {
+  for (const std::string& image :
+       {std::string("not an image"), first.image.substr(0, first.image.size() - 1), too_many}) {
     FixtureWorld world(PlainFiles{});
     copy_school_world(world);
     EngineInWorld game(world, "look\n");
