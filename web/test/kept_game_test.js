@@ -38,7 +38,6 @@ async function main() {
   const browser = await launch(scratch);
   const page = await browser.newPage();
   page.on('pageerror', (error) => failures.push('the page threw: ' + error.message));
-  page.on('dialog', (dialog) => dialog.accept());
   const reads = () => page.evaluate(() => window.kadrunePlayer.reads);
   const settled = (before) => page.waitForFunction(
     (n) => (window.kadrunePlayer.reads > n && window.kadrunePlayer.waiting !== null) ||
@@ -106,6 +105,14 @@ async function main() {
     expectSame(failures, 'the New game button on a new game', String(await shown('new-game')), 'false');
     await steps(['get lantern', 'n']);
     await open(() => page.reload());
+    // The first click asks; the focus going back to the line takes that
+    // back, and only a second click in a row starts anew.
+    const label = () => page.$eval('#new-game', (element) => element.textContent);
+    await page.click('#new-game');
+    expectSame(failures, 'New game clicked once', await label(), 'Leave this game? Click again');
+    await page.focus('#line');
+    expectSame(failures, 'New game after the focus went back', await label(), 'New game');
+    await page.click('#new-game');
     await open(() => page.click('#new-game'));
     await steps(['look', 'quit', 'y']);
     expectSame(failures, 'a new game', await pageOutput(page), onConsole(['look', 'quit', 'y']));
