@@ -68,6 +68,7 @@
 
   function wait(kind, hint) {
     player.waiting = kind;
+    KadruneGameButtons.waiting(kind);  // the game's buttons (game_buttons.js)
     player.reads += 1;
     input.hidden = kind !== 'line';
     cursor.hidden = kind !== 'key';
@@ -80,6 +81,7 @@
       answer = (value) => {
         answer = null;
         player.waiting = null;
+        KadruneGameButtons.waiting(null);
         input.hidden = true;
         cursor.hidden = true;
         goOn.hidden = true;
@@ -192,7 +194,7 @@
   narrow.addEventListener('change', () => { if (terminal) terminal.setReflow(narrow.matches); });
 
   // The browser's storage for one world, by its identity: the saved games
-  // under 'kadrune-saves:', and (for the autosave to come) any other record
+  // under 'kadrune-saves:', and any other record (the game in progress under 'kadrune-autosave:')
   // of the world under its own kind, each followed by the world's name and
   // digest. The saved games of the worlds this page was built with were
   // kept under the world's folder name alone by earlier pages; where the
@@ -222,6 +224,20 @@
     };
   }
 
+  // The game in progress (autosave.js), under a kind of its own.
+  function autosaveKey(identity) {
+    return storageName('autosave', identity);
+  }
+
+  function autosaveFor(identity) {
+    const name = autosaveKey(identity);
+    return {
+      load: () => window.localStorage.getItem(name),
+      store: (text) => window.localStorage.setItem(name, text),
+      remove: () => window.localStorage.removeItem(name),
+    };
+  }
+
   function notice(text) {
     const notices = element('notices');
     const note = document.createElement('p');
@@ -232,6 +248,7 @@
 
   // The game of a world, started afresh on a clean screen.
   function play(world) {
+    KadruneGameButtons.stopped();
     chooser.hidden = true;
     screen.hidden = false;
     element('failure').hidden = true;
@@ -260,6 +277,27 @@
       readLine: () => wait('line', 'Type a command and press Enter.'),
       readKey: () => wait('key', 'Press a key, or tap, to go on.'),
       openStorage: (identity) => storageFor(world, identity),
+      openAutosave: autosaveFor,
+      // The game's buttons (game_buttons.js): Undo and Restart type at the
+      // prompt; New game leaves the game kept and starts afresh.
+      gameStarted(resumed, passedOver) {
+        if (resumed) notice('The game goes on where you left it. New game starts it afresh.');
+        if (passedOver) notice('The game kept in this browser could not be resumed, and a new game starts.');
+        KadruneGameButtons.started({
+          typeLine: (text) => { if (player.waiting === 'line' && answer) submitLine(text); },
+          newGame() {
+            // The game left behind waits for an answer that never comes.
+            answer = null;
+            player.waiting = null;
+            try {
+              autosaveFor(player.identity).remove();
+            } catch (error) {
+              // what cannot be taken away is replaced at the next prompt
+            }
+            play(world);
+          },
+        }, resumed);
+      },
       worldOpened(identity) {
         player.identity = identity;
         document.title = identity.name;
@@ -267,6 +305,7 @@
       notice,
       gameOver(code) {
         player.exitCode = code;
+        KadruneGameButtons.stopped();
         status.textContent = code === 0 ? 'The game has ended.' : 'The game could not go on.';
         if (code !== 0) {
           // Why it could not: what kadrune says on the console.

@@ -73,6 +73,8 @@ Module.kadruneSavedGames = {
     const identity = { name: title || Module.kadruneWorld.folder, digest: await worldDigest() };
     const page = Module.kadrunePage;
     this.storage = page.openStorage ? page.openStorage(identity) : page.storage;
+    // The game in progress is kept for the same world (autosave.js).
+    if (Module.kadruneAutosave) Module.kadruneAutosave.open(identity);
     if (page.worldOpened) page.worldOpened(Object.assign({ title }, identity));
     this.load();
     // Only a world with a title has versions: two worlds known by their

@@ -47,6 +47,11 @@ std::optional<std::string> WebConsole::read_line(std::size_t max_length) {
   return line;
 }
 
+std::optional<std::string> WebConsole::read_command(std::size_t max_length) {
+  if (on_prompt_) on_prompt_();
+  return read_line(max_length);
+}
+
 std::optional<unsigned char> WebConsole::read_key() {
   int key = page_read_key();
   if (key < 0) return std::nullopt;

@@ -6,6 +6,8 @@
 // page there.
 #pragma once
 
+#include <functional>
+
 #include "platform/console.h"
 
 namespace kadrune::web {
@@ -16,9 +18,17 @@ class WebConsole : public Console {
   // The page gives the whole typed line; only its first max_length bytes
   // are copied in.
   std::optional<std::string> read_line(std::size_t max_length) override;
+  // The prompt's read: the game is between two moves, and is kept first
+  // (see on_prompt).
+  std::optional<std::string> read_command(std::size_t max_length) override;
   std::optional<unsigned char> read_key() override;
   // Notes for the author go to the browser's console, not the transcript.
   void warn(std::string_view message) override;
+  // Runs before every read at the prompt.
+  void on_prompt(std::function<void()> hook) { on_prompt_ = std::move(hook); }
+
+ private:
+  std::function<void()> on_prompt_;
 };
 
 }  // namespace kadrune::web

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine.h"
+#include "kept_game.h"
 #include "platform/data_directory.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
@@ -27,6 +30,15 @@ constexpr const char* SAVES_FOLDER = "/saves";
 // are then read from the page's storage into /saves.
 EM_ASYNC_JS(void, page_open_world, (const char* title), {
   await Module.kadruneSavedGames.openWorld(UTF8ToString(title));
+});
+
+// How the game on the page starts: anew, from the game kept, or anew
+// because the game kept could not be resumed.
+enum class KeptGameStart { New = 0, Resumed = 1, PassedOver = 2 };
+
+// The page is told how the game starts.
+EM_JS(void, page_game_started, (int start), {
+  if (Module.kadrunePage.gameStarted) Module.kadrunePage.gameStarted(start === 1, start === 2);
 });
 
 EM_JS(void, page_game_over, (int exit_code), {
@@ -53,7 +65,39 @@ int main() {
   web::WebSaveFiles saves;
   // The engine's tables (over 100 KB) go on the heap, not the module's stack.
   auto engine = std::make_unique<Engine>(console, data, saves, options);
-  int code = run_game(*engine);
+  // The game in progress is kept at every prompt, and the page goes on with
+  // the one kept when it was closed; one that cannot be resumed is told and
+  // passed over, and a new game starts.
+  web::KeptGame kept;
+  PlayOptions play;
+  KeptGameStart start = KeptGameStart::New;
+  if (std::optional<std::string> image = kept.load()) {
+    Status resumed = Failure{"the world cannot start"};
+    bool world_starts = true;
+    try {
+      if (!image->empty()) resumed = resume_game(*engine, *image);
+    } catch (const StartupError&) {
+      // The new game says why the world cannot start.
+      world_starts = false;
+    }
+    play.resumed = resumed.ok();
+    if (resumed) {
+      start = KeptGameStart::Resumed;
+    } else {
+      if (image->empty()) {
+        start = KeptGameStart::PassedOver;  // told as it was read
+      } else if (world_starts) {
+        console.warn("kadrune: the game kept in the browser's storage cannot be resumed (" +
+                     resumed.reason() + ") and is passed over; a new game starts\n");
+        start = KeptGameStart::PassedOver;
+      }
+      engine = std::make_unique<Engine>(console, data, saves, options);
+    }
+  }
+  page_game_started(static_cast<int>(start));
+  console.on_prompt([&] { kept.keep(*engine); });
+  int code = run_game(*engine, play);
+  if (code == 0) kept.forget();
   page_game_over(code);
   return code;
 }

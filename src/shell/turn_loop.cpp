@@ -116,6 +116,33 @@ void handle_room_change(Engine& engine, std::int16_t old_room) {
   }
 }
 
+// Everything start-up reads from the world before its first room: the
+// files checked, the colours and the tables. Only a new game's start shows
+// anything, and runs the start-up script.
+void load_world(Engine& engine, bool new_game) {
+  check_required_files(engine);
+  check_scrambling(engine);
+  // A failing disk access already comes back as a failed file operation on
+  // this platform, so there is no disk-error handler to install.
+  engine.debug_enabled = engine.options.pass_phrase &&
+                         debug_unlocked(*engine.options.pass_phrase, engine.options.debug_digest);
+  load_screen_colors(engine);
+  if (new_game) engine.print_control(engine.colors.normal);
+  engine.default_save_name = "KADRUNE";
+  engine.input_line.clear();
+  engine.pending_input.clear();
+
+  load_room_total(engine);
+  engine.start_command();
+  if (new_game) run_init_script(engine, catalogue_entry(DataFileKind::InitScript).name);
+  load_puzzle_flags(engine);
+  load_items(engine);
+  load_persons(engine);
+  load_synonyms(engine);
+  load_noise_words(engine);
+  load_general_script(engine);
+}
+
 }  // namespace
 
 CommandPrompt command_prompt(std::string_view room_name, std::string_view time_text) {
@@ -127,27 +154,7 @@ CommandPrompt command_prompt(const GameState& state) {
 }
 
 void start_up(Engine& engine) {
-  check_required_files(engine);
-  check_scrambling(engine);
-  // A failing disk access already comes back as a failed file operation on
-  // this platform, so there is no disk-error handler to install.
-  engine.debug_enabled = engine.options.pass_phrase &&
-                         debug_unlocked(*engine.options.pass_phrase, engine.options.debug_digest);
-  load_screen_colors(engine);
-  engine.print_control(engine.colors.normal);
-  engine.default_save_name = "KADRUNE";
-  engine.input_line.clear();
-  engine.pending_input.clear();
-
-  load_room_total(engine);
-  engine.start_command();
-  run_init_script(engine, catalogue_entry(DataFileKind::InitScript).name);
-  load_puzzle_flags(engine);
-  load_items(engine);
-  load_persons(engine);
-  load_synonyms(engine);
-  load_noise_words(engine);
-  load_general_script(engine);
+  load_world(engine, true);
 
   // alive and room_name keep what the start-up script gave them.
   GameState& s = engine.state;
@@ -167,10 +174,15 @@ void start_up(Engine& engine) {
   engine.mark_visited(FIRST_ROOM);
 }
 
-void play_turn(Engine& engine, ProgramCommands* program) {
-  advance_persons(engine);
-  clock_tick(engine.state);
+Status resume_game(Engine& engine, std::string_view image) {
+  load_world(engine, false);
+  return restore_play_image(engine, image);
+}
 
+namespace {
+
+// The part of a turn from its prompt on.
+void play_from_prompt(Engine& engine, ProgramCommands* program) {
   obtain_line(engine, program);
   take_quoted_text(engine);
   split_at_comma(engine);
@@ -192,6 +204,14 @@ void play_turn(Engine& engine, ProgramCommands* program) {
   engine.input_line.clear();
 }
 
+}  // namespace
+
+void play_turn(Engine& engine, ProgramCommands* program) {
+  advance_persons(engine);
+  clock_tick(engine.state);
+  play_from_prompt(engine, program);
+}
+
 void start_anew(Engine& engine) {
   if (Status blank = restore_play_image(engine, blank_play_image()); !blank) {
     throw std::logic_error("the blank image does not restore: " + blank.reason());
@@ -205,9 +225,14 @@ int run_game(Engine& engine, const PlayOptions& options) {
   std::unique_ptr<ProgramCommands> program;
   if (options.backslash_commands) program = std::make_unique<ProgramCommands>(engine);
   try {
-    start_up(engine);
+    bool at_prompt = options.resumed;
+    if (!at_prompt) start_up(engine);
     for (;;) {
       try {
+        if (at_prompt) {
+          at_prompt = false;
+          play_from_prompt(engine, program.get());
+        }
         for (;;) play_turn(engine, program.get());
       } catch (const RestartGame&) {
         program->forget();

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/outcome.h"
+
 namespace kadrune {
 
 struct Engine;
@@ -15,6 +17,9 @@ struct PlayOptions {
   // A whole line typed at the prompt that begins with a backslash is the
   // program's (shell/program_commands.h); off, it goes to the game.
   bool backslash_commands = true;
+  // The engine holds a game resumed at its prompt (resume_game): it goes on
+  // at that prompt instead of a new game's start.
+  bool resumed = false;
 };
 
 // What the engine shows before it reads a typed command, in two parts that
@@ -30,6 +35,12 @@ CommandPrompt command_prompt(const GameState& state);
 
 // Loads the world and shows the first room.
 void start_up(Engine& engine);
+// Loads the world as start_up does, but runs neither its start-up script
+// nor a room's rules and shows nothing: the game is then the one the image
+// holds, an image taken at a prompt, and goes on at that prompt. An image
+// that is not whole, or that this world's tables cannot hold, changes
+// nothing and is told as the failure.
+Status resume_game(Engine& engine, std::string_view image);
 // One turn: persons step, the clock ticks, a line is obtained, normalized and
 // handed to the built-in commands and then to the rules. With the program's
 // commands, a line typed at the prompt may be one of them instead.
@@ -37,8 +48,9 @@ void play_turn(Engine& engine, ProgramCommands* program = nullptr);
 // Puts the engine back as a new one is and starts the game, as a new start
 // of the program would: the world's files are read again.
 void start_anew(Engine& engine);
-// The whole game: start-up, then turns until the game ends. Returns the exit
-// code: 0 when the game ended, 1 when a data file it needs is missing.
+// The whole game: start-up (or the game resumed, from its prompt), then
+// turns until the game ends. Returns the exit code: 0 when the game ended, 1
+// when a data file it needs is missing.
 int run_game(Engine& engine, const PlayOptions& options = {});
 
 }  // namespace kadrune
