@@ -59,6 +59,8 @@ struct EngineOptions {
   // The first command-line argument, as given.
   std::optional<std::string> pass_phrase;
   std::uint16_t debug_digest = 0;
+  // The data folder is read as plain sources, scrambled on the way in.
+  bool plain_sources = false;
 };
 
 // What the rules may do for one typed line, whatever a world's scripts say,
