@@ -234,6 +234,7 @@ void Checker::check_room(const ActionArguments& a) {
   }
   if (a.init()) return;
   leads_to_[a.script->room].insert(room);
+  if (facts_ != nullptr) facts_->exits.push_back(ExitFact{a.script->room, room, {a.at.file, a.at.line}});
   if (!room_exists(room)) {
     error(a.at.file, a.at.line,
           "UUL leads to room " + std::to_string(room) + ", whose file " + room_file(room) +
@@ -302,6 +303,7 @@ void Checker::check_file_name(const ActionArguments& a) {
               ", which is not in the world folder: nothing is shown");
   } else {
     text_pages_.emplace(upper_cased(a.quote_text), a.at);
+    note_use(NameKind::Page, world_.name_in_folder(a.quote_text), a.code, a.at);
   }
 }
 
