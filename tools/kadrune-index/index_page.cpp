@@ -57,7 +57,12 @@ std::string link(std::string_view id, std::string_view text) {
   return "<a href=\"#" + std::string(id) + "\">" + html(text) + "</a>";
 }
 
-std::string line_id(const Place& at) { return anchor("line", at.file + ":" + std::to_string(at.line)); }
+std::string line_id(const Place& at) { return line_anchor(at.file, at.line); }
+
+// "3 rooms", "1 room"
+std::string count(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
 
 std::string room_link(const WorldIndex& index, int room) {
   auto found = index.rooms.find(room);
@@ -191,10 +196,11 @@ class PageWriter {
 
   void header() {
     out_ += "<header>\n<h1>" + html(index_.title) + "</h1>\n<p>The world in <code>" +
-            html(index_.folder) + "</code>: " + std::to_string(index_.rooms.size()) + " rooms, " +
-            std::to_string(index_.exits.size()) + " exits, " + std::to_string(index_.items.size()) +
-            " items, " + std::to_string(index_.persons.size()) + " persons, " +
-            std::to_string(index_.flags.size()) + " flags.";
+            html(index_.folder) + "</code>: " + count(index_.rooms.size(), "room", "rooms") + ", " +
+            count(index_.exits.size(), "exit", "exits") + ", " +
+            count(index_.items.size(), "item", "items") + ", " +
+            count(index_.persons.size(), "person", "persons") + ", " +
+            count(index_.flags.size(), "flag", "flags") + ".";
     if (!index_.walkthrough.empty()) {
       out_ += " The walkthrough <code>" + html(index_.walkthrough) + "</code> fired " +
               std::to_string(index_.fired_lines) + " of " + std::to_string(index_.rule_lines) +

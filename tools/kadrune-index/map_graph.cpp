@@ -14,12 +14,16 @@ namespace kadrune::index {
 
 namespace {
 
-// A string of the dot language: quoted, with '"' and '\' escaped; line
-// breaks are written as \n by the callers.
+// A string of the dot language: quoted, with '"' and '\' escaped, a line
+// feed as dot's line break \n and other control bytes as blanks.
 std::string dot_string(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     out += c;
   }
@@ -35,18 +39,8 @@ std::string lines_label(const std::vector<std::string>& lines) {
   return label;
 }
 
-// Joins lines for dot, whose label breaks a line at the two bytes \n.
 std::string dot_label(const std::vector<std::string>& lines) {
-  std::string escaped = dot_string(lines_label(lines));
-  std::string out;
-  for (char c : escaped) {
-    if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return dot_string(lines_label(lines));
 }
 
 constexpr std::size_t MAX_GUARDS = 3;
@@ -87,6 +81,10 @@ std::string anchor(std::string_view kind, std::string_view name) {
   return id;
 }
 
+std::string line_anchor(std::string_view file, int line) {
+  return anchor("line", file) + "-" + std::to_string(line);
+}
+
 std::string map_dot(const WorldIndex& index) {
   std::string dot =
       "digraph map {\n"
@@ -101,7 +99,9 @@ std::string map_dot(const WorldIndex& index) {
     if (!room.led_to && !room.start) marks.push_back("no rule leads here");
     if (room.ends_game) marks.push_back("DIE or STOP");
     if (room.file.empty()) marks.push_back("no room file");
-    if (!marks.empty()) label.push_back("(" + lines_label(marks) + ")");
+    std::string marked;
+    for (const std::string& mark : marks) marked += (marked.empty() ? "(" : ", ") + mark;
+    if (!marked.empty()) label.push_back(marked + ")");
     std::string style = "rounded,filled";
     std::string fill = "#ffffff";
     std::string extra;
@@ -113,11 +113,6 @@ std::string map_dot(const WorldIndex& index) {
     if (room.ends_game) fill = "#f8d0c8";
     if (!room.led_to && !room.start) style += ",dashed";
     if (room.file.empty()) style += ",dotted";
-    for (std::string& line : label) {
-      for (char& c : line) {
-        if (c == '\n') c = ' ';
-      }
-    }
     dot += "  r" + std::to_string(number) + " [id=" + dot_string("map-room-" + std::to_string(number)) +
            ", label=" + dot_label(label) + ", style=" + dot_string(style) +
            ", fillcolor=" + dot_string(fill) + extra +
@@ -127,8 +122,7 @@ std::string map_dot(const WorldIndex& index) {
   bool general = false;
   for (const Exit& exit : index.exits) general = general || exit.from < 0;
   if (general) {
-    dot += "  every [id=\"map-every-room\", label=\"every room\\n(" + index.general_file +
-           ")\", shape=ellipse, style=\"dashed\", URL=" +
+    dot += "  every [id=\"map-every-room\", label=\"every room\\n(" + index.general_file + ")\", shape=ellipse, style=\"dashed\", URL=" +
            dot_string(std::string(PAGE_NAME) + "#general") + ", target=\"_top\"];\n";
   }
   for (std::size_t i = 0; i < index.exits.size(); ++i) {
@@ -138,7 +132,7 @@ std::string map_dot(const WorldIndex& index) {
     dot += "  " + from + " -> r" + std::to_string(exit.to) + " [id=" +
            dot_string("map-exit-" + std::to_string(i + 1)) + ", label=" + dot_label(exit_label(exit)) +
            ", URL=" +
-           dot_string(std::string(PAGE_NAME) + "#" + anchor("line", place)) +
+           dot_string(std::string(PAGE_NAME) + "#" + line_anchor(exit.at.file, exit.at.line)) +
            ", target=\"_top\", tooltip=" + dot_string(place) +
            (exit.when_failed ? ", style=dashed" : "") + "];\n";
   }

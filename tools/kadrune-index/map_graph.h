@@ -27,6 +27,9 @@ Status render_svg(const std::filesystem::path& dot_file, const std::filesystem::
 // Where links of the map go: the page beside it.
 inline constexpr const char* PAGE_NAME = "index.html";
 
+// The id of a rule line in the page: "line-FILE-LINE".
+std::string line_anchor(std::string_view file, int line);
+
 // An id for a name in the page: its bytes kept where an id may hold them,
 // every other byte as _XX.
 std::string anchor(std::string_view kind, std::string_view name);

@@ -29,33 +29,34 @@ bool is_condition_line(const std::string& text) {
 }
 
 // The rules of a table: each condition line with the action lines after
-// it, then an ELSE line and its action lines; action lines that follow no
-// condition line make a rule of their own.
+// it, or with the ELSE line right after it and the action lines that run
+// when the rule fails; action lines that follow no condition line (reached
+// by GOTO) make a rule of their own.
 std::vector<Rule> rules_of(const check::ScriptFacts& script) {
   std::vector<Rule> rules;
   const auto& lines = script.lines;
+  auto is_action = [&](std::size_t j) {
+    return check::starts_with_star(lines[j].text) && !is_condition_line(lines[j].text);
+  };
   for (std::size_t i = 0; i < lines.size();) {
     const bool condition = is_condition_line(lines[i].text);
-    if (!condition && !check::starts_with_star(lines[i].text)) {
+    if (!condition && !is_action(i)) {
       ++i;
       continue;
     }
     Rule rule{script.name, {}};
-    if (condition) rule.lines.push_back({RuleLine::Kind::Condition, lines[i].text, lines[i].number, {}});
-    std::size_t j = condition ? i + 1 : i;
-    auto take_actions = [&] {
-      while (j < lines.size() && check::starts_with_star(lines[j].text) &&
-             !is_condition_line(lines[j].text)) {
-        rule.lines.push_back({RuleLine::Kind::Action, lines[j].text, lines[j].number, {}});
+    std::size_t j = i;
+    if (condition) {
+      rule.lines.push_back({RuleLine::Kind::Condition, lines[j].text, lines[j].number, {}});
+      ++j;
+      if (j < lines.size() && !is_action(j) && !is_condition_line(lines[j].text) &&
+          upper_cased(lines[j].text).find("ELSE") != std::string::npos) {
+        rule.lines.push_back({RuleLine::Kind::Else, lines[j].text, lines[j].number, {}});
         ++j;
       }
-    };
-    take_actions();
-    if (condition && j < lines.size() && !is_condition_line(lines[j].text) &&
-        upper_cased(lines[j].text).find("ELSE") != std::string::npos) {
-      rule.lines.push_back({RuleLine::Kind::Else, lines[j].text, lines[j].number, {}});
-      ++j;
-      take_actions();
+    }
+    for (; j < lines.size() && is_action(j); ++j) {
+      rule.lines.push_back({RuleLine::Kind::Action, lines[j].text, lines[j].number, {}});
     }
     rules.push_back(std::move(rule));
     i = j;
@@ -212,7 +213,8 @@ WorldIndex index_world(tools::WorldFolder& world, const check::WorldFacts& facts
     if (room.name.empty() && !script.lines.empty() && script.lines.front().number == 1 &&
         !is_condition_line(script.lines.front().text) &&
         !check::starts_with_star(script.lines.front().text)) {
-      room.name = shortened(script.lines.front().text);
+      const std::string& first = script.lines.front().text;
+      room.name = shortened(first.substr(0, first.find_first_of(".,;:")));
     }
     room.rules = std::move(rules);
   }
