@@ -2,6 +2,7 @@
 // Parses the arguments, runs the steps and tells what failed; the index is
 // gathered in world_index.cpp, drawn in map_graph.cpp and written in
 // index_page.cpp.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>

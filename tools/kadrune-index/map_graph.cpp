@@ -149,6 +149,7 @@ Status render_svg(const std::filesystem::path& dot_file, const std::filesystem::
   const std::string program = dot_program();
   std::vector<std::string> words = {program, "-Tsvg", "-o", svg_file.string(), dot_file.string()};
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = 0;

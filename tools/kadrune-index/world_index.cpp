@@ -1,12 +1,11 @@
 #include "world_index.h"
 
-#include "datafiles/data_file.h"
-
 #include <algorithm>
 #include <memory>
 
 #include "check_text.h"
 #include "datafiles/data_catalogue.h"
+#include "datafiles/data_file.h"
 #include "engine.h"
 #include "platform/console.h"
 #include "platform/install_paths.h"
