@@ -345,10 +345,12 @@ void Checker::check_goto(const Where& at, std::string_view label, const ScriptFi
 
 void Checker::check_init_script() {
   const DataFileEntry& row = catalogue_entry(DataFileKind::InitScript);
+  if (facts_ != nullptr) facts_->init.name = std::string(row.name);
   for (const WorldLine& line : world_.lines(row.name, row.read_size)) {
     if (line.is_piece) error(row.name, line.number, long_line_message(row));
     std::string text = bare(line.text);
     if (text.empty()) continue;
+    if (facts_ != nullptr) facts_->init.lines.push_back({text, line.number});
     // Init.DAT hands the whole line to run_action, leading '*' and all.
     check_action_line(Where{std::string(row.name), line.number},
                       text[0] == '*' ? text.substr(1) : text, nullptr);

@@ -49,6 +49,8 @@ struct WorldFacts {
   std::vector<NameUse> uses;  // in the order the checks meet them
   std::vector<ExitFact> exits;
   std::vector<ScriptFacts> scripts;  // GP.DAT first, then the rooms by number
+  // Init.DAT's lines, each an action run before the first room.
+  ScriptFacts init;
   // The file line of each record of the item, person and flag tables, in
   // table order.
   std::vector<int> item_lines, person_lines, flag_lines;

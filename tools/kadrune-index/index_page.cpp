@@ -83,6 +83,7 @@ std::set<std::string> shown_lines(const WorldIndex& index) {
   };
   for (const auto& [number, room] : index.rooms) add(room.rules);
   add(index.general_rules);
+  add({index.init});
   return ids;
 }
 
@@ -180,6 +181,7 @@ class PageWriter {
     map(map_svg, no_map_reason);
     rooms();
     general();
+    init();
     items();
     persons();
     flags();
@@ -208,7 +210,8 @@ class PageWriter {
               "<span class=\"unfired\">never fired</span>.";
     }
     out_ += "</p>\n<nav><a href=\"#map\">Map</a><a href=\"#rooms\">Rooms</a>"
-            "<a href=\"#general\">Every room</a><a href=\"#items\">Items</a>"
+            "<a href=\"#general\">Every room</a><a href=\"#init\">Before the first room</a>"
+            "<a href=\"#items\">Items</a>"
             "<a href=\"#persons\">Persons</a><a href=\"#flags\">Flags</a>"
             "<a href=\"#words\">Words</a><a href=\"#pages\">Text pages</a></nav>\n</header>\n";
   }
@@ -304,6 +307,19 @@ class PageWriter {
               (index_.general_ends_game ? " Some end the game (DIE or STOP)." : "") + "</p>\n";
       exits_of(-1);
       rules_table(index_.general_rules);
+    }
+    out_ += "</section>\n";
+  }
+
+  void init() {
+    out_ += "<section id=\"init\">\n<h2>Before the first room</h2>\n";
+    if (index_.init.lines.empty()) {
+      out_ += "<p>Init.DAT runs no actions.</p>\n";
+    } else {
+      out_ += "<p>The actions of <code>" + html(index_.folder + "/" + index_.init.file) +
+              "</code>, run once at the start, before the flags, items, persons and rules are "
+              "loaded.</p>\n";
+      rules_table({index_.init});
     }
     out_ += "</section>\n";
   }

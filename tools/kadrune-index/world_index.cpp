@@ -218,6 +218,11 @@ WorldIndex index_world(tools::WorldFolder& world, const check::WorldFacts& facts
     room.rules = std::move(rules);
   }
 
+  index.init.file = facts.init.name;
+  for (const check::ScriptLineFact& line : facts.init.lines) {
+    index.init.lines.push_back({RuleLine::Kind::Action, line.text, line.number, {}});
+  }
+
   // The exits, each with the conditions of the rule it belongs to.
   for (const check::ExitFact& fact : facts.exits) {
     Exit exit{fact.from, fact.to, fact.at, {}, {}, false};

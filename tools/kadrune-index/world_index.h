@@ -101,6 +101,8 @@ struct WorldIndex {
   std::map<int, Room> rooms;
   std::vector<Rule> general_rules;  // GP.DAT
   std::string general_file;
+  // Init.DAT: its lines, each an action, as one rule.
+  Rule init;
   bool general_ends_game = false;
   std::vector<Exit> exits;
   std::vector<Item> items;
