@@ -337,7 +337,7 @@ class PageWriter {
       return;
     }
     out_ += "<table>\n<thead><tr><th>Item</th><th>Description</th><th>Weight</th>"
-            "<th>Takeable</th><th>At the start</th><th>Defined</th><th>Tested by</th>"
+            "<th>Takeable</th><th>At the first prompt</th><th>Defined</th><th>Tested by</th>"
             "<th>Changed by</th></tr></thead>\n<tbody>\n";
     for (const Item& item : index_.items) {
       out_ += "<tr id=\"" + anchor("item", item.name) + "\"><td>" + html(item.name) + "</td><td>" +
@@ -363,7 +363,7 @@ class PageWriter {
     for (const Person& person : index_.persons) {
       out_ += "<article id=\"" + anchor("person", person.key) + "\">\n<h3>" + html(person.key) +
               " <small>" + html(person.display_name) + "</small></h3>\n<p>" +
-              (person.alive ? "Alive" : "Not alive") + ", at the start in " +
+              (person.alive ? "Alive" : "Not alive") + ", at the first prompt in " +
               location_text(index_, person.location, true) + "; defined at " +
               defined_at(index_.persons_file, person.line) + ".</p>\n";
       if (!person.stops.empty()) {
@@ -387,7 +387,7 @@ class PageWriter {
       out_ += "<p>No flags.</p>\n</section>\n";
       return;
     }
-    out_ += "<table>\n<thead><tr><th>Flag</th><th>At the start</th><th>Defined</th>"
+    out_ += "<table>\n<thead><tr><th>Flag</th><th>At the first prompt</th><th>Defined</th>"
             "<th>Set by</th><th>Tested by</th></tr></thead>\n<tbody>\n";
     for (const Flag& flag : index_.flags) {
       out_ += "<tr id=\"" + anchor("flag", flag.name) + "\"><td>" + html(flag.name) + "</td><td>" +

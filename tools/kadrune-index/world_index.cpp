@@ -92,7 +92,9 @@ void read_conditions(const std::string& line, Exit& exit) {
 }
 
 // The engine's tables when the game first waits for the player: start-up
-// run in process, with no input.
+// and the first turn run in process, up to the read of the first line,
+// where the end of the input ends the game (persons have taken their first
+// step then, and the clock has ticked).
 struct StartState {
   std::unique_ptr<ScriptedConsole> console = std::make_unique<ScriptedConsole>();
   std::unique_ptr<DiskSaveFiles> saves;
@@ -107,6 +109,7 @@ StartState start_state(tools::WorldFolder& world) {
   state.engine = std::make_unique<Engine>(*state.console, world, *state.saves, options);
   try {
     start_up(*state.engine);
+    play_turn(*state.engine);
   } catch (const GameOver&) {
   } catch (const StartupError&) {
   }
