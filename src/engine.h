@@ -108,6 +108,8 @@ struct EngineOptions {
   // The steps of a turn's budget (CommandBudget::STEPS); the fuzzers give
   // less, since what they seek is any stop, not a long one.
   long turn_steps = CommandBudget::STEPS;
+  // The data folder is read as plain sources, scrambled on the way in.
+  bool plain_sources = false;
 };
 
 // How many records of each table may be other than blank: a saved game

@@ -67,9 +67,15 @@ void check_scrambling(Engine& engine) {
   const std::string total = stored_start(engine, catalogue_entry(DataFileKind::RoomTotal));
   const std::string rules = stored_start(engine, catalogue_entry(DataFileKind::GeneralScript));
   const std::string folder = engine.data.describe();
-  if (stored_look(total + rules) == StoredLook::Plain) {
+  const bool plain = stored_look(total + rules) == StoredLook::Plain;
+  // Read as plain sources, a packed world comes in as plain text.
+  if (plain && engine.options.plain_sources) {
     engine.warn("kadrune: the data files in " + folder +
-                " are plain text, not scrambled; prepare them with: kadrune-pack --dir " + folder +
+                " are scrambled already, not plain sources; play them without --plain\n");
+  } else if (plain) {
+    engine.warn("kadrune: the data files in " + folder +
+                " are plain text, not scrambled; play them as they stand with: kadrune --plain "
+                "--data " + folder + ", or prepare them with: kadrune-pack --dir " + folder +
                 " OUTPUT-FOLDER\n");
   } else if (looks_descrambled_wrongly(scramble_text(total, engine.options.key),
                                        scramble_text(rules, engine.options.key))) {

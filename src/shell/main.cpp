@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datafiles/data_catalogue.h"
+#include "datafiles/plain_sources.h"
 #include "engine.h"
 #include "platform/data_directory.h"
 #include "platform/install_paths.h"
@@ -94,9 +95,15 @@ int main(int argc, char** argv) {
   options.key = *key;
   options.pass_phrase = line.pass_phrase;
   options.debug_digest = *digest;
+  options.plain_sources = line.plain_sources;
 
-  DiskDataDirectory data(line.data_folder);
-  if (line.data_folder == "." && no_game_here(data)) return 1;
+  DiskDataDirectory disk(line.data_folder);
+  if (line.data_folder == "." && no_game_here(disk)) return 1;
+  // Plain sources are scrambled as they are read, so the game reads what
+  // kadrune-pack would have written.
+  std::optional<PlainSourceDirectory> plain;
+  if (line.plain_sources) plain.emplace(disk, options.key);
+  DataDirectory& data = plain ? static_cast<DataDirectory&>(*plain) : disk;
 
   // The trace and the transcript never go where they could take the place
   // of a file of the world or of a saved game.

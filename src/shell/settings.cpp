@@ -7,7 +7,7 @@ namespace kadrune {
 namespace {
 
 constexpr std::string_view SYNOPSIS =
-    "kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE] "
+    "kadrune [--data DIR] [--plain] [--save-dir DIR] [--trace FILE] [--transcript FILE] "
     "[--no-backslash] [--help] [--version] [--] [PASSPHRASE]";
 
 // A word that is read as an option: it begins with '-' and is not "-" alone.
@@ -48,6 +48,8 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
       line.show_version = true;
     } else if (word == "--no-backslash") {
       line.backslash_commands = false;
+    } else if (word == "--plain") {
+      line.plain_sources = true;
     } else if (std::optional<std::string> folder = value_of("--data", arguments, i)) {
       if (folder->empty()) return refuse("--data needs a folder");
       line.data_folder = *folder;
@@ -60,7 +62,8 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
     } else if (std::optional<std::string> transcript = value_of("--transcript", arguments, i)) {
       if (transcript->empty()) return refuse("--transcript needs a file name");
       line.transcript_file = *transcript;
-    } else if (word.starts_with("--help=") || word.starts_with("--version=")) {
+    } else if (word.starts_with("--help=") || word.starts_with("--version=") ||
+               word.starts_with("--plain=")) {
       return refuse(word.substr(0, word.find('=')) + " takes no value");
     } else {
       return refuse("unknown option " + quoted_argument(word));
@@ -80,6 +83,8 @@ std::string usage_text() {
          "current folder). Saved games are kept relative to the current folder.\n"
          "\n"
          "  --data DIR         read the game's data files from DIR (also --data=DIR)\n"
+         "  --plain            the data files are plain sources, not yet scrambled:\n"
+         "                     play them as they stand, as kadrune-pack would pack them\n"
          "  --save-dir DIR     keep every saved game in DIR, under a plain file name\n"
          "                     (also --save-dir=DIR)\n"
          "  --trace FILE       write to FILE which rules were tested and fired, and why\n"

@@ -14,6 +14,8 @@ namespace kadrune {
 
 struct CommandLine {
   std::string data_folder = ".";
+  // The data folder holds plain sources, scrambled as they are read.
+  bool plain_sources = false;
   // The file a transcript of the game is appended to, if any.
   std::optional<std::string> transcript_file;
   // Where every saved game is kept, each under a plain file name; none: names
@@ -29,10 +31,10 @@ struct CommandLine {
   bool show_version = false;
 };
 
-// kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE]
+// kadrune [--data DIR] [--plain] [--save-dir DIR] [--trace FILE] [--transcript FILE]
 //         [--no-backslash] [--help] [--version] [--] [PASSPHRASE]
 //
-// -h is --help and -V is --version; --data, --save-dir, --trace and
+// -h is --help and -V is --version; --plain takes no value; --data, --save-dir, --trace and
 // --transcript take the next word as their value whatever it looks like, or
 // the value joined by '=' (--data=DIR); an empty value is refused; a later
 // one wins. Any other word that begins with '-', except "-" alone, is

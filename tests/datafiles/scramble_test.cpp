@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+
+#include "datafiles/plain_sources.h"
 
 namespace kadrune {
 namespace {
@@ -97,6 +100,29 @@ TEST(Scramble, StoredLookCountsTheTransformedBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(stored_look(c.bytes), c.look);
+  }
+}
+
+// Plain sources scrambled as they are read give the bytes kadrune-pack
+// stores, read byte by byte or in blocks of any size: lines longer than the
+// key, CR LF, the byte 26 and a last line without its line feed.
+TEST(Scramble, PlainSourcesAreScrambledAsTheyAreRead) {
+  ScrambleKey key = *ScrambleKey::parse("ZYXWVUTSRQPONMLKJIHGFEDC");
+  const std::string plain =
+      "?OWL \"LOOK\"\r\n*PRI \"A line longer than the twenty-four letters of the key.\"\n"
+      ".\n\x1A\n*PRI \"after\"";
+  const std::string stored = scramble_text(plain, key);
+  for (std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
+    SCOPED_TRACE(block);
+    ScramblingByteSource source(std::make_unique<MemoryByteSource>(plain), key);
+    std::string read;
+    if (block == 0) {
+      for (int b; (b = source.next()) >= 0;) read.push_back(static_cast<char>(b));
+    } else {
+      std::string buffer(block, '\0');
+      for (std::size_t n; (n = source.read(buffer.data(), block)) > 0;) read.append(buffer, 0, n);
+    }
+    EXPECT_EQ(read, stored);
   }
 }
 

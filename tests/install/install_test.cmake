@@ -12,6 +12,10 @@ endif()
 foreach(installed
     bin/kadrune bin/kadrune-pack bin/kadrune-check bin/kadrune-test bin/kadrune-solve
     bin/kadrune-publish share/man/man1/kadrune-publish.1
+    bin/kadrune-index share/man/man1/kadrune-index.1
+    share/kadrune/editors/vim/syntax/kadrune.vim share/kadrune/editors/vim/ftdetect/kadrune.vim
+    share/kadrune/editors/vscode/package.json
+    share/kadrune/editors/vscode/syntaxes/kadrune.tmLanguage.json
     share/kadrune/worlds/school/Total.DAT share/kadrune/worlds/school/world.txt
     share/man/man1/kadrune.1 share/man/man1/kadrune-pack.1
     share/man/man1/kadrune-check.1 share/man/man1/kadrune-test.1
@@ -45,6 +49,15 @@ execute_process(COMMAND ${PREFIX}/bin/kadrune-check ${PREFIX}/share/kadrune/worl
   OUTPUT_VARIABLE checked RESULT_VARIABLE check_result)
 if(NOT check_result EQUAL 0 OR NOT checked MATCHES "^kadrune-check: [^\n]*: 0 errors, 0 warnings\n$")
   message(FATAL_ERROR "the installed sample game does not check clean:\n${checked}")
+endif()
+
+# The installed kadrune-index writes the installed sample game's page; the
+# map.dot beside it is written even where Graphviz is not installed.
+execute_process(COMMAND ${PREFIX}/bin/kadrune-index ${PREFIX}/share/kadrune/worlds/school
+  ${PREFIX}/index RESULT_VARIABLE index_result ERROR_VARIABLE index_err)
+if(NOT index_result EQUAL 0 OR NOT EXISTS ${PREFIX}/index/index.html
+   OR NOT EXISTS ${PREFIX}/index/map.dot)
+  message(FATAL_ERROR "the installed kadrune-index failed: ${index_result} ${index_err}")
 endif()
 
 # No game in the current folder: the installed games are named, each by the

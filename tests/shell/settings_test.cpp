@@ -52,6 +52,22 @@ TEST(CommandLine, OptionsAndPassPhrase) {
   }
 }
 
+TEST(CommandLine, PlainSources) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{}, false},
+      {{"--plain"}, true},
+      {{"--data", "w", "--plain", "secret"}, true},
+      {{"--plain", "--plain"}, true},
+      {{"--data", "--plain"}, false},  // the folder's name
+      {{"--", "--plain"}, false},      // the pass phrase
+  };
+  for (const auto& [arguments, plain] : cases) {
+    Outcome<CommandLine> parsed = parse_command_line(arguments);
+    ASSERT_TRUE(parsed.ok()) << parsed.reason();
+    EXPECT_EQ(parsed->plain_sources, plain) << arguments.size();
+  }
+}
+
 TEST(CommandLine, SaveFolder) {
   const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
       {{}, std::nullopt},
@@ -128,6 +144,8 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"-\x1B[2J\n"}, "unknown option '-\\x1B[2J\\x0A'"},
       {{"--help=yes"}, "--help takes no value"},
       {{"--version="}, "--version takes no value"},
+      {{"--plain=yes"}, "--plain takes no value"},
+      {{"--plains"}, "unknown option '--plains'"},
       {{"--data"}, "--data needs a folder"},
       {{"secret", "--data"}, "--data needs a folder"},
       {{"--data="}, "--data needs a folder"},

@@ -188,12 +188,14 @@ TEST(Program, HelpAndVersion) {
     ProgramRun help = kadrune({.arguments = {option}});
     EXPECT_EQ(help.exit_code, 0) << option;
     EXPECT_EQ(help.out,
-              "Usage: kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE] "
-              "[--no-backslash] [--help] [--version] [--] [PASSPHRASE]\n"
+              "Usage: kadrune [--data DIR] [--plain] [--save-dir DIR] [--trace FILE] "
+              "[--transcript FILE] [--no-backslash] [--help] [--version] [--] [PASSPHRASE]\n"
               "Plays the text adventure whose data files are in DIR (default: the\n"
               "current folder). Saved games are kept relative to the current folder.\n"
               "\n"
               "  --data DIR         read the game's data files from DIR (also --data=DIR)\n"
+              "  --plain            the data files are plain sources, not yet scrambled:\n"
+              "                     play them as they stand, as kadrune-pack would pack them\n"
               "  --save-dir DIR     keep every saved game in DIR, under a plain file name\n"
               "                     (also --save-dir=DIR)\n"
               "  --trace FILE       write to FILE which rules were tested and fired, and why\n"
@@ -229,8 +231,8 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
   FixtureWorld world("spine");
   const std::string data = world.folder().string();
   const std::string usage =
-      "; usage: kadrune [--data DIR] [--save-dir DIR] [--trace FILE] [--transcript FILE] "
-      "[--no-backslash] [--help] [--version] [--] [PASSPHRASE]\n";
+      "; usage: kadrune [--data DIR] [--plain] [--save-dir DIR] [--trace FILE] "
+      "[--transcript FILE] [--no-backslash] [--help] [--version] [--] [PASSPHRASE]\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-v"}, "unknown option '-v'"},
       {{"--bogus", "--data", data}, "unknown option '--bogus'"},
@@ -417,7 +419,9 @@ TEST(Program, DataFilesThatAreNotScrambledAreNamed) {
   // say what they make of it.
   EXPECT_EQ(unscrambled.err,
             "kadrune: the data files in " + plain.path().string() +
-                " are plain text, not scrambled; prepare them with: kadrune-pack --dir " +
+                " are plain text, not scrambled; play them as they stand with: kadrune --plain "
+                "--data " +
+                plain.path().string() + ", or prepare them with: kadrune-pack --dir " +
                 plain.path().string() +
                 " OUTPUT-FOLDER\n"
                 "Total.DAT:1: the number of rooms is not 1 or more; persons cannot walk to a "
@@ -447,6 +451,32 @@ TEST(Program, DataFilesThatAreNotScrambledAreNamed) {
                            "stops\n");
   EXPECT_EQ(wrong.out, WAIT_MARK + prompt(monday_am("5:26")) + "\n");
   EXPECT_EQ(wrong.exit_code, 0);
+}
+
+// With --plain the folder's plain sources are scrambled as they are read:
+// the game is the packed world's, byte for byte, and nothing is said of
+// the scrambling. A packed world read so is named.
+TEST(Program, PlainSourcesPlayAsThePackedWorld) {
+  FixtureWorld packed("every_code");
+  TempFolder plain;
+  for (const auto& entry : std::filesystem::directory_iterator(KADRUNE_FIXTURES_DIR "/every_code")) {
+    std::filesystem::copy_file(entry.path(), plain.path() / entry.path().filename());
+  }
+  const std::string input = "look\nwait\ni\nquit\ny\n";
+  ProgramRun from_packed = kadrune({.arguments = {"--data", packed.folder().string()}, .input = input});
+  ProgramRun from_plain =
+      kadrune({.arguments = {"--plain", "--data", plain.path().string()}, .input = input});
+  EXPECT_EQ(from_plain.out, from_packed.out);
+  EXPECT_EQ(from_plain.err, from_packed.err);
+  EXPECT_EQ(from_plain.exit_code, 0);
+  EXPECT_GT(from_packed.out.size(), 100u);
+  ProgramRun packed_as_plain =
+      kadrune({.arguments = {"--plain", "--data", packed.folder().string()}, .input = input});
+  EXPECT_TRUE(packed_as_plain.err.starts_with(
+      "kadrune: the data files in " + packed.folder().string() +
+      " are scrambled already, not plain sources; play them without --plain\n"))
+      << packed_as_plain.err;
+  EXPECT_EQ(packed_as_plain.exit_code, 0);
 }
 
 }  // namespace

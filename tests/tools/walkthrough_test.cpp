@@ -42,6 +42,17 @@ TEST(SchoolWalkthrough, RingsTheBellAndGetsBackToBedInTime) {
   expect_transcript(play_school("win", here.path()), "win");
 }
 
+// The plain sources of the world, played with --plain, give the packed
+// world's game byte for byte.
+TEST(SchoolWalkthrough, ThePlainSourcesPlayTheWinningGameAsThePackedWorld) {
+  TempFolder here;
+  ProgramRun run = run_program(
+      KADRUNE_BINARY, {.arguments = {"--plain", "--data", KADRUNE_SCHOOL_SOURCES},
+                       .input = walkthrough_file("win.in") + "look\n",
+                       .folder = here.path()});
+  expect_transcript(run, "win");
+}
+
 // The trace of the rules goes to its file: the screen, byte for byte, is
 // the one played without it. The game ends inside its last evaluation (the
 // STOP of the epilogue), so the trace ends with that action.

@@ -48,7 +48,8 @@ std::uint32_t tfd_code() {
   return 0;
 }
 
-// A condition line (upper case) with a token that holds TFD: it never fires.
+}  // namespace
+
 bool holds_tfd(std::string_view line) {
   const std::uint32_t tfd = tfd_code();
   std::string_view rest = line;
@@ -58,7 +59,6 @@ bool holds_tfd(std::string_view line) {
   return false;
 }
 
-}  // namespace
 
 NeverFired list_never_fired(const WorldFolder& world, const FiredLines& fired) {
   NeverFired result;

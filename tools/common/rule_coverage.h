@@ -56,4 +56,9 @@ struct NeverFired {
 
 NeverFired list_never_fired(const WorldFolder& world, const FiredLines& fired);
 
+// A condition line (upper case) with a token that holds TFD. A rule whose
+// condition lines all hold it only prints the quip of a line nothing else
+// answered: its lines are neither listed nor counted as never fired.
+bool holds_tfd(std::string_view line);
+
 }  // namespace kadrune::tools

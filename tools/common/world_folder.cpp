@@ -76,6 +76,14 @@ Outcome<std::unique_ptr<WorldFolder>> WorldFolder::read(const std::filesystem::p
     if (known && !known->cut) continue;
     if (Status taken = world->take(name, page_bytes); !taken) return Failure{taken.reason()};
   }
+  // The world's title, author and blurb, which the tools show; only its
+  // first lines are of use.
+  constexpr std::size_t ABOUT_BYTES = 64 * 1024;
+  for (const std::string& name : names) {
+    if (name_in_capitals(name) != "WORLD.TXT") continue;
+    if (Status taken = world->take(name, ABOUT_BYTES); !taken) return Failure{taken.reason()};
+    break;
+  }
   std::sort(world->files_.begin(), world->files_.end(),
             [](const WorldFile& a, const WorldFile& b) { return a.name < b.name; });
   return world;

@@ -222,6 +222,7 @@ void Checker::check_line_ends() {
 Report Checker::run() {
   check_files();
   load_world();
+  note_scripts();
   check_items();
   check_persons();
   check_flags();
@@ -276,6 +277,27 @@ std::size_t Report::errors() const {
 std::size_t Report::warnings() const { return diagnostics.size() - errors(); }
 
 Report check_world(tools::WorldFolder& world) { return Checker(world).run(); }
+
+Report check_world(tools::WorldFolder& world, WorldFacts& facts) {
+  return Checker(world, &facts).run();
+}
+
+void Checker::note_scripts() {
+  if (facts_ == nullptr) return;
+  auto facts_of = [](const ScriptFile& script) {
+    ScriptFacts facts{script.name, script.room, {}};
+    for (int i = 0; i < script.count() && static_cast<std::size_t>(i) < script.numbers.size();
+         ++i) {
+      facts.lines.push_back({bare(script.line(i)), script.numbers[static_cast<std::size_t>(i)]});
+    }
+    return facts;
+  };
+  if (general_ && world_.exists(general_->name)) facts_->scripts.push_back(facts_of(*general_));
+  for (const auto& room : rooms_) facts_->scripts.push_back(facts_of(*room));
+  for (const WorldLine& line : item_lines_) facts_->item_lines.push_back(line.number);
+  for (const WorldLine& line : person_lines_) facts_->person_lines.push_back(line.number);
+  for (const WorldLine& line : flag_lines_) facts_->flag_lines.push_back(line.number);
+}
 
 std::string format_diagnostic(const Diagnostic& d, const std::filesystem::path& folder) {
   std::string text = d.file.empty() ? folder.string() : (folder / d.file).string();

@@ -237,6 +237,7 @@ void Checker::check_room(const ActionArguments& a) {
   }
   if (a.init()) return;
   leads_to_[a.script->room].insert(room);
+  if (facts_ != nullptr) facts_->exits.push_back(ExitFact{a.script->room, room, {a.at.file, a.at.line}});
   if (!room_exists(room)) {
     std::optional<std::string> what = world_.kind_of_entry(room_file(room));
     error(a.at.file, a.at.line,
@@ -307,6 +308,7 @@ void Checker::check_file_name(const ActionArguments& a) {
               ", which is not in the world folder: nothing is shown");
   } else {
     text_pages_.emplace(upper_cased(a.quote_text), a.at);
+    note_use(NameKind::Page, world_.name_in_folder(a.quote_text), a.code, a.at);
   }
 }
 
@@ -348,10 +350,12 @@ void Checker::check_goto(const Where& at, std::string_view label, const ScriptFi
 
 void Checker::check_init_script() {
   const DataFileEntry& row = catalogue_entry(DataFileKind::InitScript);
+  if (facts_ != nullptr) facts_->init.name = std::string(row.name);
   for (const WorldLine& line : world_.lines(row.name, row.read_size)) {
     if (line.is_piece) error(row.name, line.number, long_line_message(row));
     std::string text = bare(line.text);
     if (text.empty()) continue;
+    if (facts_ != nullptr) facts_->init.lines.push_back({text, line.number});
     // Init.DAT hands the whole line to run_action, leading '*' and all.
     check_action_line(Where{std::string(row.name), line.number},
                       text[0] == '*' ? text.substr(1) : text, nullptr);

@@ -460,6 +460,7 @@ void Checker::form_error(const Where& at, std::string_view code, std::string_vie
 void Checker::name_item(const Where& at, const std::string& name, std::string_view code,
                         std::string_view outcome) {
   items_named_.emplace(name, at);
+  note_use(NameKind::Item, name, code, at);
   if (loaded_items_ && !item_defined(name)) {
     if (auto root = broken_items_.find(name); root != broken_items_.end()) {
       follows_from(root->second, at, code);
@@ -475,6 +476,7 @@ void Checker::name_item(const Where& at, const std::string& name, std::string_vi
 void Checker::name_person(const Where& at, const std::string& name, std::string_view code,
                           std::string_view outcome) {
   persons_named_.emplace(name, at);
+  note_use(NameKind::Person, name, code, at);
   if (loaded_persons_ && !person_defined(name)) {
     if (auto root = broken_persons_.find(name); root != broken_persons_.end()) {
       follows_from(root->second, at, code);
@@ -491,6 +493,7 @@ void Checker::name_person(const Where& at, const std::string& name, std::string_
 void Checker::name_flag(const Where& at, const std::string& name, std::string_view code,
                         std::string_view outcome, bool sets) {
   (sets ? flags_set_ : flags_tested_).emplace(name, at);
+  note_use(NameKind::Flag, name, code, at);
   if (loaded_flags_ && !flag_defined(name)) {
     if (auto root = broken_flags_.find(name); root != broken_flags_.end()) {
       follows_from(root->second, at, code);

@@ -16,6 +16,7 @@
 
 #include "check.h"
 #include "check_text.h"
+#include "world_facts.h"
 #include "engine.h"
 #include "platform/console.h"
 #include "platform/save_files.h"
@@ -60,8 +61,9 @@ struct Reach {
 
 class Checker {
  public:
-  explicit Checker(WorldFolder& world)
+  explicit Checker(WorldFolder& world, WorldFacts* facts = nullptr)
       : world_(world),
+        facts_(facts),
         saves_(world.folder()),
         engine_(std::make_unique<Engine>(console_, world, saves_, options_for(world))) {}
 
@@ -209,7 +211,18 @@ class Checker {
     return names;
   }
 
+  // Tells the facts, when they are asked for, of a rule that names
+  // something.
+  void note_use(NameKind kind, const std::string& name, std::string_view code, const Where& at) {
+    if (facts_ != nullptr) {
+      facts_->uses.push_back(
+          NameUse{kind, name, std::string(code), is_action_code(code), Place{at.file, at.line}});
+    }
+  }
+  void note_scripts();
+
   WorldFolder& world_;
+  WorldFacts* facts_;
   ScriptedConsole console_;
   DiskSaveFiles saves_;  // never written: the checker plays no game
   std::unique_ptr<Engine> engine_;
