@@ -23,15 +23,16 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 
+#include "datafiles/data_loading.h"
 #include "datafiles/scramble.h"
 #include "platform/console.h"
 #include "platform/data_directory.h"
 #include "platform/save_files.h"
 #include "platform/screen_colors.h"
+#include "platform/warning_sink.h"
 #include "script/label_search.h"
 #include "script/puzzle_flags.h"
 #include "script/rule_index.h"
@@ -49,12 +50,6 @@ namespace kadrune {
 // confirmed QUIT, an action that ends the game, the end of input.
 struct GameOver {
   int exit_code = 0;
-};
-
-// A data file the game cannot run without is missing or unreadable.
-class StartupError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // What the rules may do in one turn, whatever a world's scripts say, so
@@ -156,9 +151,8 @@ struct Engine {
   bool debug_enabled = false;
   bool jive_mode = false;
   std::string default_save_name;
-  // The notes written to the author so far (the first few thousand): each
-  // is written once a game.
-  std::set<std::string> warnings_given;
+  // The notes to the author: each is written once a game.
+  WarningSink warnings{console};
   CommandBudget budget;
 
   // Rule evaluation.
@@ -185,14 +179,13 @@ struct Engine {
   }
   // A note for the author, on the console's warning channel; the same note
   // is written only the first time, however often its cause comes back.
-  void warn(const std::string& note) {
-    if (warnings_given.count(note) != 0) return;
-    if (warnings_given.size() < 4096) warnings_given.insert(note);
-    console.warn(note);
-  }
+  void warn(const std::string& note) { warnings.warn(note); }
   // The notes may all be written again: for a tool that plays many games
   // from one engine, each as if it were the first.
-  void forget_warnings() { warnings_given.clear(); }
+  void forget_warnings() { warnings.forget(); }
+  // What a loader is handed: the data folder, the key and the notes to the
+  // author, and nothing else of the engine.
+  operator LoadContext() { return {data, options.key, warnings}; }
   // A fresh budget for the rules of the next turn.
   void start_command() {
     budget = CommandBudget{};

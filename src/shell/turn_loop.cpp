@@ -129,7 +129,7 @@ void start_up(Engine& engine) {
   // this platform, so there is no disk-error handler to install.
   engine.debug_enabled = engine.options.pass_phrase &&
                          debug_unlocked(*engine.options.pass_phrase, engine.options.debug_digest);
-  load_screen_colors(engine);
+  engine.colors = load_screen_colors(engine);
   engine.print_control(engine.colors.normal);
   engine.default_save_name = "KADRUNE";
   engine.input_line.clear();
@@ -141,8 +141,8 @@ void start_up(Engine& engine) {
   load_puzzle_flags(engine);
   load_items(engine);
   load_persons(engine);
-  load_synonyms(engine);
-  load_noise_words(engine);
+  load_synonyms(engine, engine.words.synonyms);
+  load_noise_words(engine, engine.words.noise_words);
   allocate_script_tables(engine);
   load_general_script(engine);
 

@@ -140,8 +140,8 @@ void Checker::load_world() {
     load_persons(e);
     loaded_persons_ = true;
   });
-  load([&] { load_synonyms(e); });
-  load([&] { load_noise_words(e); });
+  load([&] { load_synonyms(e, e.words.synonyms); });
+  load([&] { load_noise_words(e, e.words.noise_words); });
 
   const DataFileEntry& script_file = catalogue_entry(DataFileKind::GeneralScript);
   general_ = std::make_unique<ScriptFile>();
