@@ -43,6 +43,7 @@
 #include "world/items.h"
 #include "world/persons.h"
 #include "world/rooms_seen.h"
+#include "world/world_view.h"
 
 namespace kadrune {
 
@@ -167,10 +168,7 @@ struct Engine {
   // Where GOTO found its labels in the two tables.
   LabelSearch labels;
 
-  void print(std::string_view text) {
-    budget.printed += text.size();
-    console.write(text);
-  }
+  void print(std::string_view text) { text_out().print(text); }
   // A display string, or the erasure of a pause marker: bytes for the
   // terminal, not text.
   void print_control(std::string_view bytes) {
@@ -186,6 +184,11 @@ struct Engine {
   // What a loader is handed: the data folder, the key and the notes to the
   // author, and nothing else of the engine.
   operator LoadContext() { return {data, options.key, warnings}; }
+  // What the world's commands and the persons' steps are handed: its tables
+  // and the screen, and nothing else of the engine.
+  operator WorldView() { return {state, items, persons, room_total, text_out()}; }
+  // The game's text to the console, counted in the turn's budget.
+  TextOut text_out() { return {console, budget.printed}; }
   // A fresh budget for the rules of the next turn.
   void start_command() {
     budget = CommandBudget{};

@@ -49,6 +49,8 @@ void get_line(Engine& e) { e.handled = get_command(e, e.input_line); }
 void look_at_line(Engine& e) { e.handled = look_at_item(e, e.input_line); }
 
 void drop_line(Engine& e) { drop_command(e, e.input_line); }
+void info_line(Engine& e) { show_information(e); }
+void inventory_line(Engine& e) { inventory_command(e); }
 
 // The room's file is loaded again and its entry rules run, whether or not
 // the saved game could be read.
@@ -103,8 +105,8 @@ const BuiltinCommand BUILTIN_COMMANDS[] = {
     {"LOOK",          Match::ItemNamed,  false, false,     false, look_at_line},
     {"SAVE",          Match::WholeLine,  false, true,      true,  save_game},
     {"RESTORE",       Match::WholeLine,  false, true,      true,  restore_command},
-    {"INFO",          Match::WholeLine,  false, true,      true,  show_information},
-    {"INVENTORY I",   Match::WholeLine,  false, true,      true,  inventory_command},
+    {"INFO",          Match::WholeLine,  false, true,      true,  info_line},
+    {"INVENTORY I",   Match::WholeLine,  false, true,      true,  inventory_line},
     {"QUIT",          Match::WholeLine,  false, false,     true,  quit_command},
 };
 // clang-format on
@@ -140,7 +142,7 @@ bool matches(const Engine& e, const BuiltinCommand& command) {
     case Match::WholeLine:
       return is_one_of(line, command.words);
     case Match::ItemNamed:
-      return holds_every_word(line, command.words) && item_named(e, line) == 1;
+      return holds_every_word(line, command.words) && item_named(e.items, line) == 1;
     case Match::EmptyLine:
       return line.empty();
   }

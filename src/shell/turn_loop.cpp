@@ -135,12 +135,12 @@ void start_up(Engine& engine) {
   engine.input_line.clear();
   engine.pending_input.clear();
 
-  load_room_total(engine);
+  engine.room_total = load_room_total(engine);
   engine.start_command();
   run_init_script(engine, catalogue_entry(DataFileKind::InitScript).name);
   load_puzzle_flags(engine);
-  load_items(engine);
-  load_persons(engine);
+  load_items(engine, engine.items);
+  load_persons(engine, engine.persons);
   load_synonyms(engine, engine.words.synonyms);
   load_noise_words(engine, engine.words.noise_words);
   allocate_script_tables(engine);
