@@ -1,18 +1,25 @@
-// The engine's whole state, in one object that every subsystem is handed.
+// The engine's whole state, in one object that the script and the shell
+// are handed. The layers below them are handed only the parts they work
+// with: a loader its loading context (datafiles/load_context.h), the
+// world's commands a view of its tables (world/world_view.h).
 //
 // Map of the engine, by folder, each built only on those before it:
 //   platform/   console (terminal, scripted), line editor, terminal modes,
 //               transcript, data folder, saved-game files, display strings,
-//               the Outcome of an operation, storage mapped at once
+//               the notes to the author, the Outcome of an operation,
+//               storage mapped at once
 //   text/       ASCII helpers, input normalization, jive filter
-//   datafiles/  catalogue of data files, scrambled line format, line reader,
-//               data-line loop, word-list and colour files, text pages, the
-//               byte format of a saved game
+//   datafiles/  catalogue of data files, the loading context, scrambled
+//               line format, line reader, data-line loop, word-list and
+//               colour files, the reading of text pages, the byte format of
+//               a saved game
 //   world/      game state record, clock and information screen, items,
-//               item commands, persons, room presence listing, rooms seen
+//               item commands, persons, room presence listing, rooms seen,
+//               the view of the world's tables
 //   script/     script tables, room entry, rule evaluation and the index of
-//               a table's condition lines, conditions, actions, puzzle flags
-//   engine.h    this state, handed to every subsystem
+//               a table's condition lines, conditions, actions, puzzle
+//               flags, text pages typed with their pauses
+//   engine.h    this state, handed to the script and the shell
 //   shell/      start-up and turn loop, built-in and debug commands, save
 //               and restore, the image of a game in progress, the
 //               backslash commands and undo, settings, the program's entry
