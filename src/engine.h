@@ -189,7 +189,8 @@ struct Engine {
   // from one engine, each as if it were the first.
   void forget_warnings() { warnings.forget(); }
   // What a loader is handed: the data folder, the key and the notes to the
-  // author, and nothing else of the engine.
+  // author, and nothing else of the engine. Both views are taken without a
+  // cast, so that the script and the shell hand over `engine` itself.
   operator LoadContext() { return {data, options.key, warnings}; }
   // What the world's commands and the persons' steps are handed: its tables
   // and the screen, and nothing else of the engine.
