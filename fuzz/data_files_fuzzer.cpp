@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "datafiles/scramble.h"
-#include "datafiles/text_pages.h"
 #include "fuzz_world.h"
+#include "script/page_typing.h"
 #include "shell/turn_loop.h"
 
 namespace {

@@ -1,18 +1,25 @@
-// The engine's whole state, in one object that every subsystem is handed.
+// The engine's whole state, in one object that the script and the shell
+// are handed. The layers below them are handed only the parts they work
+// with: a loader its loading context (datafiles/load_context.h), the
+// world's commands a view of its tables (world/world_view.h).
 //
 // Map of the engine, by folder, each built only on those before it:
 //   platform/   console (terminal, scripted), line editor, terminal modes,
 //               transcript, data folder, saved-game files, display strings,
-//               the Outcome of an operation, storage mapped at once
+//               the notes to the author, the Outcome of an operation,
+//               storage mapped at once
 //   text/       ASCII helpers, input normalization, jive filter
-//   datafiles/  catalogue of data files, scrambled line format, line reader,
-//               data-line loop, word-list and colour files, text pages, the
-//               byte format of a saved game
+//   datafiles/  catalogue of data files, the loading context, scrambled
+//               line format, line reader, data-line loop, word-list and
+//               colour files, the reading of text pages, the byte format of
+//               a saved game
 //   world/      game state record, clock and information screen, items,
-//               item commands, persons, room presence listing, rooms seen
+//               item commands, persons, room presence listing, rooms seen,
+//               the view of the world's tables
 //   script/     script tables, room entry, rule evaluation and the index of
-//               a table's condition lines, conditions, actions, puzzle flags
-//   engine.h    this state, handed to every subsystem
+//               a table's condition lines, conditions, actions, puzzle
+//               flags, text pages typed with their pauses
+//   engine.h    this state, handed to the script and the shell
 //   shell/      start-up and turn loop, built-in and debug commands, save
 //               and restore, the image of a game in progress, the
 //               backslash commands and undo, settings, the program's entry
@@ -23,15 +30,16 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 
+#include "datafiles/data_loading.h"
 #include "datafiles/scramble.h"
 #include "platform/console.h"
 #include "platform/data_directory.h"
 #include "platform/save_files.h"
 #include "platform/screen_colors.h"
+#include "platform/warning_sink.h"
 #include "script/label_search.h"
 #include "script/puzzle_flags.h"
 #include "script/rule_index.h"
@@ -42,6 +50,7 @@
 #include "world/items.h"
 #include "world/persons.h"
 #include "world/rooms_seen.h"
+#include "world/world_view.h"
 
 namespace kadrune {
 
@@ -49,12 +58,6 @@ namespace kadrune {
 // confirmed QUIT, an action that ends the game, the end of input.
 struct GameOver {
   int exit_code = 0;
-};
-
-// A data file the game cannot run without is missing or unreadable.
-class StartupError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // What the rules may do in one turn, whatever a world's scripts say, so
@@ -158,9 +161,8 @@ struct Engine {
   bool debug_enabled = false;
   bool jive_mode = false;
   std::string default_save_name;
-  // The notes written to the author so far (the first few thousand): each
-  // is written once a game.
-  std::set<std::string> warnings_given;
+  // The notes to the author: each is written once a game.
+  WarningSink warnings{console};
   CommandBudget budget;
 
   // Rule evaluation.
@@ -175,10 +177,7 @@ struct Engine {
   // Where GOTO found its labels in the two tables.
   LabelSearch labels;
 
-  void print(std::string_view text) {
-    budget.printed += text.size();
-    console.write(text);
-  }
+  void print(std::string_view text) { text_out().print(text); }
   // A display string, or the erasure of a pause marker: bytes for the
   // terminal, not text.
   void print_control(std::string_view bytes) {
@@ -187,14 +186,19 @@ struct Engine {
   }
   // A note for the author, on the console's warning channel; the same note
   // is written only the first time, however often its cause comes back.
-  void warn(const std::string& note) {
-    if (warnings_given.count(note) != 0) return;
-    if (warnings_given.size() < 4096) warnings_given.insert(note);
-    console.warn(note);
-  }
+  void warn(const std::string& note) { warnings.warn(note); }
   // The notes may all be written again: for a tool that plays many games
   // from one engine, each as if it were the first.
-  void forget_warnings() { warnings_given.clear(); }
+  void forget_warnings() { warnings.forget(); }
+  // What a loader is handed: the data folder, the key and the notes to the
+  // author, and nothing else of the engine. Both views are taken without a
+  // cast, so that the script and the shell hand over `engine` itself.
+  operator LoadContext() { return {data, options.key, warnings, options.plain_sources}; }
+  // What the world's commands and the persons' steps are handed: its tables
+  // and the screen, and nothing else of the engine.
+  operator WorldView() { return {state, items, persons, room_total, text_out()}; }
+  // The game's text to the console, counted in the turn's budget.
+  TextOut text_out() { return {console, budget.printed}; }
   // A fresh budget for the rules of the next turn.
   void start_command() {
     budget = CommandBudget{};

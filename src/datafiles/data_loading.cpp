@@ -4,20 +4,18 @@
 #include <cstdint>
 #include <string>
 
-#include "engine.h"
-
 namespace kadrune {
 
-DataFile open_required_data_file(Engine& engine, std::string_view name) {
-  auto source = engine.data.open(name);
+DataFile open_required_data_file(const LoadContext& context, std::string_view name) {
+  auto source = context.data.open(name);
   if (!source) {
     throw StartupError("cannot open the data file " + std::string(name) + ": " + source.reason());
   }
   return DataFile(std::move(*source));
 }
 
-std::optional<DataFile> open_data_file(Engine& engine, std::string_view name) {
-  auto source = engine.data.open(name);
+std::optional<DataFile> open_data_file(const LoadContext& context, std::string_view name) {
+  auto source = context.data.open(name);
   if (!source) return std::nullopt;
   return DataFile(std::move(*source));
 }
@@ -34,47 +32,48 @@ std::string too_large_message() {
          " MiB, the most the engine reads of such a file";
 }
 
-void report_data_fault(Engine& engine, std::string_view file, int line, std::string_view message) {
+void report_data_fault(const LoadContext& context, std::string_view file, int line,
+                       std::string_view message) {
   std::string text(file);
   text += ':';
   text += std::to_string(line);
   text += ": ";
   text += message;
   text += '\n';
-  engine.warn(text);
+  context.warn(text);
 }
 
-void report_read_failure(Engine& engine, std::string_view file, const DataFile& data) {
+void report_read_failure(const LoadContext& context, std::string_view file, const DataFile& data) {
   if (data.read_failed()) {
-    engine.warn(std::string(file) + ": a disk error cut the file short\n");
+    context.warn(std::string(file) + ": a disk error cut the file short\n");
   }
 }
 
-bool TableLimit::admits(Engine& engine, const DataLine& line, std::size_t count) {
+bool TableLimit::admits(const LoadContext& context, const DataLine& line, std::size_t count) {
   if (count < capacity_) return true;
-  if (!told_) report_data_fault(engine, file_, line.number, message_);
+  if (!told_) report_data_fault(context, file_, line.number, message_);
   told_ = true;
   return false;
 }
 
-void load_table(Engine& engine, const DataFileEntry& file_info, std::int16_t& count,
+void load_table(const LoadContext& context, const DataFileEntry& file_info, std::int16_t& count,
                 const std::function<void(const DataLine& line, std::size_t index)>& fill) {
   count = 0;
-  DataFile data = open_required_data_file(engine, file_info.name);
+  DataFile data = open_required_data_file(context, file_info.name);
   TableLimit limit(file_info.name, file_info);
-  for_each_data_line(data, file_info.read_size, engine.options.key, [&](const DataLine& line) {
+  for_each_data_line(data, file_info.read_size, context.key, [&](const DataLine& line) {
     auto index = static_cast<std::size_t>(count);
-    if (!limit.admits(engine, line, index)) {
+    if (!limit.admits(context, line, index)) {
       data.set_eof();  // nothing after the table's last entry is read
       return;
     }
     if (line.is_piece && !file_info.when_long.empty()) {
-      report_data_fault(engine, file_info.name, line.number, long_line_message(file_info));
+      report_data_fault(context, file_info.name, line.number, long_line_message(file_info));
     }
     fill(line, index);
     ++count;
   });
-  report_read_failure(engine, file_info.name, data);
+  report_read_failure(context, file_info.name, data);
 }
 
 }  // namespace kadrune

@@ -4,22 +4,28 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "datafiles/data_catalogue.h"
 #include "datafiles/data_file.h"
+#include "datafiles/load_context.h"
 
 namespace kadrune {
 
-struct Engine;
+// A data file the game cannot run without is missing or unreadable.
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Opens a data file the game cannot run without; throws StartupError naming
 // the file when it cannot be opened.
-DataFile open_required_data_file(Engine& engine, std::string_view name);
+DataFile open_required_data_file(const LoadContext& context, std::string_view name);
 
 // Opens a data file that may be absent; none when it cannot be opened.
-std::optional<DataFile> open_data_file(Engine& engine, std::string_view name);
+std::optional<DataFile> open_data_file(const LoadContext& context, std::string_view name);
 
 // A file of a kind that has no table to fill (Init.DAT, a text page) is
 // read to its end, and so may hold no more than MAX_DATA_FILE_BYTES: true
@@ -29,10 +35,11 @@ bool too_large_to_read(const DataFile& data, const DataFileEntry& file_info);
 std::string too_large_message();
 
 // Tells the author when a disk error cut the file short.
-void report_read_failure(Engine& engine, std::string_view file, const DataFile& data);
+void report_read_failure(const LoadContext& context, std::string_view file, const DataFile& data);
 
 // Tells the author about a fault in a data file, as "file:line: message".
-void report_data_fault(Engine& engine, std::string_view file, int line, std::string_view message);
+void report_data_fault(const LoadContext& context, std::string_view file, int line,
+                       std::string_view message);
 
 // Keeps a table's loader within the table's capacity: the first line that
 // finds the table full is reported, once per load, and no line after it is
@@ -41,7 +48,7 @@ class TableLimit {
  public:
   TableLimit(std::string_view file, const DataFileEntry& file_info)
       : file_(file), capacity_(file_info.capacity), message_(table_full_message(file_info)) {}
-  bool admits(Engine& engine, const DataLine& line, std::size_t count);
+  bool admits(const LoadContext& context, const DataLine& line, std::size_t count);
 
  private:
   std::string_view file_;
@@ -55,7 +62,7 @@ class TableLimit {
 // and keeps the count. The first line beyond the capacity is reported and
 // ends the reading. Every piece of a line too long for the read size is
 // reported where the catalogue says what becomes of it.
-void load_table(Engine& engine, const DataFileEntry& file_info, std::int16_t& count,
+void load_table(const LoadContext& context, const DataFileEntry& file_info, std::int16_t& count,
                 const std::function<void(const DataLine& line, std::size_t index)>& fill);
 
 }  // namespace kadrune

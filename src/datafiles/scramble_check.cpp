@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "datafiles/data_catalogue.h"
-#include "engine.h"
 
 namespace kadrune {
 
@@ -15,9 +14,9 @@ constexpr std::size_t SAMPLE_SIZE = 4096;
 
 // The first bytes of a data file as stored, no more than its loader can use;
 // empty when it cannot be read.
-std::string stored_start(Engine& engine, const DataFileEntry& file_info) {
+std::string stored_start(const LoadContext& context, const DataFileEntry& file_info) {
   std::string raw;
-  auto opened = engine.data.open(file_info.name);
+  auto opened = context.data.open(file_info.name);
   if (!opened) return raw;
   std::unique_ptr<ByteSource>& source = *opened;
   const std::size_t sample = std::min(SAMPLE_SIZE, file_info.most_bytes_used());
@@ -63,25 +62,25 @@ bool looks_descrambled_wrongly(const std::string& total, const std::string& rule
 
 }  // namespace
 
-void check_scrambling(Engine& engine) {
-  const std::string total = stored_start(engine, catalogue_entry(DataFileKind::RoomTotal));
-  const std::string rules = stored_start(engine, catalogue_entry(DataFileKind::GeneralScript));
-  const std::string folder = engine.data.describe();
+void check_scrambling(const LoadContext& context) {
+  const std::string total = stored_start(context, catalogue_entry(DataFileKind::RoomTotal));
+  const std::string rules = stored_start(context, catalogue_entry(DataFileKind::GeneralScript));
+  const std::string folder = context.data.describe();
   const bool plain = stored_look(total + rules) == StoredLook::Plain;
   // Read as plain sources, a packed world comes in as plain text.
-  if (plain && engine.options.plain_sources) {
-    engine.warn("kadrune: the data files in " + folder +
-                " are scrambled already, not plain sources; play them without --plain\n");
+  if (plain && context.plain_sources) {
+    context.warn("kadrune: the data files in " + folder +
+                 " are scrambled already, not plain sources; play them without --plain\n");
   } else if (plain) {
-    engine.warn("kadrune: the data files in " + folder +
-                " are plain text, not scrambled; play them as they stand with: kadrune --plain "
-                "--data " + folder + ", or prepare them with: kadrune-pack --dir " + folder +
-                " OUTPUT-FOLDER\n");
-  } else if (looks_descrambled_wrongly(scramble_text(total, engine.options.key),
-                                       scramble_text(rules, engine.options.key))) {
-    engine.warn("kadrune: the data files in " + folder +
-                " do not descramble to a world with this key; were they scrambled with "
-                "another key (KADRUNE_SCRAMBLE_KEY)?\n");
+    context.warn("kadrune: the data files in " + folder +
+                 " are plain text, not scrambled; play them as they stand with: kadrune --plain "
+                 "--data " + folder + ", or prepare them with: kadrune-pack --dir " + folder +
+                 " OUTPUT-FOLDER\n");
+  } else if (looks_descrambled_wrongly(scramble_text(total, context.key),
+                                       scramble_text(rules, context.key))) {
+    context.warn("kadrune: the data files in " + folder +
+                 " do not descramble to a world with this key; were they scrambled with "
+                 "another key (KADRUNE_SCRAMBLE_KEY)?\n");
   }
 }
 

@@ -3,10 +3,10 @@
 // is told once, on the warning channel, what is wrong and how to mend it.
 #pragma once
 
+#include "datafiles/load_context.h"
+
 namespace kadrune {
 
-struct Engine;
-
-void check_scrambling(Engine& engine);
+void check_scrambling(const LoadContext& context);
 
 }  // namespace kadrune

@@ -1,11 +1,12 @@
 // Loading the synonym list (General.DAT) and the noise-word list (Trash.DAT).
 #pragma once
 
+#include "datafiles/load_context.h"
+#include "text/normalize.h"
+
 namespace kadrune {
 
-struct Engine;
-
-void load_synonyms(Engine& engine);
-void load_noise_words(Engine& engine);
+void load_synonyms(const LoadContext& context, SynonymTable& table);
+void load_noise_words(const LoadContext& context, NoiseWordTable& table);
 
 }  // namespace kadrune

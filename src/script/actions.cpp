@@ -7,10 +7,10 @@
 
 #include "datafiles/data_file.h"
 #include "datafiles/line_fields.h"
-#include "datafiles/text_pages.h"
 #include "engine.h"
 #include "script/catalogue_rows.h"
 #include "script/code_search.h"
+#include "script/page_typing.h"
 #include "script/search_steps.h"
 #include "text/ascii.h"
 #include "text/jive.h"

@@ -51,6 +51,8 @@ void get_line(Engine& e) { e.handled = get_command(e, e.input_line); }
 void look_at_line(Engine& e) { e.handled = look_at_item(e, e.input_line); }
 
 void drop_line(Engine& e) { drop_command(e, e.input_line); }
+void info_line(Engine& e) { show_information(e); }
+void inventory_line(Engine& e) { inventory_command(e); }
 
 // The room's file is loaded again and its entry rules run, whether or not
 // the saved game could be read.
@@ -94,8 +96,8 @@ constexpr BuiltinCommand BUILTIN_COMMANDS[] = {
     {{"LOOK",          Match::ItemNamed,  false, false,     false,   true},  look_at_line},
     {{"SAVE",          Match::WholeLine,  false, true,      true,    false}, save_game},
     {{"RESTORE",       Match::WholeLine,  false, true,      true,    false}, restore_command},
-    {{"INFO",          Match::WholeLine,  false, true,      true,    false}, show_information},
-    {{"INVENTORY I",   Match::WholeLine,  false, true,      true,    false}, inventory_command},
+    {{"INFO",          Match::WholeLine,  false, true,      true,    false}, info_line},
+    {{"INVENTORY I",   Match::WholeLine,  false, true,      true,    false}, inventory_line},
     {{"QUIT",          Match::WholeLine,  false, false,     true,    false}, quit_command},
 };
 // clang-format on
@@ -125,7 +127,7 @@ bool is_one_of(std::string_view line, std::string_view words) {
 bool matches(const Engine& e, const BuiltinCommandInfo& row) {
   if (row.debug_only && !e.debug_enabled) return false;
   if (!builtin_words_hold(row, e.input_line)) return false;
-  return row.match != Match::ItemNamed || item_named(e, e.input_line) == 1;
+  return row.match != Match::ItemNamed || item_named(e.items, e.input_line) == 1;
 }
 
 void apply(Engine& e, const BuiltinCommand& command) {

@@ -126,20 +126,20 @@ void load_world(Engine& engine, bool new_game) {
   // this platform, so there is no disk-error handler to install.
   engine.debug_enabled = engine.options.pass_phrase &&
                          debug_unlocked(*engine.options.pass_phrase, engine.options.debug_digest);
-  load_screen_colors(engine);
+  engine.colors = load_screen_colors(engine);
   if (new_game) engine.print_control(engine.colors.normal);
   engine.default_save_name = "KADRUNE";
   engine.input_line.clear();
   engine.pending_input.clear();
 
-  load_room_total(engine);
+  engine.room_total = load_room_total(engine);
   engine.start_command();
   if (new_game) run_init_script(engine, catalogue_entry(DataFileKind::InitScript).name);
   load_puzzle_flags(engine);
-  load_items(engine);
-  load_persons(engine);
-  load_synonyms(engine);
-  load_noise_words(engine);
+  load_items(engine, engine.items);
+  load_persons(engine, engine.persons);
+  load_synonyms(engine, engine.words.synonyms);
+  load_noise_words(engine, engine.words.noise_words);
   load_general_script(engine);
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine.h"
+#include "world/world_view.h"
 
 namespace kadrune {
 
@@ -61,15 +61,15 @@ std::string format_game_time(const GameState& state) {
   return text;
 }
 
-void show_information(Engine& engine) {
-  const GameState& s = engine.state;
+void show_information(const WorldView& world) {
+  const GameState& s = world.state;
   std::string text = "\nKadrune Information:\n";
   text += "Current Time..... : " + format_game_time(s) + "\n";
   text += "Total Moves...... : " + std::to_string(s.moves + 1) + "\n";
   text += "Current Room..... : " + std::string(s.room_name_text()) + "\n";
   text += "Total Points..... : " + std::to_string(s.points) + "\n";
   text += "Current Insanity. : " + std::to_string(s.insanity) + "\n";
-  engine.print(text);
+  world.print(text);
 }
 
 }  // namespace kadrune

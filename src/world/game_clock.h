@@ -7,13 +7,13 @@
 
 namespace kadrune {
 
-struct Engine;
+struct WorldView;
 
 // Two minutes on, carrying into the hour and the day.
 void clock_tick(GameState& state);
 // "Monday,  5:26 Am": the day, the hour right-aligned in two places on a
 // 12-hour dial, the minute in two digits.
 std::string format_game_time(const GameState& state);
-void show_information(Engine& engine);
+void show_information(const WorldView& world);
 
 }  // namespace kadrune

@@ -4,7 +4,6 @@
 
 #include "datafiles/data_loading.h"
 #include "datafiles/line_fields.h"
-#include "engine.h"
 #include "world/text_field.h"
 
 namespace kadrune {
@@ -41,20 +40,21 @@ void set_user_status(GameState& state, std::string_view word) {
   state.alive = word == "ALIVE" ? 1 : 0;
 }
 
-void load_room_total(Engine& engine) {
+std::int16_t load_room_total(const LoadContext& context) {
   constexpr const DataFileEntry& file_info = catalogue_entry(DataFileKind::RoomTotal);
-  DataFile file = open_required_data_file(engine, file_info.name);
+  DataFile file = open_required_data_file(context, file_info.name);
   // One read and no end-of-file test: the line counts even without a line
   // end, and an empty file leaves the buffer empty.
   std::array<char, file_info.read_size> buffer{};
   read_text_line(file, buffer);
-  descramble_line(buffer.data(), engine.options.key);
-  engine.room_total = parse_leading_int(buffer.data());
-  if (engine.room_total < 1) {
-    report_data_fault(engine, file_info.name, 1,
+  descramble_line(buffer.data(), context.key);
+  const std::int16_t room_total = parse_leading_int(buffer.data());
+  if (room_total < 1) {
+    report_data_fault(context, file_info.name, 1,
                       "the number of rooms is not 1 or more; persons cannot "
                       "walk to a random room");
   }
+  return room_total;
 }
 
 }  // namespace kadrune

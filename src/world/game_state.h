@@ -48,7 +48,7 @@ void set_user_status(GameState& state, std::string_view word);
 }  // namespace kadrune
 
 namespace kadrune {
-struct Engine;
-// Sets room_total from the first line of Total.DAT.
-void load_room_total(Engine& engine);
+struct LoadContext;
+// The number of rooms, from the first line of Total.DAT.
+std::int16_t load_room_total(const LoadContext& context);
 }  // namespace kadrune

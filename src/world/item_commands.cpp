@@ -3,8 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "engine.h"
+#include "world/game_state.h"
+#include "world/items.h"
 #include "world/text_field.h"
+#include "world/world_view.h"
 
 namespace kadrune {
 
@@ -18,32 +20,32 @@ std::optional<std::string_view> item_name_of(std::string_view line) {
   return line.substr(space + 1);
 }
 
-bool fits(const Engine& engine, const ItemRecord& item) {
-  return item.weight + engine.state.carried_weight <= WEIGHT_LIMIT;
+bool fits(const WorldView& world, const ItemRecord& item) {
+  return item.weight + world.state.carried_weight <= WEIGHT_LIMIT;
 }
 
 // The carried weight is the one of the turn's start: taking items does not
 // change it until the next turn.
-bool can_take(const Engine& engine, const ItemRecord& item) {
-  return item.location == engine.state.room && item.status == 1 && fits(engine, item);
+bool can_take(const WorldView& world, const ItemRecord& item) {
+  return item.location == world.state.room && item.status == 1 && fits(world, item);
 }
 
 }  // namespace
 
-std::int16_t get_command(Engine& engine, std::string_view line) {
+std::int16_t get_command(const WorldView& world, std::string_view line) {
   std::optional<std::string_view> name = item_name_of(line);
   if (!name) return 0;
-  ItemTable& items = engine.items;
+  ItemTable& items = world.items;
   if (*name == "ALL") {
     bool taken = false;
     for (std::int16_t i = 0; i < items.item_count; ++i) {
       ItemRecord& item = items.records[i];
-      if (!can_take(engine, item)) continue;
-      engine.print(displayed(field_text(item.name)) + ": taken.\n");
+      if (!can_take(world, item)) continue;
+      world.print(displayed(field_text(item.name)) + ": taken.\n");
       item.location = USER_LOCATION;
       taken = true;
     }
-    if (!taken) engine.print("Nothing taken.\n");
+    if (!taken) world.print("Nothing taken.\n");
     return 1;
   }
   // The messages of a failed GET speak of the last record with the name.
@@ -52,38 +54,38 @@ std::int16_t get_command(Engine& engine, std::string_view line) {
     ItemRecord& item = items.records[i];
     if (!field_holds(item.name, *name)) continue;
     last = &item;
-    if (can_take(engine, item)) {
-      engine.print(displayed(*name) + ": taken.\n");
+    if (can_take(world, item)) {
+      world.print(displayed(*name) + ": taken.\n");
       item.location = USER_LOCATION;
       return 1;
     }
   }
   if (last == nullptr) return 0;
-  if (last->status != 1 && last->location == engine.state.room) {
-    engine.print("It's been destroyed.\n");
+  if (last->status != 1 && last->location == world.state.room) {
+    world.print("It's been destroyed.\n");
     return 1;
   }
-  if (!fits(engine, *last)) {
-    engine.print("It's too heavy!\n");
+  if (!fits(world, *last)) {
+    world.print("It's too heavy!\n");
     return 1;
   }
   return 0;
 }
 
-void drop_command(Engine& engine, std::string_view line) {
+void drop_command(const WorldView& world, std::string_view line) {
   std::optional<std::string_view> name = item_name_of(line);
   if (!name) return;
-  ItemTable& items = engine.items;
+  ItemTable& items = world.items;
   if (*name == "ALL") {
     bool dropped = false;
     for (std::int16_t i = 0; i < items.item_count; ++i) {
       ItemRecord& item = items.records[i];
       if (item.location != USER_LOCATION) continue;
-      engine.print(displayed(field_text(item.name)) + ": dropped.\n");
-      item.location = engine.state.room;
+      world.print(displayed(field_text(item.name)) + ": dropped.\n");
+      item.location = world.state.room;
       dropped = true;
     }
-    if (!dropped) engine.print("Nothing dropped.\n");
+    if (!dropped) world.print("Nothing dropped.\n");
     return;
   }
   bool known = false;
@@ -92,49 +94,49 @@ void drop_command(Engine& engine, std::string_view line) {
     if (!field_holds(item.name, *name)) continue;
     known = true;
     if (item.location == USER_LOCATION) {
-      engine.print(displayed(*name) + ": dropped.\n");
-      item.location = engine.state.room;
+      world.print(displayed(*name) + ": dropped.\n");
+      item.location = world.state.room;
       return;
     }
   }
-  engine.print(known ? "You don't have that!\n" : "You can't see that here.\n");
+  world.print(known ? "You don't have that!\n" : "You can't see that here.\n");
 }
 
-std::int16_t item_named(const Engine& engine, std::string_view line) {
+std::int16_t item_named(const ItemTable& items, std::string_view line) {
   std::optional<std::string_view> name = item_name_of(line);
   if (!name) return 0;
-  for (std::int16_t i = 0; i < engine.items.item_count; ++i) {
-    if (field_holds(engine.items.records[i].name, *name)) return 1;
+  for (std::int16_t i = 0; i < items.item_count; ++i) {
+    if (field_holds(items.records[i].name, *name)) return 1;
   }
   return 0;
 }
 
-std::int16_t look_at_item(Engine& engine, std::string_view line) {
+std::int16_t look_at_item(const WorldView& world, std::string_view line) {
   std::optional<std::string_view> name = item_name_of(line);
   if (!name) return 0;
-  for (std::int16_t i = 0; i < engine.items.item_count; ++i) {
-    const ItemRecord& item = engine.items.records[i];
+  for (std::int16_t i = 0; i < world.items.item_count; ++i) {
+    const ItemRecord& item = world.items.records[i];
     if (!field_holds(item.name, *name)) continue;
-    if (item.location == USER_LOCATION || item.location == engine.state.room) {
-      engine.print(std::string(field_text(item.description)) + "\n");
+    if (item.location == USER_LOCATION || item.location == world.state.room) {
+      world.print(std::string(field_text(item.description)) + "\n");
       return 1;
     }
   }
   return 0;
 }
 
-void inventory_command(Engine& engine) {
-  engine.print("\nYou are carying the following:\n");
+void inventory_command(const WorldView& world) {
+  world.print("\nYou are carying the following:\n");
   int count = 0;
-  for (std::int16_t i = 0; i < engine.items.item_count; ++i) {
-    const ItemRecord& item = engine.items.records[i];
+  for (std::int16_t i = 0; i < world.items.item_count; ++i) {
+    const ItemRecord& item = world.items.records[i];
     if (item.location != USER_LOCATION) continue;
     ++count;
     std::string number = std::to_string(count);
     if (number.size() < 2) number.insert(0, " ");
-    engine.print(number + ") " + displayed(field_text(item.name)) + "\n");
+    world.print(number + ") " + displayed(field_text(item.name)) + "\n");
   }
-  if (count == 0) engine.print("Nothing\n");
+  if (count == 0) world.print("Nothing\n");
 }
 
 }  // namespace kadrune

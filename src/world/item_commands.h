@@ -8,15 +8,16 @@
 
 namespace kadrune {
 
-struct Engine;
+struct ItemTable;
+struct WorldView;
 
 // Not 0 when GET dealt with the line (it printed), 0 to leave it to the rules.
-std::int16_t get_command(Engine& engine, std::string_view line);
-void drop_command(Engine& engine, std::string_view line);
+std::int16_t get_command(const WorldView& world, std::string_view line);
+void drop_command(const WorldView& world, std::string_view line);
 // 1 when the text after the first space is exactly some item's key.
-std::int16_t item_named(const Engine& engine, std::string_view line);
+std::int16_t item_named(const ItemTable& items, std::string_view line);
 // 1 when it printed the description of a carried item or one in the room.
-std::int16_t look_at_item(Engine& engine, std::string_view line);
-void inventory_command(Engine& engine);
+std::int16_t look_at_item(const WorldView& world, std::string_view line);
+void inventory_command(const WorldView& world);
 
 }  // namespace kadrune

@@ -4,9 +4,10 @@
 
 #include "datafiles/data_loading.h"
 #include "datafiles/line_fields.h"
-#include "engine.h"
 #include "text/ascii.h"
+#include "world/game_state.h"
 #include "world/text_field.h"
+#include "world/world_view.h"
 
 namespace kadrune {
 
@@ -35,10 +36,10 @@ void for_each_match(ItemTable& items, std::string_view key, Change change) {
 // double quotes, OK anywhere for the status, the first number on the line
 // for the weight, the number after the last space for the location, and
 // USER anywhere for carried. Faults are reported and read the sound way.
-void parse_item_line(Engine& engine, const DataLine& data, ItemRecord& record) {
+void parse_item_line(const LoadContext& context, const DataLine& data, ItemRecord& record) {
   std::string_view line(data.text);
   auto fault = [&](std::string_view message) {
-    report_data_fault(engine, catalogue_entry(DataFileKind::Items).name, data.number, message);
+    report_data_fault(context, catalogue_entry(DataFileKind::Items).name, data.number, message);
   };
 
   std::string key = upper_cased(key_field(line, fault));
@@ -82,23 +83,22 @@ ItemRecord ItemRecord::decode(const unsigned char* image) {
   return r;
 }
 
-void load_items(Engine& engine) {
-  ItemTable& items = engine.items;
-  load_table(engine, catalogue_entry(DataFileKind::Items), items.item_count,
+void load_items(const LoadContext& context, ItemTable& items) {
+  load_table(context, catalogue_entry(DataFileKind::Items), items.item_count,
              [&](const DataLine& line, std::size_t index) {
-               parse_item_line(engine, line, items.records[index]);
+               parse_item_line(context, line, items.records[index]);
              });
 }
 
-void recompute_carried_weight(Engine& engine) {
+void recompute_carried_weight(const WorldView& world) {
   std::int16_t total = 0;
-  const ItemTable& items = engine.items;
+  const ItemTable& items = world.items;
   for (std::int16_t i = 0; i < items.item_count; ++i) {
     if (items.records[i].location == USER_LOCATION) {
       total = static_cast<std::int16_t>(total + items.records[i].weight);
     }
   }
-  engine.state.carried_weight = total;
+  world.state.carried_weight = total;
 }
 
 void display_form(std::string& text) {
@@ -134,11 +134,11 @@ std::int16_t item_weight(const ItemTable& items, std::string name) {
   return r ? r->weight : std::int16_t{0};
 }
 
-void print_item_description(Engine& engine, std::string name) {
+void print_item_description(const WorldView& world, std::string name) {
   upper_case_ascii(name);
-  for_each_match(engine.items, name, [&](ItemRecord& r) {
-    engine.print(field_text(r.description));
-    engine.print("\n");
+  for_each_match(world.items, name, [&](ItemRecord& r) {
+    world.print(field_text(r.description));
+    world.print("\n");
   });
 }
 

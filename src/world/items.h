@@ -15,7 +15,8 @@
 
 namespace kadrune {
 
-struct Engine;
+struct LoadContext;
+struct WorldView;
 
 inline constexpr std::size_t MAX_ITEMS = catalogue_entry(DataFileKind::Items).capacity;
 inline constexpr std::size_t ITEM_RECORD_SIZE = 122;
@@ -39,9 +40,9 @@ struct ItemTable {
   std::int16_t item_count = 0;
 };
 
-void load_items(Engine& engine);
+void load_items(const LoadContext& context, ItemTable& items);
 // The carried weight: the sum of the weights of the carried items.
-void recompute_carried_weight(Engine& engine);
+void recompute_carried_weight(const WorldView& world);
 
 // In place: the first character upper case, every other letter lower case.
 void display_form(std::string& text);
@@ -58,7 +59,7 @@ void set_item_location(ItemTable& items, std::string name, std::int16_t location
 std::int16_t item_weight(const ItemTable& items, std::string name);
 // Every match (name upper-cased first), wherever it lies: its description
 // and a line end.
-void print_item_description(Engine& engine, std::string name);
+void print_item_description(const WorldView& world, std::string name);
 // Every match (name as given): the new description, cut to 100 characters.
 void set_item_description(ItemTable& items, std::string_view name, std::string_view text);
 // The first match lies at the location; 0 when no item has the name.

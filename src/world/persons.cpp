@@ -7,9 +7,10 @@
 
 #include "datafiles/data_loading.h"
 #include "datafiles/line_fields.h"
-#include "engine.h"
 #include "text/ascii.h"
+#include "world/game_state.h"
 #include "world/text_field.h"
+#include "world/world_view.h"
 
 namespace kadrune {
 
@@ -26,9 +27,9 @@ const PersonRecord* first_match(const PersonTable& persons, std::string_view key
   return nullptr;
 }
 
-void announce(Engine& engine, const PersonRecord& person, std::string_view what) {
-  engine.print(field_text(person.display_name));
-  engine.print(what);
+void announce(const WorldView& world, const PersonRecord& person, std::string_view what) {
+  world.print(field_text(person.display_name));
+  world.print(what);
 }
 
 // Reads the timetable that follows the line's first asterisk: each stop is
@@ -71,10 +72,10 @@ std::int16_t parse_stops(std::string_view line, std::int16_t wanted, PersonRecor
 // the first space, the display name between the first two double quotes,
 // ALIVE anywhere for alive, the first number on the line for the number of
 // stops, and the stops after the first asterisk.
-void parse_person_line(Engine& engine, const DataLine& data, PersonRecord& record) {
+void parse_person_line(const LoadContext& context, const DataLine& data, PersonRecord& record) {
   std::string_view line(data.text);
   auto fault = [&](std::string_view message) {
-    report_data_fault(engine, catalogue_entry(DataFileKind::Persons).name, data.number, message);
+    report_data_fault(context, catalogue_entry(DataFileKind::Persons).name, data.number, message);
   };
 
   if (!store_text(record.name, key_field(line, fault))) {
@@ -126,11 +127,10 @@ PersonRecord PersonRecord::decode(const unsigned char* image) {
   return r;
 }
 
-void load_persons(Engine& engine) {
-  PersonTable& persons = engine.persons;
-  load_table(engine, catalogue_entry(DataFileKind::Persons), persons.person_count,
+void load_persons(const LoadContext& context, PersonTable& persons) {
+  load_table(context, catalogue_entry(DataFileKind::Persons), persons.person_count,
              [&](const DataLine& line, std::size_t index) {
-               parse_person_line(engine, line, persons.records[index]);
+               parse_person_line(context, line, persons.records[index]);
              });
 }
 
@@ -169,9 +169,9 @@ std::uint32_t Timetable::due(std::int16_t count, std::int16_t hour, std::int16_t
   return due;
 }
 
-void advance_persons(Engine& engine) {
-  PersonTable& persons = engine.persons;
-  const GameState& s = engine.state;
+void advance_persons(const WorldView& world) {
+  PersonTable& persons = world.persons;
+  const GameState& s = world.state;
   // The clock stands still while persons step.
   const std::int16_t hour = s.hour;
   const std::int16_t minute = s.minute;
@@ -185,22 +185,22 @@ void advance_persons(Engine& engine) {
     // Moving the person changes no stop: the due ones are taken in order.
     for (std::uint32_t due = person.stops.due(count, hour, minute); due != 0; due &= due - 1) {
       const ScheduleEntry stop = person.stops[static_cast<std::size_t>(std::countr_zero(due))];
-      if (person.location == s.room) announce(engine, person, " just left.\n");
+      if (person.location == s.room) announce(world, person, " just left.\n");
       person.location =
-          stop.room != RAND_ROOM ? stop.room : random_room(s.moves, s.minute, engine.room_total);
-      if (person.location == s.room) announce(engine, person, " just arrived here.\n");
+          stop.room != RAND_ROOM ? stop.room : random_room(s.moves, s.minute, world.room_total);
+      if (person.location == s.room) announce(world, person, " just arrived here.\n");
     }
   }
 }
 
-void set_person_location(Engine& engine, std::string name, std::int16_t location) {
+void set_person_location(const WorldView& world, std::string name, std::int16_t location) {
   upper_case_ascii(name);
-  PersonTable& persons = engine.persons;
+  PersonTable& persons = world.persons;
   for (std::int16_t i = 0; i < persons.person_count; ++i) {
     PersonRecord& person = persons.records[i];
     if (!has_key(person, name)) continue;
     person.location = location;
-    if (location == engine.state.room) announce(engine, person, " just arrived here.\n");
+    if (location == world.state.room) announce(world, person, " just arrived here.\n");
   }
 }
 

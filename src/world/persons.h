@@ -14,7 +14,8 @@
 
 namespace kadrune {
 
-struct Engine;
+struct LoadContext;
+struct WorldView;
 
 inline constexpr std::size_t MAX_PERSONS = catalogue_entry(DataFileKind::Persons).capacity;
 inline constexpr std::size_t MAX_STOPS = 15;
@@ -69,13 +70,13 @@ struct PersonTable {
   std::int16_t person_count = 0;
 };
 
-void load_persons(Engine& engine);
+void load_persons(const LoadContext& context, PersonTable& persons);
 // Moves every living person whose timetable says so, telling the player who
 // leaves and who arrives in the player's room.
-void advance_persons(Engine& engine);
+void advance_persons(const WorldView& world);
 // Every match (key upper-cased first), alive or not; each one placed in the
 // player's room is announced, also when it was there already.
-void set_person_location(Engine& engine, std::string name, std::int16_t location);
+void set_person_location(const WorldView& world, std::string name, std::int16_t location);
 // Every match (key upper-cased first): alive exactly when the word is ALIVE.
 void set_person_status(PersonTable& persons, std::string name, std::string_view word);
 // The first match is at the location; 0 when no person has the key.

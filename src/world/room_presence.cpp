@@ -2,8 +2,11 @@
 
 #include <string>
 
-#include "engine.h"
+#include "world/game_state.h"
+#include "world/items.h"
+#include "world/persons.h"
 #include "world/text_field.h"
+#include "world/world_view.h"
 
 namespace kadrune {
 
@@ -18,10 +21,10 @@ class PresenceLine {
     ++count_;
     line_ += name;
   }
-  void print(Engine& engine) const {
+  void print(const WorldView& world) const {
     if (count_ == 0) return;
-    engine.print(line_);
-    engine.print(count_ == 1 ? " is here.\n" : " are here.\n");
+    world.print(line_);
+    world.print(count_ == 1 ? " is here.\n" : " are here.\n");
   }
 
  private:
@@ -31,22 +34,22 @@ class PresenceLine {
 
 }  // namespace
 
-void list_room_presence(Engine& engine) {
-  const std::int16_t room = engine.state.room;
+void list_room_presence(const WorldView& world) {
+  const std::int16_t room = world.state.room;
   PresenceLine persons;
-  for (std::int16_t i = 0; i < engine.persons.person_count; ++i) {
-    const PersonRecord& person = engine.persons.records[i];
+  for (std::int16_t i = 0; i < world.persons.person_count; ++i) {
+    const PersonRecord& person = world.persons.records[i];
     if (person.location == room) persons.add(field_text(person.display_name));
   }
-  persons.print(engine);
+  persons.print(world);
 
   PresenceLine items;
-  for (std::int16_t i = 0; i < engine.items.item_count; ++i) {
-    const ItemRecord& item = engine.items.records[i];
+  for (std::int16_t i = 0; i < world.items.item_count; ++i) {
+    const ItemRecord& item = world.items.records[i];
     if (item.location != room) continue;
     items.add(displayed(field_text(item.name)));
   }
-  items.print(engine);
+  items.print(world);
 }
 
 }  // namespace kadrune

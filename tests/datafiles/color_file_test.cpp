@@ -9,8 +9,7 @@ namespace {
 
 ScreenColors colors_from(const FixtureWorld& world) {
   EngineInWorld w(world);
-  load_screen_colors(w.engine);
-  return w.engine.colors;
+  return load_screen_colors(w.engine);
 }
 
 TEST(ScreenColors, LinesOfColorDat) {
@@ -58,8 +57,7 @@ TEST(ScreenColors, WithoutColorDatAllAreEmpty) {
 TEST(ScreenColors, AColorDatThatCannotBeOpenedLeavesThemEmptyAndIsReported) {
   FixtureWorld world(PlainFiles{{"Color.DAT", "<st>\n<hi>\n<in>\n<no>\n"}});
   EngineInWorld w(world, "", {.failing_open = "Color.DAT", .error = EACCES});
-  load_screen_colors(w.engine);
-  const ScreenColors& colors = w.engine.colors;
+  const ScreenColors colors = load_screen_colors(w.engine);
   EXPECT_EQ(colors.status + colors.highlight + colors.input + colors.normal, "");
   EXPECT_EQ(w.console.warnings(), "Color.DAT: the file cannot be opened; the screen stays plain\n");
 }

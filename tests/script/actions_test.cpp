@@ -19,8 +19,8 @@ class Actions : public ::testing::Test {
                          {"Puzzle.DAT", "LUCK\nGATE OPEN\n"},
                          {"page.txt", "A page.\n"}}),
         w(world, "kkkkk") {
-    load_items(w.engine);
-    load_persons(w.engine);
+    load_items(w.engine, w.engine.items);
+    load_persons(w.engine, w.engine.persons);
     load_puzzle_flags(w.engine);
     w.engine.state.room = 4;
     w.engine.state.minute = 24;

@@ -21,8 +21,8 @@ class Conditions : public ::testing::Test {
                           "DEAD \"Ghost\" 0 *\n"},
                          {"Puzzle.DAT", "SHEDOPEN\nNEG\n"}}),
         w(world) {
-    load_items(w.engine);
-    load_persons(w.engine);
+    load_items(w.engine, w.engine.items);
+    load_persons(w.engine, w.engine.persons);
     load_puzzle_flags(w.engine);
     Engine& e = w.engine;
     e.persons.records[0].location = 4;

@@ -14,7 +14,7 @@ class RuleScan : public ::testing::Test {
   RuleScan()
       : world(PlainFiles{{"Item.DAT", "KEY \"A key.\" OK 1 9\n"}, {"Puzzle.DAT", "SHEDOPEN\n"}}),
         w(world) {
-    load_items(w.engine);
+    load_items(w.engine, w.engine.items);
     load_puzzle_flags(w.engine);
   }
   // Evaluates the room table with the typed line; what it printed.
@@ -278,7 +278,7 @@ struct ScanResult {
 ScanResult scan_of(const FixtureWorld& world, const std::vector<std::string>& lines,
                    std::string_view typed, bool watched) {
   EngineInWorld w(world);
-  load_items(w.engine);
+  load_items(w.engine, w.engine.items);
   load_puzzle_flags(w.engine);
   w.engine.room_file_name = "27.DAT";
   EveryLine watcher;

@@ -231,8 +231,8 @@ TEST_F(TracedScan, SaysWhatTheWorldHoldsThatAFailedTokenTested) {
                                {"Person.DAT", "OWL \"The owl\" ALIVE 1 *5:30:5\n"},
                                {"Puzzle.DAT", "DOOR\n"}});
   EngineInWorld e(full);
-  load_items(e.engine);
-  load_persons(e.engine);
+  load_items(e.engine, e.engine.items);
+  load_persons(e.engine, e.engine.persons);
   load_puzzle_flags(e.engine);
   recompute_carried_weight(e.engine);
   GameState& s = e.engine.state;

@@ -84,7 +84,7 @@ TEST(ScriptTable, ReadingStopsAtTheCapacity) {
       EXPECT_EQ(l.console.warnings(),
                 "1.DAT:401: more than 400 script lines; the rest is ignored\n");
     } else {
-      load_items(l.engine);
+      load_items(l.engine, l.engine.items);
       EXPECT_EQ(l.console.warnings(), "Item.DAT:71: more than 70 items; the rest are ignored\n");
     }
   }
@@ -398,7 +398,7 @@ TEST(RoomTotal, FirstLineOfTotalDat) {
     SCOPED_TRACE(c.plain);
     FixtureWorld world(PlainFiles{{"Total.DAT", c.plain}});
     EngineInWorld l(world);
-    load_room_total(l.engine);
+    l.engine.room_total = load_room_total(l.engine);
     EXPECT_EQ(l.engine.room_total, c.total);
     EXPECT_EQ(l.console.warnings(), c.warned ? "Total.DAT:1: the number of rooms is not 1 or more; "
                                                "persons cannot walk to a random room\n"

@@ -72,7 +72,7 @@ TEST(WorldFolder, ATablesFileIsReadAsFarAsTheEngineUsesIt) {
   auto load = [&](DataDirectory& data) {
     ScriptedConsole console;
     auto engine = std::make_unique<Engine>(console, data, saves);
-    load_items(*engine);
+    load_items(*engine, engine->items);
     return std::to_string(engine->items.item_count) + " items; " + console.warnings();
   };
   EXPECT_EQ(load(**read), "70 items; Item.DAT:71: more than 70 items; the rest are ignored\n");

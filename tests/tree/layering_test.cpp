@@ -1,9 +1,11 @@
 // The engine's folders are layers, each built only on those below it:
 //   platform < text < datafiles < world < script < shell
-// engine.h holds the state every layer is handed and may be included by all;
-// it builds on every layer but the shell. This test reads the sources and
-// fails on an include that runs up the layers, and on files that include
-// each other round in a circle.
+// engine.h holds the whole state, which the script and the shell are
+// handed; it builds on every layer but the shell, and only those two layers
+// include it: the layers below are handed the parts they work with (a
+// loading context, a view of the world's tables). This test reads the
+// sources and fails on an include that runs up the layers, and on files
+// that include each other round in a circle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> LAYERS = {"platform", "text",   "datafiles",
                                          "world",    "script", "shell"};
+
+const std::string STATE = "engine.h";
 
 int layer_of(const std::string& path) {
   std::string folder = path.substr(0, path.find('/'));
@@ -58,17 +62,24 @@ TEST(Layering, NoIncludeRunsUpTheLayers) {
     int own = layer_of(file);
     for (const std::string& header : includes) {
       int other = layer_of(header);
-      if (other < 0) continue;  // the state may be included anywhere
+      if (other < 0) continue;  // engine.h, which the next test looks at
       int ceiling = own < 0 ? layer_of("script/") : own;
       EXPECT_LE(other, ceiling) << file << " includes " << header;
     }
   }
 }
 
+TEST(Layering, OnlyTheScriptAndTheShellIncludeTheWholeState) {
+  for (const auto& [file, includes] : includes_of_tree()) {
+    if (std::find(includes.begin(), includes.end(), STATE) == includes.end()) continue;
+    EXPECT_GE(layer_of(file), layer_of("script/")) << file << " includes " << STATE;
+  }
+}
+
 TEST(Layering, NoFilesIncludeEachOtherInACircle) {
   // A file and its header are one module; a module may not reach itself.
-  // The state object is left out: every module is handed it, and it names
-  // the tables of every layer.
+  // The state object is left out: the script and the shell are handed it,
+  // and it names the tables of every layer.
   std::map<std::string, std::set<std::string>> uses;
   for (const auto& [file, includes] : includes_of_tree()) {
     for (const std::string& header : includes) {

@@ -51,7 +51,7 @@ TEST(LoadItems, LineFormatAndItsQuirks) {
   for (const Case& c : cases) file += std::string(c.line) + "\n";
   FixtureWorld world(PlainFiles{{"Item.DAT", file}});
   EngineInWorld w(world);
-  load_items(w.engine);
+  load_items(w.engine, w.engine.items);
   ASSERT_EQ(w.engine.items.item_count, static_cast<std::int16_t>(std::size(cases)));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].line);
@@ -72,7 +72,7 @@ TEST(LoadItems, FaultyLinesAreCutAndReported) {
   for (int i = 0; i < 70; ++i) file += "FILL \"f\" 1 1\n";
   FixtureWorld world(PlainFiles{{"Item.DAT", file}});
   EngineInWorld w(world);
-  load_items(w.engine);
+  load_items(w.engine, w.engine.items);
   EXPECT_EQ(w.engine.items.item_count, 70);
   const ItemTable& t = w.engine.items;
   EXPECT_EQ(seen(t.records[0]), (Expected{"NOQUOTES", "", 0, 5, 3}));

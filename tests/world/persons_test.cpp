@@ -42,7 +42,7 @@ TEST(LoadPersons, LineFormat) {
   for (const Case& c : cases) file += std::string(c.line) + "\n";
   FixtureWorld world(PlainFiles{{"Person.DAT", file}});
   EngineInWorld w(world);
-  load_persons(w.engine);
+  load_persons(w.engine, w.engine.persons);
   ASSERT_EQ(w.engine.persons.person_count, static_cast<std::int16_t>(std::size(cases)));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].line);
@@ -65,7 +65,7 @@ TEST(LoadPersons, FaultyLinesAreCutAndReported) {
   for (int i = 0; i < 50; ++i) file += "FILL \"f\" 0 *\n";
   FixtureWorld world(PlainFiles{{"Person.DAT", file}});
   EngineInWorld w(world);
-  load_persons(w.engine);
+  load_persons(w.engine, w.engine.persons);
   const PersonTable& t = w.engine.persons;
   EXPECT_EQ(t.person_count, 50);
   EXPECT_EQ(stops_of(t.records[0]), "1:0:1 2:0:2 ");
@@ -87,7 +87,7 @@ TEST(LoadPersons, FaultyLinesAreCutAndReported) {
 struct PersonWorld {
   explicit PersonWorld(const std::string& persons)
       : world(PlainFiles{{"Person.DAT", persons}}), w(world) {
-    load_persons(w.engine);
+    load_persons(w.engine, w.engine.persons);
     w.engine.state.room = 5;
     w.engine.room_total = 100;
   }
@@ -248,8 +248,8 @@ TEST(LoadedImages, ItemAndPersonRecords) {
   FixtureWorld world(PlainFiles{{"Item.DAT", "lamp \"Lit.\" OK 5 300\n"},
                                 {"Person.DAT", "ANN \"Ann\" ALIVE 1 *8:15:RAND \n"}});
   EngineInWorld w(world);
-  load_items(w.engine);
-  load_persons(w.engine);
+  load_items(w.engine, w.engine.items);
+  load_persons(w.engine, w.engine.persons);
 
   std::array<unsigned char, ITEM_RECORD_SIZE> item{};
   for (int i = 0; i < 4; ++i)

@@ -127,21 +127,21 @@ void Checker::check_files() {
 
 void Checker::load_world() {
   Engine& e = *engine_;
-  load([&] { load_room_total(e); });
+  load([&] { e.room_total = load_room_total(e); });
   load([&] {
     load_puzzle_flags(e);
     loaded_flags_ = true;
   });
   load([&] {
-    load_items(e);
+    load_items(e, e.items);
     loaded_items_ = true;
   });
   load([&] {
-    load_persons(e);
+    load_persons(e, e.persons);
     loaded_persons_ = true;
   });
-  load([&] { load_synonyms(e); });
-  load([&] { load_noise_words(e); });
+  load([&] { load_synonyms(e, e.words.synonyms); });
+  load([&] { load_noise_words(e, e.words.noise_words); });
 
   const DataFileEntry& script_file = catalogue_entry(DataFileKind::GeneralScript);
   general_ = std::make_unique<ScriptFile>();

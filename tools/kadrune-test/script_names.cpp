@@ -48,11 +48,11 @@ std::vector<std::string> unknown_names(tools::WorldFolder& world, const Script& 
     return names_of(e.puzzles.records, e.puzzles.puzzle_flag_count);
   });
   const auto items = loaded_names([&] {
-    load_items(e);
+    load_items(e, e.items);
     return names_of(e.items.records, e.items.item_count);
   });
   const auto persons = loaded_names([&] {
-    load_persons(e);
+    load_persons(e, e.persons);
     return names_of(e.persons.records, e.persons.person_count);
   });
 

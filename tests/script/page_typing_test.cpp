@@ -1,5 +1,5 @@
 // Text pages: lines typed as they are, a pause before every 23rd read.
-#include "datafiles/text_pages.h"
+#include "script/page_typing.h"
 
 #include <gtest/gtest.h>
 
