@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "as_data_file.h"
@@ -12,9 +11,18 @@ namespace kadrune::web {
 
 namespace {
 
+// In one read of its size: a byte at a time, a world of a few megabytes
+// took the module most of its start-up.
 std::string read_whole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  std::string bytes;
+  if (!in) return bytes;
+  std::streamoff size = in.tellg();
+  if (size <= 0 || !in.seekg(0)) return bytes;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.read(bytes.data(), size);
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 }  // namespace

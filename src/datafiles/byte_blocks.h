@@ -10,6 +10,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace kadrune {
@@ -40,8 +42,8 @@ To as_block(const From& from) {
 inline constexpr ByteBlock BLOCK_PLACES = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // The forms that need no vector instructions of the processor, for every
-// build without SSE2 (the web build); compiled everywhere, so that the
-// tests can hold them to the processor's own.
+// build with neither SSE2 nor WebAssembly's 128-bit vectors; compiled
+// everywhere, so that the tests can hold them to the processor's own.
 namespace portable_blocks {
 
 template <typename Mask>
@@ -76,6 +78,8 @@ bool any_set(Mask mask) {
   static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
 #if defined(__SSE2__)
   return _mm_movemask_epi8(as_block<__m128i>(mask)) != 0;
+#elif defined(__wasm_simd128__)
+  return wasm_v128_any_true(as_block<v128_t>(mask));
 #else
   return portable_blocks::any_set(mask);
 #endif
@@ -88,6 +92,9 @@ std::uint32_t set_places(Mask mask) {
 #if defined(__SSE2__)
   // The processor gathers the top bit of every byte in one instruction.
   return static_cast<std::uint32_t>(_mm_movemask_epi8(as_block<__m128i>(mask)));
+#elif defined(__wasm_simd128__)
+  // So does WebAssembly's bitmask.
+  return wasm_i8x16_bitmask(as_block<v128_t>(mask));
 #else
   return portable_blocks::set_places(mask);
 #endif
