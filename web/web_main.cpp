@@ -54,6 +54,7 @@ int main() {
   // The engine's tables (over 100 KB) go on the heap, not the module's stack.
   auto engine = std::make_unique<Engine>(console, data, saves, options);
   int code = run_game(*engine);
+  console.flush();
   page_game_over(code);
   return code;
 }
