@@ -4,7 +4,7 @@
 // page's first script to the game's first prompt in a headless Chromium.
 //
 //   node bench/web_benchmark.js --native BUILD --web WEB_BUILD
-//        [--commands 10000] [--runs 7] [--page-runs 15] [--no-page]
+//        [--commands 100000] [--runs 7] [--page-runs 15] [--no-page]
 //
 // BUILD is a native build folder (the release preset's, build-release) with
 // kadrune and kadrune-pack; WEB_BUILD the web preset's (build-web), with
@@ -169,7 +169,7 @@ async function main() {
   }
   const native = path.resolve(option('--native', path.join(SOURCE, 'build-release')));
   const webBuild = path.resolve(option('--web', path.join(SOURCE, 'build-web')));
-  const commands = Number(option('--commands', '10000'));
+  const commands = Number(option('--commands', '100000'));
   const runs = Number(option('--runs', '7'));
   const moduleFile = path.join(webBuild, 'player', 'kadrune.js');
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kadrune-web-bench-'));
