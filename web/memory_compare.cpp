@@ -1,13 +1,12 @@
 // The C library's memcmp for the module, sixteen bytes at a step with
 // WebAssembly's vectors. Emscripten's compares four bytes at a time, and
-// only where both sides are aligned to four: the turn loop's look for the
+// only where both sides are aligned to four: the undo history's look for the
 // records a command changed (tens of kilobytes, nearly all alike, on every
 // turn) took a quarter of the module's time with it.
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
 #include <wasm_simd128.h>
+
+#include <cstddef>
+#include <cstring>
 
 extern "C" int memcmp(const void* left, const void* right, std::size_t count) {
   const auto* l = static_cast<const unsigned char*>(left);
