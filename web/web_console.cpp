@@ -35,11 +35,27 @@ EM_ASYNC_JS(int, page_read_key, (), {
 
 namespace kadrune::web {
 
-void WebConsole::write(std::string_view bytes) { page_write(bytes.data(), bytes.size()); }
+void WebConsole::write(std::string_view bytes) {
+  // Held within a bound: a game that writes on and on without a read still
+  // shows its text a block at a time.
+  constexpr std::size_t HELD = 64 * 1024;
+  pending_.append(bytes);
+  if (pending_.size() >= HELD) flush();
+}
 
-void WebConsole::warn(std::string_view message) { page_warn(message.data(), message.size()); }
+void WebConsole::flush() {
+  if (pending_.empty()) return;
+  page_write(pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+void WebConsole::warn(std::string_view message) {
+  flush();
+  page_warn(message.data(), message.size());
+}
 
 std::optional<std::string> WebConsole::read_line(std::size_t max_length) {
+  flush();
   std::string line(max_length, '\0');
   int length = page_read_line(line.data(), max_length);
   if (length < 0) return std::nullopt;
@@ -53,6 +69,7 @@ std::optional<std::string> WebConsole::read_command(std::size_t max_length) {
 }
 
 std::optional<unsigned char> WebConsole::read_key() {
+  flush();
   int key = page_read_key();
   if (key < 0) return std::nullopt;
   return static_cast<unsigned char>(key);

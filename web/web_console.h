@@ -3,10 +3,13 @@
 // later rewound by Asyncify) until the player has typed a line or pressed a
 // key. The other half of this console is the page's script, reached through
 // Module.kadrunePage (see player.js): under Node the tests put a scripted
-// page there.
+// page there. What the game writes is held until it waits for the player
+// (or warns the author, or ends): the page cannot show anything before then,
+// and one call out of the module a command costs less than one a text.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/console.h"
 
@@ -26,9 +29,12 @@ class WebConsole : public Console {
   void warn(std::string_view message) override;
   // Runs before every read at the prompt.
   void on_prompt(std::function<void()> hook) { on_prompt_ = std::move(hook); }
+  // Hands what the game has written to the page.
+  void flush();
 
  private:
   std::function<void()> on_prompt_;
+  std::string pending_;
 };
 
 }  // namespace kadrune::web

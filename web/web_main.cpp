@@ -97,6 +97,7 @@ int main() {
   page_game_started(static_cast<int>(start));
   console.on_prompt([&] { kept.keep(*engine); });
   int code = run_game(*engine, play);
+  console.flush();
   if (code == 0) kept.forget();
   page_game_over(code);
   return code;

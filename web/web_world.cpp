@@ -1,8 +1,10 @@
 #include "web_world.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 #include "as_data_file.h"
@@ -12,9 +14,31 @@ namespace kadrune::web {
 
 namespace {
 
-std::string read_whole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The module's files are read and written with the C library's streams: the
+// C++ ones set up their locales on first use, a few milliseconds of the
+// page's start-up.
+using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+File open_file(const std::filesystem::path& file, const char* mode) {
+  return File(std::fopen(file.c_str(), mode), &std::fclose);
+}
+
+// At most limit bytes, in reads of a block (a byte at a time, a world of a
+// few megabytes took the module most of its start-up); none when the file
+// cannot be opened.
+std::optional<std::string> read_head(const std::filesystem::path& file, std::size_t limit) {
+  File in = open_file(file, "rb");
+  if (!in) return std::nullopt;
+  std::string bytes;
+  constexpr std::size_t BLOCK = 64 * 1024;
+  while (bytes.size() < limit) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + std::min(BLOCK, limit - at));
+    const std::size_t got = std::fread(bytes.data() + at, 1, bytes.size() - at, in.get());
+    bytes.resize(at + got);
+    if (got == 0) break;
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -26,21 +50,19 @@ void prepare_world_folder(const std::string& folder, const ScrambleKey& key, Con
     std::error_code type_ec;
     if (!it->is_regular_file(type_ec)) continue;
     std::string name = it->path().filename().string();
-    pack::DataFileImage image = pack::as_data_file(name, read_whole(it->path()), key);
+    pack::DataFileImage image =
+        pack::as_data_file(name, read_head(it->path(), std::string().max_size()).value_or(""), key);
     for (const std::string& warning : image.warnings) console.warn("kadrune: " + warning + "\n");
     if (!image.was_plain) continue;
-    std::ofstream out(it->path(), std::ios::binary | std::ios::trunc);
-    out.write(image.bytes.data(), static_cast<std::streamsize>(image.bytes.size()));
+    if (File out = open_file(it->path(), "wb")) {
+      std::fwrite(image.bytes.data(), 1, image.bytes.size(), out.get());
+    }
   }
 }
 
 std::string world_folder_title(const std::string& folder) {
-  std::ifstream file(std::filesystem::path(folder) / "world.txt", std::ios::binary);
-  if (!file) return "";
-  std::string head(200, '\0');
-  file.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(file.gcount()));
-  return world_title(head);
+  std::optional<std::string> head = read_head(std::filesystem::path(folder) / "world.txt", 200);
+  return head ? world_title(*head) : "";
 }
 
 }  // namespace kadrune::web

@@ -10,6 +10,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace kadrune {
@@ -40,8 +42,8 @@ To as_block(const From& from) {
 inline constexpr ByteBlock BLOCK_PLACES = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // The forms that need no vector instructions of the processor, for every
-// build without SSE2 (the web build); compiled everywhere, so that the
-// tests can hold them to the processor's own.
+// build with neither SSE2 nor WebAssembly's 128-bit vectors; compiled
+// everywhere, so that the tests can hold them to the processor's own.
 namespace portable_blocks {
 
 template <typename Mask>
@@ -76,6 +78,8 @@ bool any_set(Mask mask) {
   static_assert(sizeof(Mask) == 2 * sizeof(std::uint64_t));
 #if defined(__SSE2__)
   return _mm_movemask_epi8(as_block<__m128i>(mask)) != 0;
+#elif defined(__wasm_simd128__)
+  return wasm_v128_any_true(as_block<v128_t>(mask));
 #else
   return portable_blocks::any_set(mask);
 #endif
@@ -88,8 +92,44 @@ std::uint32_t set_places(Mask mask) {
 #if defined(__SSE2__)
   // The processor gathers the top bit of every byte in one instruction.
   return static_cast<std::uint32_t>(_mm_movemask_epi8(as_block<__m128i>(mask)));
+#elif defined(__wasm_simd128__)
+  // So does WebAssembly's bitmask.
+  return wasm_i8x16_bitmask(as_block<v128_t>(mask));
 #else
   return portable_blocks::set_places(mask);
+#endif
+}
+
+// Whether count bytes at left and right are alike. The undo levels look
+// through whole tables for the records a move changed, tens of kilobytes
+// nearly all alike on every move: where the C library compares a few bytes
+// at a step (the web build's compares four, and only where both sides are
+// aligned), four blocks at a step.
+inline bool bytes_alike(const void* left, const void* right, std::size_t count) {
+#if defined(__wasm_simd128__)
+  const auto* l = static_cast<const unsigned char*>(left);
+  const auto* r = static_cast<const unsigned char*>(right);
+  std::size_t at = 0;
+  // WebAssembly loads a vector from any address.
+  for (; at + 4 * BYTE_BLOCK <= count; at += 4 * BYTE_BLOCK) {
+    v128_t differ = wasm_v128_or(
+        wasm_v128_or(wasm_v128_xor(wasm_v128_load(l + at), wasm_v128_load(r + at)),
+                     wasm_v128_xor(wasm_v128_load(l + at + 16), wasm_v128_load(r + at + 16))),
+        wasm_v128_or(wasm_v128_xor(wasm_v128_load(l + at + 32), wasm_v128_load(r + at + 32)),
+                     wasm_v128_xor(wasm_v128_load(l + at + 48), wasm_v128_load(r + at + 48))));
+    if (wasm_v128_any_true(differ)) return false;
+  }
+  for (; at + BYTE_BLOCK <= count; at += BYTE_BLOCK) {
+    if (wasm_v128_any_true(wasm_v128_xor(wasm_v128_load(l + at), wasm_v128_load(r + at)))) {
+      return false;
+    }
+  }
+  for (; at < count; ++at) {
+    if (l[at] != r[at]) return false;
+  }
+  return true;
+#else
+  return std::memcmp(left, right, count) == 0;
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "datafiles/byte_blocks.h"
 #include "datafiles/varints.h"
 #include "engine.h"
 #include "shell/play_image.h"
@@ -71,9 +72,9 @@ void find_changed(const Record* records, const Record* copies, std::size_t count
   constexpr std::size_t RUN = (512 + sizeof(Record) - 1) / sizeof(Record);
   for (std::size_t from = 0; from < count; from += RUN) {
     const std::size_t to = std::min(count, from + RUN);
-    if (std::memcmp(records + from, copies + from, (to - from) * sizeof(Record)) == 0) continue;
+    if (bytes_alike(records + from, copies + from, (to - from) * sizeof(Record))) continue;
     for (std::size_t i = from; i < to; ++i) {
-      if (std::memcmp(records + i, copies + i, sizeof(Record)) != 0) changed(i);
+      if (!bytes_alike(records + i, copies + i, sizeof(Record))) changed(i);
     }
   }
 }
