@@ -49,6 +49,9 @@ namespace kadrune {
 // confirmed QUIT, an action that ends the game, the end of input.
 struct GameOver {
   int exit_code = 0;
+  // The game itself came to its end (a confirmed QUIT, DIE, STOP), rather
+  // than the player's input or the program.
+  bool finished = false;
 };
 
 // A data file the game cannot run without is missing or unreadable.

@@ -121,7 +121,7 @@ Flow pause(Engine& e, const Args&) {
   more_pause(e);
   return Flow::GoOn;
 }
-Flow die(Engine&, const Args&) { throw GameOver{0}; }
+Flow die(Engine&, const Args&) { throw GameOver{0, true}; }
 Flow list_presence(Engine& e, const Args&) {
   list_room_presence(e);
   return Flow::Done;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "datafiles/color_file.h"
 #include "datafiles/scramble_check.h"
@@ -13,6 +14,7 @@
 #include "script/room_entry.h"
 #include "script/rule_evaluator.h"
 #include "script/script_table.h"
+#include "shell/autosave.h"
 #include "shell/builtin_commands.h"
 #include "shell/debug_commands.h"
 #include "shell/play_image.h"
@@ -90,12 +92,17 @@ void show_prompt(Engine& engine) {
 }
 
 // A line typed at the prompt that is the program's is carried out, and the
-// prompt shown again.
-void obtain_line(Engine& engine, ProgramCommands* program) {
+// prompt shown again. The autosave is kept before the prompt is shown: the
+// game is kept as it stands where it waits.
+void obtain_line(Engine& engine, ProgramCommands* program, Autosave* autosave) {
   if (engine.pending_input.empty()) {
     if (program != nullptr) program->at_prompt();
     std::optional<std::string> line;
     do {
+      if (autosave != nullptr) {
+        autosave->at_prompt(program != nullptr ? program->history().image()
+                                               : capture_play_image(engine));
+      }
       show_prompt(engine);
       line = engine.read_command();
       if (!line) engine.end_of_input();
@@ -120,9 +127,9 @@ void handle_room_change(Engine& engine, std::int16_t old_room) {
   }
 }
 
-}  // namespace
-
-void start_up(Engine& engine) {
+// The first steps of every start: the files are there and readable, the
+// debug commands unlocked or not, the colours read.
+void begin_start(Engine& engine) {
   check_required_files(engine);
   check_scrambling(engine);
   // A failing disk access already comes back as a failed file operation on
@@ -131,6 +138,35 @@ void start_up(Engine& engine) {
                          debug_unlocked(*engine.options.pass_phrase, engine.options.debug_digest);
   load_screen_colors(engine);
   engine.print_control(engine.colors.normal);
+}
+
+// The rest of a turn, from the line obtained on.
+void play_line(Engine& engine, ProgramCommands* program, Autosave* autosave) {
+  obtain_line(engine, program, autosave);
+  take_quoted_text(engine);
+  split_at_comma(engine);
+  engine.input_line = normalize_line(engine.words, engine.input_line);
+  recompute_carried_weight(engine);
+
+  try_builtin_commands(engine);
+  if (engine.handled == 0) {
+    std::int16_t old_room = engine.state.room;
+    evaluate_rules(engine, engine.input_line, ROOM_SCRIPT);
+    evaluate_rules(engine, engine.input_line, GENERAL_SCRIPT);
+    handle_room_change(engine, old_room);
+  }
+  // Rules the budget stopped end their typed line: what follows its comma
+  // is dropped.
+  if (engine.budget.stopped) engine.pending_input.clear();
+
+  engine.state.moves = static_cast<std::int16_t>(engine.state.moves + 1);
+  engine.input_line.clear();
+}
+
+}  // namespace
+
+void start_up(Engine& engine) {
+  begin_start(engine);
   engine.default_save_name = "KADRUNE";
   engine.input_line.clear();
   engine.pending_input.clear();
@@ -164,29 +200,23 @@ void start_up(Engine& engine) {
   engine.mark_visited(FIRST_ROOM);
 }
 
-void play_turn(Engine& engine, ProgramCommands* program) {
+void resume_game(Engine& engine, std::string_view image) {
+  begin_start(engine);
+  // The image holds all the rest, and the room's rules by their file.
+  engine.start_command();
+  load_synonyms(engine);
+  load_noise_words(engine);
+  allocate_script_tables(engine);
+  load_general_script(engine);
+  if (Status restored = restore_play_image(engine, image); !restored) {
+    throw StartupError("the game cannot be resumed: " + restored.reason());
+  }
+}
+
+void play_turn(Engine& engine, ProgramCommands* program, Autosave* autosave) {
   advance_persons(engine);
   clock_tick(engine.state);
-
-  obtain_line(engine, program);
-  take_quoted_text(engine);
-  split_at_comma(engine);
-  engine.input_line = normalize_line(engine.words, engine.input_line);
-  recompute_carried_weight(engine);
-
-  try_builtin_commands(engine);
-  if (engine.handled == 0) {
-    std::int16_t old_room = engine.state.room;
-    evaluate_rules(engine, engine.input_line, ROOM_SCRIPT);
-    evaluate_rules(engine, engine.input_line, GENERAL_SCRIPT);
-    handle_room_change(engine, old_room);
-  }
-  // Rules the budget stopped end their typed line: what follows its comma
-  // is dropped.
-  if (engine.budget.stopped) engine.pending_input.clear();
-
-  engine.state.moves = static_cast<std::int16_t>(engine.state.moves + 1);
-  engine.input_line.clear();
+  play_line(engine, program, autosave);
 }
 
 void start_anew(Engine& engine) {
@@ -201,17 +231,33 @@ int run_game(Engine& engine, const PlayOptions& options) {
   // Its copies of the tables are some tens of kilobytes: not for the stack.
   std::unique_ptr<ProgramCommands> program;
   if (options.backslash_commands) program = std::make_unique<ProgramCommands>(engine);
+  Autosave* autosave = options.autosave;
   try {
-    start_up(engine);
+    // A resumed game stood at its prompt: its persons have stepped and its
+    // clock has ticked for the turn it waits on.
+    bool resumed = options.resumed != nullptr;
+    if (resumed) {
+      resume_game(engine, *options.resumed);
+    } else {
+      start_up(engine);
+    }
     for (;;) {
       try {
-        for (;;) play_turn(engine, program.get());
+        for (;;) {
+          if (std::exchange(resumed, false)) {
+            play_line(engine, program.get(), autosave);
+          } else {
+            play_turn(engine, program.get(), autosave);
+          }
+        }
       } catch (const RestartGame&) {
         program->forget();
+        if (autosave != nullptr) autosave->start_anew();
         start_anew(engine);
       }
     }
   } catch (const GameOver& over) {
+    if (over.finished && autosave != nullptr) autosave->game_finished();
     return over.exit_code;
   } catch (const StartupError& error) {
     engine.warn(std::string("kadrune: ") + error.what() + "\n");
