@@ -140,7 +140,9 @@ int main(int argc, char** argv) {
   AutosavePlace autosave;
   std::string resumed;
   if (autosaving || line.resume) {
-    if (Status opened = open_autosave(autosave, line.data_folder, autosaving); !opened) {
+    // Resuming makes nothing: the folder of an autosave is there.
+    if (Status opened = open_autosave(autosave, line.data_folder, autosaving && !line.resume);
+        !opened) {
       if (line.resume) {
         say(stderr, "kadrune: " + opened.reason() + "; nothing to resume\n");
         return 1;
