@@ -2,7 +2,8 @@
 //
 // Map of the engine, by folder, each built only on those before it:
 //   platform/   console (terminal, scripted), line editor, terminal modes,
-//               transcript, data folder, saved-game files, display strings,
+//               transcript, data folder, saved-game files, the user's
+//               state folder, display strings,
 //               the Outcome of an operation, storage mapped at once
 //   text/       ASCII helpers, input normalization, jive filter
 //   datafiles/  catalogue of data files, scrambled line format, line reader,
@@ -15,8 +16,8 @@
 //   engine.h    this state, handed to every subsystem
 //   shell/      start-up and turn loop, built-in and debug commands, save
 //               and restore, the image of a game in progress, the
-//               backslash commands and undo, settings, the program's entry
-//               point
+//               backslash commands and undo, the autosave, settings, the
+//               program's entry point
 #pragma once
 
 #include <algorithm>

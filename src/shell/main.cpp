@@ -76,10 +76,10 @@ kadrune::Status open_autosave(AutosavePlace& place, const std::string& data_fold
   const std::string file = (*folder / (key + std::string(Autosave::EXTENSION))).string();
   place.autosave.emplace(*place.files, key, *world, file,
                          [](const std::string& text) { say(stderr, text); });
-  // A folder not there yet holds no autosave.
-  if (Status opened = place.files->opened(); !opened) {
-    if (writing) return Failure{"cannot open " + folder->string() + " (" + opened.reason() + ")"};
-    return Failure{"no game of the world in " + *world + " is autosaved"};
+  // A folder not there yet holds no autosave, as reading it tells.
+  Status opened = place.files->opened();
+  if (!opened && writing) {
+    return Failure{"cannot open " + folder->string() + " (" + opened.reason() + ")"};
   }
   return Done{};
 }
@@ -162,7 +162,6 @@ int main(int argc, char** argv) {
     say(stderr, "kadrune: a game of this world is autosaved in " + autosave.autosave->shown() +
                     "; --resume goes on with it, and this game's first move replaces it\n");
   }
-
 
   // The trace and the transcript never go where they could take the place
   // of a file of the world or of a saved game.
