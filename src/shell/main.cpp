@@ -214,8 +214,23 @@ int main(int argc, char** argv) {
   PlayOptions play;
   play.backslash_commands = line.backslash_commands;
   if (autosaving && autosave.autosave) play.autosave = &*autosave.autosave;
-  if (line.resume) play.resumed = &resumed;
-  int code = run_game(engine, play);
+  int code = -1;
+  if (line.resume) {
+    try {
+      if (Status whole = resume_game(engine, resumed); !whole) {
+        say(stderr, "kadrune: the autosave " + autosave.autosave->shown() +
+                        " cannot be resumed: " + whole.reason() + "; nothing to resume\n");
+        return 1;
+      }
+      play.resumed = true;
+    } catch (const StartupError& error) {
+      say(stderr, std::string("kadrune: ") + error.what() + "\n");
+      code = 1;
+    } catch (const GameOver& over) {  // the input ended where a room file was asked for
+      code = over.exit_code;
+    }
+  }
+  if (code < 0) code = run_game(engine, play);
   // Quit at Ctrl-C: the game ended as at the end of input, and the exit code
   // is the one of a program that Ctrl-C ended.
   if (terminal.quit_at_interrupt()) code = 130;

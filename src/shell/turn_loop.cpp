@@ -128,8 +128,9 @@ void handle_room_change(Engine& engine, std::int16_t old_room) {
 }
 
 // The first steps of every start: the files are there and readable, the
-// debug commands unlocked or not, the colours read.
-void begin_start(Engine& engine) {
+// debug commands unlocked or not, the colours read. Only a new game's start
+// shows anything.
+void begin_start(Engine& engine, bool new_game) {
   check_required_files(engine);
   check_scrambling(engine);
   // A failing disk access already comes back as a failed file operation on
@@ -137,7 +138,7 @@ void begin_start(Engine& engine) {
   engine.debug_enabled = engine.options.pass_phrase &&
                          debug_unlocked(*engine.options.pass_phrase, engine.options.debug_digest);
   load_screen_colors(engine);
-  engine.print_control(engine.colors.normal);
+  if (new_game) engine.print_control(engine.colors.normal);
 }
 
 // The rest of a turn, from the line obtained on.
@@ -166,7 +167,7 @@ void play_line(Engine& engine, ProgramCommands* program, Autosave* autosave) {
 }  // namespace
 
 void start_up(Engine& engine) {
-  begin_start(engine);
+  begin_start(engine, true);
   engine.default_save_name = "KADRUNE";
   engine.input_line.clear();
   engine.pending_input.clear();
@@ -200,17 +201,16 @@ void start_up(Engine& engine) {
   engine.mark_visited(FIRST_ROOM);
 }
 
-void resume_game(Engine& engine, std::string_view image) {
-  begin_start(engine);
+Status resume_game(Engine& engine, std::string_view image) {
+  if (Status whole = check_play_image(image); !whole) return whole;
+  begin_start(engine, false);
   // The image holds all the rest, and the room's rules by their file.
   engine.start_command();
   load_synonyms(engine);
   load_noise_words(engine);
   allocate_script_tables(engine);
   load_general_script(engine);
-  if (Status restored = restore_play_image(engine, image); !restored) {
-    throw StartupError("the game cannot be resumed: " + restored.reason());
-  }
+  return restore_play_image(engine, image);
 }
 
 void play_turn(Engine& engine, ProgramCommands* program, Autosave* autosave) {
@@ -235,12 +235,8 @@ int run_game(Engine& engine, const PlayOptions& options) {
   try {
     // A resumed game stood at its prompt: its persons have stepped and its
     // clock has ticked for the turn it waits on.
-    bool resumed = options.resumed != nullptr;
-    if (resumed) {
-      resume_game(engine, *options.resumed);
-    } else {
-      start_up(engine);
-    }
+    bool resumed = options.resumed;
+    if (!resumed) start_up(engine);
     for (;;) {
       try {
         for (;;) {

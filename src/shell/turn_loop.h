@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/outcome.h"
+
 namespace kadrune {
 
 struct Engine;
@@ -15,20 +17,21 @@ struct PlayOptions {
   // A whole line typed at the prompt that begins with a backslash is the
   // program's (shell/program_commands.h); off, it goes to the game.
   bool backslash_commands = true;
+  // The engine holds a game resumed at its prompt (resume_game): it goes on
+  // at that prompt instead of a new game's start.
+  bool resumed = false;
   // Where the game is kept after every move, and removed when it comes to
   // its end; none: nowhere.
   Autosave* autosave = nullptr;
-  // The image of a game to go on with (shell/play_image.h) instead of a
-  // new one; none: the game starts.
-  const std::string* resumed = nullptr;
 };
 
 // Loads the world and shows the first room.
 void start_up(Engine& engine);
 // Loads what of the world no game changes and puts the game back as the
-// image holds it, as it stood at its prompt; shows nothing of the game.
-// An image that is not whole is a StartupError.
-void resume_game(Engine& engine, std::string_view image);
+// image holds it, an image taken at a prompt, to go on at that prompt;
+// shows nothing. An image that is not whole changes nothing and is told as
+// the failure; a data file missing is a StartupError.
+Status resume_game(Engine& engine, std::string_view image);
 // One turn: persons step, the clock ticks, a line is obtained, normalized and
 // handed to the built-in commands and then to the rules. With the program's
 // commands, a line typed at the prompt may be one of them instead; with an

@@ -60,7 +60,9 @@ PlayedRun run_with_autosave(const FixtureWorld& world, const std::filesystem::pa
     EXPECT_TRUE(read.ok()) << read.reason();
     if (!read) return run;
     image = *read;
-    options.resumed = &image;
+    Status resumed = resume_game(*engine, image);
+    EXPECT_TRUE(resumed.ok()) << resumed.reason();
+    options.resumed = true;
   }
   run.exit_code = run_game(*engine, options);
   run.output = console.output();
@@ -103,15 +105,14 @@ TEST(Autosave, AGameResumedFromItGoesOnAsTheGamePlayedStraight) {
     const PlayedRun resumed = run_with_autosave(world, state.path(), joined(after), true);
     ASSERT_EQ(resumed.exit_code, 0);
     // The first game ends with the prompt it waited at, then the end of
-    // input's normal colour and line end; the resumed one begins with the
-    // normal colour and that prompt, and goes on as the straight game.
+    // input's normal colour and line end; the resumed one begins with that
+    // prompt, and goes on as the straight game.
     const std::string ending = first.normal_colour + "\n";
     ASSERT_TRUE(first.output.ends_with(ending));
     const std::string shown = first.output.substr(0, first.output.size() - ending.size());
     const std::string prompt = shown.substr(shown.rfind(first.prompt_colour + "\n"));
-    EXPECT_TRUE(resumed.output.starts_with(first.normal_colour + prompt)) << resumed.output;
-    EXPECT_EQ(shown + resumed.output.substr(first.normal_colour.size() + prompt.size()),
-              straight.output);
+    EXPECT_TRUE(resumed.output.starts_with(prompt)) << resumed.output;
+    EXPECT_EQ(shown + resumed.output.substr(prompt.size()), straight.output);
     EXPECT_EQ(resumed.told, "");
   }
 }
