@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <utility>
 
 #include "datafiles/color_file.h"
 #include "datafiles/scramble_check.h"
@@ -127,10 +126,10 @@ void handle_room_change(Engine& engine, std::int16_t old_room) {
   }
 }
 
-// The first steps of every start: the files are there and readable, the
-// debug commands unlocked or not, the colours read. Only a new game's start
-// shows anything.
-void begin_start(Engine& engine, bool new_game) {
+// Everything start-up reads from the world before its first room: the
+// files checked, the colours and the tables. Only a new game's start shows
+// anything, and runs the start-up script.
+void load_world(Engine& engine, bool new_game) {
   check_required_files(engine);
   check_scrambling(engine);
   // A failing disk access already comes back as a failed file operation on
@@ -139,10 +138,56 @@ void begin_start(Engine& engine, bool new_game) {
                          debug_unlocked(*engine.options.pass_phrase, engine.options.debug_digest);
   load_screen_colors(engine);
   if (new_game) engine.print_control(engine.colors.normal);
+  engine.default_save_name = "KADRUNE";
+  engine.input_line.clear();
+  engine.pending_input.clear();
+
+  load_room_total(engine);
+  engine.start_command();
+  if (new_game) run_init_script(engine, catalogue_entry(DataFileKind::InitScript).name);
+  load_puzzle_flags(engine);
+  load_items(engine);
+  load_persons(engine);
+  load_synonyms(engine);
+  load_noise_words(engine);
+  allocate_script_tables(engine);
+  load_general_script(engine);
 }
 
-// The rest of a turn, from the line obtained on.
-void play_line(Engine& engine, ProgramCommands* program, Autosave* autosave) {
+}  // namespace
+
+void start_up(Engine& engine) {
+  load_world(engine, true);
+
+  // alive and room_name keep what the start-up script gave them.
+  GameState& s = engine.state;
+  s.carried_weight = 0;
+  s.moves = 0;
+  s.insanity = 0;
+  engine.jive_mode = false;
+  s.hour = 5;
+  s.minute = 24;
+  s.day = 0;
+  s.points = 0;
+  s.room = FIRST_ROOM;
+
+  engine.start_command();
+  enter_current_room(engine);
+  evaluate_rules(engine, "LOOK", ROOM_SCRIPT);
+  engine.mark_visited(FIRST_ROOM);
+}
+
+Status resume_game(Engine& engine, std::string_view image) {
+  // An image that is not whole changes nothing, not even the tables.
+  if (Status whole = check_play_image(image); !whole) return whole;
+  load_world(engine, false);
+  return restore_play_image(engine, image);
+}
+
+namespace {
+
+// The part of a turn from its prompt on.
+void play_from_prompt(Engine& engine, ProgramCommands* program, Autosave* autosave) {
   obtain_line(engine, program, autosave);
   take_quoted_text(engine);
   split_at_comma(engine);
@@ -166,57 +211,10 @@ void play_line(Engine& engine, ProgramCommands* program, Autosave* autosave) {
 
 }  // namespace
 
-void start_up(Engine& engine) {
-  begin_start(engine, true);
-  engine.default_save_name = "KADRUNE";
-  engine.input_line.clear();
-  engine.pending_input.clear();
-
-  load_room_total(engine);
-  engine.start_command();
-  run_init_script(engine, catalogue_entry(DataFileKind::InitScript).name);
-  load_puzzle_flags(engine);
-  load_items(engine);
-  load_persons(engine);
-  load_synonyms(engine);
-  load_noise_words(engine);
-  allocate_script_tables(engine);
-  load_general_script(engine);
-
-  // alive and room_name keep what the start-up script gave them.
-  GameState& s = engine.state;
-  s.carried_weight = 0;
-  s.moves = 0;
-  s.insanity = 0;
-  engine.jive_mode = false;
-  s.hour = 5;
-  s.minute = 24;
-  s.day = 0;
-  s.points = 0;
-  s.room = FIRST_ROOM;
-
-  engine.start_command();
-  enter_current_room(engine);
-  evaluate_rules(engine, "LOOK", ROOM_SCRIPT);
-  engine.mark_visited(FIRST_ROOM);
-}
-
-Status resume_game(Engine& engine, std::string_view image) {
-  if (Status whole = check_play_image(image); !whole) return whole;
-  begin_start(engine, false);
-  // The image holds all the rest, and the room's rules by their file.
-  engine.start_command();
-  load_synonyms(engine);
-  load_noise_words(engine);
-  allocate_script_tables(engine);
-  load_general_script(engine);
-  return restore_play_image(engine, image);
-}
-
 void play_turn(Engine& engine, ProgramCommands* program, Autosave* autosave) {
   advance_persons(engine);
   clock_tick(engine.state);
-  play_line(engine, program, autosave);
+  play_from_prompt(engine, program, autosave);
 }
 
 void start_anew(Engine& engine) {
@@ -233,19 +231,15 @@ int run_game(Engine& engine, const PlayOptions& options) {
   if (options.backslash_commands) program = std::make_unique<ProgramCommands>(engine);
   Autosave* autosave = options.autosave;
   try {
-    // A resumed game stood at its prompt: its persons have stepped and its
-    // clock has ticked for the turn it waits on.
-    bool resumed = options.resumed;
-    if (!resumed) start_up(engine);
+    bool at_prompt = options.resumed;
+    if (!at_prompt) start_up(engine);
     for (;;) {
       try {
-        for (;;) {
-          if (std::exchange(resumed, false)) {
-            play_line(engine, program.get(), autosave);
-          } else {
-            play_turn(engine, program.get(), autosave);
-          }
+        if (at_prompt) {
+          at_prompt = false;
+          play_from_prompt(engine, program.get(), autosave);
         }
+        for (;;) play_turn(engine, program.get(), autosave);
       } catch (const RestartGame&) {
         program->forget();
         if (autosave != nullptr) autosave->start_anew();

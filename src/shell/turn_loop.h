@@ -20,17 +20,18 @@ struct PlayOptions {
   // The engine holds a game resumed at its prompt (resume_game): it goes on
   // at that prompt instead of a new game's start.
   bool resumed = false;
-  // Where the game is kept after every move, and removed when it comes to
-  // its end; none: nowhere.
+  // Where the game is kept at every prompt after a change, and removed when
+  // the game comes to its end; none: nowhere.
   Autosave* autosave = nullptr;
 };
 
 // Loads the world and shows the first room.
 void start_up(Engine& engine);
-// Loads what of the world no game changes and puts the game back as the
-// image holds it, an image taken at a prompt, to go on at that prompt;
-// shows nothing. An image that is not whole changes nothing and is told as
-// the failure; a data file missing is a StartupError.
+// Loads the world as start_up does, but runs neither its start-up script
+// nor a room's rules and shows nothing: the game is then the one the image
+// holds, an image taken at a prompt, and goes on at that prompt. An image
+// that is not whole, or that this world's tables cannot hold, changes
+// nothing and is told as the failure.
 Status resume_game(Engine& engine, std::string_view image);
 // One turn: persons step, the clock ticks, a line is obtained, normalized and
 // handed to the built-in commands and then to the rules. With the program's
@@ -40,9 +41,9 @@ void play_turn(Engine& engine, ProgramCommands* program = nullptr, Autosave* aut
 // Puts the engine back as a new one is and starts the game, as a new start
 // of the program would: the world's files are read again.
 void start_anew(Engine& engine);
-// The whole game: start-up (or the resumed game), then turns until the game
-// ends. Returns the exit code: 0 when the game ended, 1 when a data file it
-// needs is missing.
+// The whole game: start-up (or the game resumed, from its prompt), then
+// turns until the game ends. Returns the exit code: 0 when the game ended, 1
+// when a data file it needs is missing.
 int run_game(Engine& engine, const PlayOptions& options = {});
 
 }  // namespace kadrune
