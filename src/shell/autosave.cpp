@@ -95,7 +95,7 @@ Outcome<std::string> image_in_autosave(std::string_view bytes, std::string_view 
   return std::string(bytes);
 }
 
-Autosave::Autosave(SaveFiles& files, std::string key, std::string world, std::string shown,
+Autosave::Autosave(SaveFiles& files, std::string key, std::string world, const std::string& shown,
                    std::function<void(const std::string&)> tell)
     : files_(files),
       key_(std::move(key)),
@@ -110,7 +110,8 @@ Outcome<std::string> Autosave::read() {
   Outcome<SetHold> held = files_.hold(key_, extensions);
   if (!held) return Failure{"the autosave " + shown_ + " cannot be read: " + held.reason()};
   const std::string file = key_ + std::string(EXTENSION);
-  if (!files_.exists(file)) return Failure{"no game of the world in " + printable(world_) + " is autosaved"};
+  if (!files_.exists(file))
+    return Failure{"no game of the world in " + printable(world_) + " is autosaved"};
   Outcome<std::string> bytes = files_.read(file);
   if (!bytes) return Failure{"the autosave " + shown_ + " cannot be read (" + bytes.reason() + ")"};
   Outcome<std::string> image = image_in_autosave(*bytes, world_);

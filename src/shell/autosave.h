@@ -46,7 +46,7 @@ class Autosave {
   // folder that files reaches as key followed by EXTENSION; shown is that
   // file's path as messages name it. Messages for the player go to tell,
   // a line each.
-  Autosave(SaveFiles& files, std::string key, std::string world, std::string shown,
+  Autosave(SaveFiles& files, std::string key, std::string world, const std::string& shown,
            std::function<void(const std::string&)> tell);
 
   const std::string& shown() const { return shown_; }

@@ -42,10 +42,11 @@ struct CommandLine {
 // --transcript take the next word as their value whatever it looks like, or
 // the value joined by '=' (--data=DIR); an empty value is refused; a later
 // one wins. Any other word that begins with '-', except "-" alone, is
-// refused; of --autosave and --no-autosave the later wins. "--" ends the options: every word after it is an operand. The one
-// operand is the pass phrase; a second is refused. Options and the operand
-// may come in any order. A command line that cannot be used is a failure
-// whose reason (one line, no line end) names the first fault found.
+// refused; of --autosave and --no-autosave the later wins. "--" ends the
+// options: every word after it is an operand. The one operand is the pass
+// phrase; a second is refused. Options and the operand may come in any
+// order. A command line that cannot be used is a failure whose reason (one
+// line, no line end) names the first fault found.
 Outcome<CommandLine> parse_command_line(const std::vector<std::string>& arguments);
 
 // The line to print on standard error for a command line that cannot be

@@ -36,21 +36,22 @@ std::string joined(const std::vector<std::string>& lines) {
 // a folder: started anew or resumed from the autosave.
 struct PlayedRun {
   std::string output;
-  std::string told;  // what the autosave told the player
+  std::string told;           // what the autosave told the player
   std::string prompt_colour;  // the status colour the prompt begins with
   std::string normal_colour;
   int exit_code = -1;
 };
 
 PlayedRun run_with_autosave(const FixtureWorld& world, const std::filesystem::path& state,
-                      const std::string& input, bool resume, SaveFiles* disk = nullptr) {
+                            const std::string& input, bool resume, SaveFiles* disk = nullptr) {
   ScriptedConsole console(input);
   DiskDataDirectory data(world.folder());
   DiskSaveFiles saves(world.folder());
   DiskSaveFiles plain(state, true);
   PlayedRun run;
   Autosave autosave(disk != nullptr ? *disk : plain, KEY, world.folder().string(),
-                    (state / FILE_NAME).string(), [&](const std::string& text) { run.told += text; });
+                    (state / FILE_NAME).string(),
+                    [&](const std::string& text) { run.told += text; });
   auto engine = std::make_unique<Engine>(console, data, saves);
   std::string image;
   PlayOptions options;
@@ -80,10 +81,28 @@ void copy_school_world(FixtureWorld& world) {
 }
 
 const std::vector<std::string> LINES = {
-    "get lantern", "s",     "e",       "u",           "w,get matchbox", "light lantern",
-    "e",           "SAVE\nPOINT", "d", "wait",        "jive on",        "s",
-    "RESTORE\nPOINT", "e",  "wait",    "",            "d",              "e",
-    "get ladder",  "w",     "info",    "i",
+    "get lantern",
+    "s",
+    "e",
+    "u",
+    "w,get matchbox",
+    "light lantern",
+    "e",
+    "SAVE\nPOINT",
+    "d",
+    "wait",
+    "jive on",
+    "s",
+    "RESTORE\nPOINT",
+    "e",
+    "wait",
+    "",
+    "d",
+    "e",
+    "get ladder",
+    "w",
+    "info",
+    "i",
 };
 
 TEST(Autosave, AGameResumedFromItGoesOnAsTheGamePlayedStraight) {
@@ -92,7 +111,7 @@ TEST(Autosave, AGameResumedFromItGoesOnAsTheGamePlayedStraight) {
   TempFolder straight_state;
   const PlayedRun straight = run_with_autosave(world, straight_state.path(), joined(LINES), false);
   ASSERT_EQ(straight.exit_code, 0);
-  for (std::size_t cut : {1u, 5u, 11u, 13u}) {
+  for (long cut : {1L, 5L, 11L, 13L}) {
     SCOPED_TRACE("cut after " + std::to_string(cut) + " lines");
     TempFolder state;
     // The input ends after the cut: the game ends at its prompt, and the
@@ -281,8 +300,7 @@ TEST(Autosave, TheFileIsReadOnlyWholeAndOnlyForItsWorld) {
       {autosave_bytes("/games/other\n", images.later),
        "is the autosave of the world in /games/other?"},
       {bytes + "x", "is damaged (it is not as long as it says)"},
-      {autosave_bytes(WORLD, bad_image),
-       "is damaged (a switch of the image is neither 0 nor 1)"},
+      {autosave_bytes(WORLD, bad_image), "is damaged (a switch of the image is neither 0 nor 1)"},
   };
   for (const Case& c : cases) {
     Outcome<std::string> image = image_in_autosave(c.bytes, WORLD);

@@ -121,7 +121,8 @@ TEST(AutosaveProgram, ResumeWithNoneADamagedOrAForeignOneSaysSoInOneLineAndChang
       {"another world's", [&] { write_file(file, foreign); },
        "kadrune: the autosave " + file.string() + " is the autosave of the world in " +
            fs::canonical(other.world.folder()).string()},
-      {"a folder", [&] {
+      {"a folder",
+       [&] {
          fs::remove(file);
          fs::create_directory(file);
        },
@@ -135,7 +136,8 @@ TEST(AutosaveProgram, ResumeWithNoneADamagedOrAForeignOneSaysSoInOneLineAndChang
     c.make();
     const auto before = w.contents();
     for (const std::vector<std::string>& options :
-         {std::vector<std::string>{"--resume"}, std::vector<std::string>{"--resume", "--autosave"}}) {
+         {std::vector<std::string>{"--resume"},
+          std::vector<std::string>{"--resume", "--autosave"}}) {
       ProgramRun run = w.play(options, "search\n");
       EXPECT_EQ(run.exit_code, 1);
       EXPECT_EQ(run.out, "");
