@@ -16,6 +16,7 @@
 #include "platform/save_files.h"
 #include "script/rule_evaluator.h"
 #include "script/script_table.h"
+#include "shell/autosave.h"
 #include "shell/play_image.h"
 #include "shell/program_commands.h"
 #include "shell/save_game.h"
@@ -256,6 +257,26 @@ void BM_PlayTurnWithUndo(benchmark::State& state) {
   for (auto _ : state) play_turn(*engine, &program);
 }
 BENCHMARK(BM_PlayTurnWithUndo);
+
+// The autosave written after a move at full capacity, all or nothing under
+// its lock, in the temporary folder (TMPDIR): what a move at a
+// terminal pays on top of the turn (piped input without --autosave pays
+// nothing). Each write is of another image, as after a move.
+void BM_AutosaveWrite(benchmark::State& state) {
+  Engine& engine = started().engine;
+  DiskSaveFiles folder(save_folder(), true);
+  Autosave autosave(folder, "fen-0123456789abcdef", KADRUNE_BENCH_WORLD, "",
+                    [&](const std::string& text) { state.SkipWithError(text.c_str()); });
+  std::string image = capture_play_image(engine);
+  autosave.at_prompt(image);
+  for (auto _ : state) {
+    clock_tick(engine.state);
+    put_play_image_header(engine, image);
+    autosave.at_prompt(image);
+  }
+  state.SetLabel(std::to_string(image.size()) + " bytes of image");
+}
+BENCHMARK(BM_AutosaveWrite);
 
 }  // namespace
 }  // namespace kadrune

@@ -5,9 +5,9 @@
 //
 // Map of the engine, by folder, each built only on those before it:
 //   platform/   console (terminal, scripted), line editor, terminal modes,
-//               transcript, data folder, saved-game files, display strings,
-//               the notes to the author, the Outcome of an operation,
-//               storage mapped at once
+//               transcript, data folder, saved-game files, the user's
+//               state folder, display strings, the notes to the author, the
+//               Outcome of an operation, storage mapped at once
 //   text/       ASCII helpers, input normalization, jive filter
 //   datafiles/  catalogue of data files, the loading context, scrambled
 //               line format, line reader, data-line loop, word-list and
@@ -22,8 +22,8 @@
 //   engine.h    this state, handed to the script and the shell
 //   shell/      start-up and turn loop, built-in and debug commands, save
 //               and restore, the image of a game in progress, the
-//               backslash commands and undo, settings, the program's entry
-//               point
+//               backslash commands and undo, the autosave, settings, the
+//               program's entry point
 #pragma once
 
 #include <algorithm>
@@ -58,6 +58,9 @@ namespace kadrune {
 // confirmed QUIT, an action that ends the game, the end of input.
 struct GameOver {
   int exit_code = 0;
+  // The game itself came to its end (a confirmed QUIT, DIE, STOP), rather
+  // than the player's input or the program.
+  bool finished = false;
 };
 
 // What the rules may do in one turn, whatever a world's scripts say, so

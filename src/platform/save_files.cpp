@@ -44,6 +44,10 @@ Outcome<SetHold> SaveFiles::hold(const std::string&, const std::vector<std::stri
   return SetHold{};
 }
 
+Status SaveFiles::remove(const std::string& name) {
+  return Failure{"cannot remove " + name + " here"};
+}
+
 DiskSaveFiles::Place::~Place() {
   if (owned >= 0) ::close(owned);
 }
@@ -250,6 +254,18 @@ Outcome<std::string> DiskSaveFiles::read_in(int folder, const std::string& file,
   }
   ::close(fd);
   return bytes;
+}
+
+Status DiskSaveFiles::remove(const std::string& name) {
+  Outcome<Place> place = place_of(name);
+  if (!place) return Failure{"cannot remove " + name + " (" + place.reason() + ")"};
+  if (remove_file(place->folder, place->file.c_str()) != 0 && errno != ENOENT) {
+    return Failure{"cannot remove " + name + " (" + error_text(errno) + ")"};
+  }
+  if (sync(place->folder) != 0) {
+    return Failure{"cannot remove " + name + " for good (" + error_text(errno) + ")"};
+  }
+  return Done{};
 }
 
 Outcome<std::string> DiskSaveFiles::read(const std::string& name) {

@@ -84,6 +84,10 @@ class SaveFiles {
   // change nothing. The caller holds the set.
   virtual Status write_all(const std::string& name,
                            const std::vector<std::pair<std::string, std::string>>& files) = 0;
+  // Removes the file under the name, a file of a set the caller holds, and
+  // makes its removal durable; nothing under the name is no failure. Where
+  // the files cannot be removed, a failure says so.
+  virtual Status remove(const std::string& name);
 };
 
 class DiskSaveFiles : public SaveFiles {
@@ -112,6 +116,7 @@ class DiskSaveFiles : public SaveFiles {
   std::optional<std::string> case_twin(const std::string& name) override;
   Status write_all(const std::string& name,
                    const std::vector<std::pair<std::string, std::string>>& files) override;
+  Status remove(const std::string& name) override;
 
  protected:
   // The system calls that read and change the disk, one place for tests to

@@ -117,7 +117,7 @@ void go_to_label(Engine& engine, std::string_view label) {
 using Args = ActionArguments;
 
 void pause(Engine& e, const Args&) { more_pause(e); }
-void die(Engine&, const Args&) { throw GameOver{0}; }
+void die(Engine&, const Args&) { throw GameOver{0, true}; }
 void list_presence(Engine& e, const Args&) { list_room_presence(e); }
 void go_to(Engine& e, const Args& a) { go_to_label(e, a.word(1)); }
 // DEL stops the table: its row says so, and run_action goes by it.

@@ -67,7 +67,7 @@ void quit_command(Engine& e) {
   std::string answer = upper_cased(e.read_answer());
   if (!answer.empty() && answer[0] == 'Y') {
     e.print("\nBye!\n");
-    throw GameOver{0};
+    throw GameOver{0, true};
   }
 }
 

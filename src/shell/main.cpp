@@ -2,6 +2,7 @@
 // the game in the data folder on the terminal.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +18,12 @@
 #include "platform/install_paths.h"
 #include "platform/prefaulted.h"
 #include "platform/save_files.h"
+#include "platform/state_folder.h"
 #include "platform/terminal_console.h"
 #include "platform/trace_file.h"
 #include "platform/transcript.h"
 #include "script/rule_trace.h"
+#include "shell/autosave.h"
 #include "shell/save_game.h"
 #include "shell/settings.h"
 #include "shell/turn_loop.h"
@@ -47,6 +50,39 @@ bool no_game_here(kadrune::DiskDataDirectory& data) {
   std::error_code ec;
   say(stderr, no_game_text(offered, std::filesystem::current_path(ec)));
   return true;
+}
+
+// The autosave of the world, when the game keeps one or goes on with one:
+// its file in the user's state folder, reached through a save folder of
+// its own.
+struct AutosavePlace {
+  std::optional<kadrune::DiskSaveFiles> files;
+  std::optional<kadrune::Autosave> autosave;
+};
+
+// Opens the place of the world's autosave; made when it is to be written.
+// A failure says why there is none.
+kadrune::Status open_autosave(AutosavePlace& place, const std::string& data_folder, bool writing) {
+  using namespace kadrune;
+  Outcome<std::filesystem::path> folder =
+      state_folder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+  if (!folder) return folder.failure();
+  Outcome<std::string> world = world_path(data_folder);
+  if (!world) return world.failure();
+  if (writing) {
+    if (Status made = make_state_folder(*folder); !made) return made;
+  }
+  place.files.emplace(*folder, true);
+  const std::string key = world_key(*world);
+  const std::string file = (*folder / (key + std::string(Autosave::EXTENSION))).string();
+  place.autosave.emplace(*place.files, key, *world, file,
+                         [](const std::string& text) { say(stderr, text); });
+  // A folder not there yet holds no autosave, as reading it tells.
+  Status opened = place.files->opened();
+  if (!opened && writing) {
+    return Failure{"cannot open " + folder->string() + " (" + opened.reason() + ")"};
+  }
+  return Done{};
 }
 
 }  // namespace
@@ -105,6 +141,35 @@ int main(int argc, char** argv) {
   if (line.plain_sources) plain.emplace(disk, options.key);
   DataDirectory& data = plain ? static_cast<DataDirectory&>(*plain) : disk;
 
+  // The game is kept after every move at a terminal, and with piped input
+  // when asked; a piped game that keeps none never looks for one.
+  const bool autosaving = line.autosave.value_or(::isatty(STDIN_FILENO) == 1);
+  AutosavePlace autosave;
+  std::string resumed;
+  if (autosaving || line.resume) {
+    // Resuming makes nothing: the folder of an autosave is there.
+    if (Status opened = open_autosave(autosave, line.data_folder, autosaving && !line.resume);
+        !opened) {
+      if (line.resume) {
+        say(stderr, "kadrune: " + opened.reason() + "; nothing to resume\n");
+        return 1;
+      }
+      say(stderr, "kadrune: the game is not autosaved: " + opened.reason() + "\n");
+      autosave.autosave.reset();
+    }
+  }
+  if (line.resume) {
+    Outcome<std::string> image = autosave.autosave->read();
+    if (!image) {
+      say(stderr, "kadrune: " + image.reason() + "; nothing to resume\n");
+      return 1;
+    }
+    resumed = std::move(*image);
+  } else if (autosave.autosave && autosave.autosave->exists()) {
+    say(stderr, "kadrune: a game of this world is autosaved in " + autosave.autosave->shown() +
+                    "; --resume goes on with it, and this game's first move replaces it\n");
+  }
+
   // The trace and the transcript never go where they could take the place
   // of a file of the world or of a saved game.
   const OutputPlaces places{line.data_folder, line.save_folder.value_or("."),
@@ -155,7 +220,24 @@ int main(int argc, char** argv) {
   if (trace_file) engine.rule_observer = &trace.emplace(engine, *trace_file);
   PlayOptions play;
   play.backslash_commands = line.backslash_commands;
-  int code = run_game(engine, play);
+  if (autosaving && autosave.autosave) play.autosave = &*autosave.autosave;
+  int code = -1;
+  if (line.resume) {
+    try {
+      if (Status whole = resume_game(engine, resumed); !whole) {
+        say(stderr, "kadrune: the autosave " + autosave.autosave->shown() +
+                        " cannot be resumed: " + whole.reason() + "; nothing to resume\n");
+        return 1;
+      }
+      play.resumed = true;
+    } catch (const StartupError& error) {
+      say(stderr, std::string("kadrune: ") + error.what() + "\n");
+      code = 1;
+    } catch (const GameOver& over) {  // the input ended where a room file was asked for
+      code = over.exit_code;
+    }
+  }
+  if (code < 0) code = run_game(engine, play);
   // Quit at Ctrl-C: the game ended as at the end of input, and the exit code
   // is the one of a program that Ctrl-C ended.
   if (terminal.quit_at_interrupt()) code = 130;

@@ -249,10 +249,15 @@ std::string capture_play_image(const Engine& engine) {
   return image;
 }
 
-Status restore_play_image(Engine& engine, std::string_view image, RoomRulesSource* rules) {
+Status check_play_image(std::string_view image) {
   std::optional<PlayImageLayout> layout = PlayImageLayout::of(image);
   if (!layout) return Failure{"this is no image of a game in progress, or it is cut short"};
-  if (Status checked = check_fields(image, *layout); !checked) return checked;
+  return check_fields(image, *layout);
+}
+
+Status restore_play_image(Engine& engine, std::string_view image, RoomRulesSource* rules) {
+  if (Status checked = check_play_image(image); !checked) return checked;
+  std::optional<PlayImageLayout> layout = PlayImageLayout::of(image);
   apply_save_set_part(engine, image, *layout);
   engine.fired_rules = get16(image, L::FIRED_AT);
   engine.rand_accumulator = get16(image, L::RANDOM_AT);

@@ -119,6 +119,10 @@ class RoomRulesSource {
   virtual Status load(Engine& engine, std::string_view file_name) = 0;
 };
 
+// Whether the image is a whole one that restore_play_image takes; the
+// failure says what is wrong with it.
+Status check_play_image(std::string_view image);
+
 // Puts the whole game back as the image holds it, the room's rules
 // included; prints nothing and runs no rule. The image is checked first:
 // one that is not whole changes nothing. The turn buffers are emptied.

@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::string_view SYNOPSIS =
     "kadrune [--data DIR] [--plain] [--save-dir DIR] [--trace FILE] [--transcript FILE] "
-    "[--no-backslash] [--help] [--version] [--] [PASSPHRASE]";
+    "[--no-backslash] [--resume] [--autosave | --no-autosave] [--help] [--version] [--] "
+    "[PASSPHRASE]";
 
 // A word that is read as an option: it begins with '-' and is not "-" alone.
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
@@ -50,6 +51,10 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
       line.backslash_commands = false;
     } else if (word == "--plain") {
       line.plain_sources = true;
+    } else if (word == "--resume") {
+      line.resume = true;
+    } else if (word == "--autosave" || word == "--no-autosave") {
+      line.autosave = word == "--autosave";
     } else if (std::optional<std::string> folder = value_of("--data", arguments, i)) {
       if (folder->empty()) return refuse("--data needs a folder");
       line.data_folder = *folder;
@@ -63,7 +68,8 @@ Outcome<CommandLine> parse_command_line(const std::vector<std::string>& argument
       if (transcript->empty()) return refuse("--transcript needs a file name");
       line.transcript_file = *transcript;
     } else if (word.starts_with("--help=") || word.starts_with("--version=") ||
-               word.starts_with("--plain=")) {
+               word.starts_with("--plain=") || word.starts_with("--resume=") ||
+               word.starts_with("--autosave=") || word.starts_with("--no-autosave=")) {
       return refuse(word.substr(0, word.find('=')) + " takes no value");
     } else {
       return refuse("unknown option " + quoted_argument(word));
@@ -80,7 +86,8 @@ std::string usage_text() {
   return "Usage: " + std::string(SYNOPSIS) +
          "\n"
          "Plays the text adventure whose data files are in DIR (default: the\n"
-         "current folder). Saved games are kept relative to the current folder.\n"
+         "current folder). Saved games are kept relative to the current folder;\n"
+         "the autosave in $XDG_STATE_HOME/kadrune (default ~/.local/state/kadrune).\n"
          "\n"
          "  --data DIR         read the game's data files from DIR (also --data=DIR)\n"
          "  --plain            the data files are plain sources, not yet scrambled:\n"
@@ -93,6 +100,10 @@ std::string usage_text() {
          "                     to FILE as plain text (also --transcript=FILE)\n"
          "  --no-backslash     hand a typed line that begins with \\ to the game, as\n"
          "                     any other, instead of taking it for \\undo, \\help, ...\n"
+         "  --resume           go on with the game autosaved for this world\n"
+         "  --autosave         keep the game after every move even when the input is\n"
+         "                     not a terminal (at a terminal it always is)\n"
+         "  --no-autosave      keep no autosave, not even at a terminal\n"
          "  -h, --help         show this text\n"
          "  -V, --version      show the engine's version\n"
          "  --                 end of options; the next argument is the pass phrase,\n"
@@ -100,6 +111,7 @@ std::string usage_text() {
          "  PASSPHRASE         unlocks the debug commands when its digest matches\n"
          "\n"
          "Settings:\n"
+         "  XDG_STATE_HOME         the folder whose kadrune folder keeps the autosaves\n"
          "  KADRUNE_SCRAMBLE_KEY   the 24-letter key the data files are scrambled with\n"
          "  KADRUNE_DEBUG_DIGEST   the digest that unlocks the debug commands\n"
          "                         (decimal or 0x-hex)\n";

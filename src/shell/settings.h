@@ -27,21 +27,28 @@ struct CommandLine {
   // Lines typed at the prompt that begin with a backslash are the
   // program's commands; --no-backslash hands them to the game.
   bool backslash_commands = true;
+  // Go on with the game autosaved for this world instead of a new one.
+  bool resume = false;
+  // Whether the game is kept after every move (--autosave, --no-autosave);
+  // none: when it is played at a terminal.
+  std::optional<bool> autosave;
   bool show_help = false;
   bool show_version = false;
 };
 
 // kadrune [--data DIR] [--plain] [--save-dir DIR] [--trace FILE] [--transcript FILE]
-//         [--no-backslash] [--help] [--version] [--] [PASSPHRASE]
+//         [--no-backslash] [--resume] [--autosave | --no-autosave] [--help]
+//         [--version] [--] [PASSPHRASE]
 //
 // -h is --help and -V is --version; --plain takes no value; --data, --save-dir, --trace and
 // --transcript take the next word as their value whatever it looks like, or
 // the value joined by '=' (--data=DIR); an empty value is refused; a later
 // one wins. Any other word that begins with '-', except "-" alone, is
-// refused. "--" ends the options: every word after it is an operand. The one
-// operand is the pass phrase; a second is refused. Options and the operand
-// may come in any order. A command line that cannot be used is a failure
-// whose reason (one line, no line end) names the first fault found.
+// refused; of --autosave and --no-autosave the later wins. "--" ends the
+// options: every word after it is an operand. The one operand is the pass
+// phrase; a second is refused. Options and the operand may come in any
+// order. A command line that cannot be used is a failure whose reason (one
+// line, no line end) names the first fault found.
 Outcome<CommandLine> parse_command_line(const std::vector<std::string>& arguments);
 
 // The line to print on standard error for a command line that cannot be

@@ -13,6 +13,7 @@
 #include "script/room_entry.h"
 #include "script/rule_evaluator.h"
 #include "script/script_table.h"
+#include "shell/autosave.h"
 #include "shell/builtin_commands.h"
 #include "shell/debug_commands.h"
 #include "shell/play_image.h"
@@ -86,12 +87,17 @@ void show_prompt(Engine& engine) {
 }
 
 // A line typed at the prompt that is the program's is carried out, and the
-// prompt shown again.
-void obtain_line(Engine& engine, ProgramCommands* program) {
+// prompt shown again. The autosave is kept before the prompt is shown: the
+// game is kept as it stands where it waits.
+void obtain_line(Engine& engine, ProgramCommands* program, Autosave* autosave) {
   if (engine.pending_input.empty()) {
     if (program != nullptr) program->at_prompt();
     std::optional<std::string> line;
     do {
+      if (autosave != nullptr) {
+        autosave->at_prompt(program != nullptr ? program->history().image()
+                                               : capture_play_image(engine));
+      }
       show_prompt(engine);
       line = engine.read_command();
       if (!line) engine.end_of_input();
@@ -175,6 +181,8 @@ void start_up(Engine& engine) {
 }
 
 Status resume_game(Engine& engine, std::string_view image) {
+  // An image that is not whole changes nothing, not even the tables.
+  if (Status whole = check_play_image(image); !whole) return whole;
   load_world(engine, false);
   return restore_play_image(engine, image);
 }
@@ -182,8 +190,8 @@ Status resume_game(Engine& engine, std::string_view image) {
 namespace {
 
 // The part of a turn from its prompt on.
-void play_from_prompt(Engine& engine, ProgramCommands* program) {
-  obtain_line(engine, program);
+void play_from_prompt(Engine& engine, ProgramCommands* program, Autosave* autosave) {
+  obtain_line(engine, program, autosave);
   take_quoted_text(engine);
   split_at_comma(engine);
   engine.input_line = normalize_line(engine.words, engine.input_line);
@@ -206,10 +214,10 @@ void play_from_prompt(Engine& engine, ProgramCommands* program) {
 
 }  // namespace
 
-void play_turn(Engine& engine, ProgramCommands* program) {
+void play_turn(Engine& engine, ProgramCommands* program, Autosave* autosave) {
   advance_persons(engine);
   clock_tick(engine.state);
-  play_from_prompt(engine, program);
+  play_from_prompt(engine, program, autosave);
 }
 
 void start_anew(Engine& engine) {
@@ -224,6 +232,7 @@ int run_game(Engine& engine, const PlayOptions& options) {
   // Its copies of the tables are some tens of kilobytes: not for the stack.
   std::unique_ptr<ProgramCommands> program;
   if (options.backslash_commands) program = std::make_unique<ProgramCommands>(engine);
+  Autosave* autosave = options.autosave;
   try {
     bool at_prompt = options.resumed;
     if (!at_prompt) start_up(engine);
@@ -231,15 +240,17 @@ int run_game(Engine& engine, const PlayOptions& options) {
       try {
         if (at_prompt) {
           at_prompt = false;
-          play_from_prompt(engine, program.get());
+          play_from_prompt(engine, program.get(), autosave);
         }
-        for (;;) play_turn(engine, program.get());
+        for (;;) play_turn(engine, program.get(), autosave);
       } catch (const RestartGame&) {
         program->forget();
+        if (autosave != nullptr) autosave->start_anew();
         start_anew(engine);
       }
     }
   } catch (const GameOver& over) {
+    if (over.finished && autosave != nullptr) autosave->game_finished();
     return over.exit_code;
   } catch (const StartupError& error) {
     engine.warn(std::string("kadrune: ") + error.what() + "\n");

@@ -84,6 +84,28 @@ TEST(CommandLine, SaveFolder) {
   }
 }
 
+TEST(CommandLine, ResumeAndAutosave) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool resume;
+    std::optional<bool> autosave;
+  };
+  const Case cases[] = {
+      {{}, false, std::nullopt},
+      {{"--resume"}, true, std::nullopt},
+      {{"--autosave", "--resume"}, true, true},
+      {{"--autosave", "--no-autosave"}, false, false},  // the later wins
+      {{"--no-autosave", "--autosave"}, false, true},
+      {{"--", "--resume"}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Outcome<CommandLine> parsed = parse_command_line(c.arguments);
+    ASSERT_TRUE(parsed.ok()) << parsed.reason();
+    EXPECT_EQ(parsed->resume, c.resume);
+    EXPECT_EQ(parsed->autosave, c.autosave);
+  }
+}
+
 TEST(CommandLine, TranscriptFile) {
   const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
       {{}, std::nullopt},

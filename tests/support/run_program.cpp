@@ -14,6 +14,18 @@ extern char** environ;
 
 namespace kadrune::testing {
 
+namespace {
+
+// A program run by a test never keeps anything in the user's own state
+// folder: unless the test gives one of its own, XDG_STATE_HOME is a folder
+// of the test program's, removed when it ends.
+const std::filesystem::path& test_state_folder() {
+  static const TempFolder folder;
+  return folder.path();
+}
+
+}  // namespace
+
 ProgramRun run_program(const std::string& program, const ProgramSetup& setup) {
   // Standard input and output go through files, so a chatty program can
   // never block on a full pipe.
@@ -26,7 +38,10 @@ ProgramRun run_program(const std::string& program, const ProgramSetup& setup) {
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry(*e);
     std::string name = entry.substr(0, entry.find('='));
-    if (setup.settings.count(name) == 0) environment.push_back(entry);
+    if (setup.settings.count(name) == 0 && name != "XDG_STATE_HOME") environment.push_back(entry);
+  }
+  if (setup.settings.count("XDG_STATE_HOME") == 0) {
+    environment.push_back("XDG_STATE_HOME=" + test_state_folder().string());
   }
   for (const auto& [name, value] : setup.settings) {
     if (value) environment.push_back(name + "=" + *value);

@@ -5,6 +5,7 @@
 // window's size, and the screen, its colours and the transcript are compared
 // whole.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -86,6 +89,16 @@ class Tmux {
     std::vector<std::string> words = {"capture-pane", "-p", "-S", "-"};
     if (with_colours) words.push_back("-e");
     return run(words).out;
+  }
+  // The program the window runs, a child of its shell: -1 when there is
+  // none.
+  pid_t program_pid() {
+    std::string shell = run({"display-message", "-p", "#{pane_pid}"}).out;
+    std::ifstream children("/proc/" + shell.substr(0, shell.find('\n')) + "/task/" +
+                           shell.substr(0, shell.find('\n')) + "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
   }
   // Waits up to 20 seconds until the game reads the keyboard itself, a key
   // in raw mode or a line in the line editor: the terminal neither echoes
@@ -288,6 +301,58 @@ TEST(RealTerminal, CtrlCAsksBeforeTheGameEnds) {
   EXPECT_EQ(lines_of(tmux.screen()), screen);
   EXPECT_EQ(read_file(log),
             "\nHall - Monday,  5:26 Am\n>rest\nYou sit down.\nUp.\n\nHall - Monday,  5:28 Am\n>\n");
+}
+
+// The game at a terminal keeps itself after every move: killed outright, it
+// is resumed at the prompt it stood at, and QUIT removes the autosave.
+TEST(RealTerminal, AGameKilledIsResumedWhereItStood) {
+  FixtureWorld world("spine");
+  world.put("Init.DAT", "*SCR \"Hall\"\n");
+  world.put("27.DAT", "Hall\n?OWL \"SEARCH\"\n*PRI \"You find nothing.\"\n.\n");
+  TempFolder state;
+  const std::vector<std::string> game = {"env", "XDG_STATE_HOME=" + state.path().string(),
+                                         KADRUNE_BINARY, "--data", world.folder().string()};
+  {
+    Tmux tmux;
+    std::string refused = tmux.start(game);
+    if (!refused.empty()) GTEST_SKIP() << refused;
+    tmux.wait_for("5:26 Am\n>");
+    tmux.send_keys({"search", "Enter"});
+    tmux.wait_for("5:28 Am\n>");
+    tmux.send_keys({"search", "Enter"});
+    tmux.wait_for("5:30 Am\n>");
+    const pid_t program = tmux.program_pid();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(program, SIGKILL), 0);
+    tmux.wait_for("[exit 137]");
+  }
+  Tmux tmux;
+  std::vector<std::string> resume = game;
+  resume.push_back("--resume");
+  ASSERT_EQ(tmux.start(resume), "");
+  tmux.wait_for("5:30 Am\n>");
+  tmux.send_keys({"search", "Enter"});
+  tmux.wait_for("5:32 Am\n>");
+  tmux.send_keys({"quit", "Enter"});
+  tmux.wait_for("contine.\n>");
+  tmux.send_keys({"y", "Enter"});
+  tmux.wait_for("[exit 0]");
+  const std::vector<std::string> screen = {
+      "",
+      "Hall - Monday,  5:30 Am",
+      ">search",
+      "You find nothing.",
+      "",
+      "Hall - Monday,  5:32 Am",
+      ">quit",
+      "Type [Y]es to quit, [N]o to contine.",
+      ">y",
+      "",
+      "Bye!",
+      "[exit 0]",
+  };
+  EXPECT_EQ(lines_of(tmux.screen()), screen);
+  EXPECT_EQ(names_in(state.path() / "kadrune"), std::set<std::string>{});
 }
 
 // The window grows and shrinks while a line that wraps is typed: the line is

@@ -189,9 +189,11 @@ TEST(Program, HelpAndVersion) {
     EXPECT_EQ(help.exit_code, 0) << option;
     EXPECT_EQ(help.out,
               "Usage: kadrune [--data DIR] [--plain] [--save-dir DIR] [--trace FILE] "
-              "[--transcript FILE] [--no-backslash] [--help] [--version] [--] [PASSPHRASE]\n"
+              "[--transcript FILE] [--no-backslash] [--resume] [--autosave | --no-autosave] "
+              "[--help] [--version] [--] [PASSPHRASE]\n"
               "Plays the text adventure whose data files are in DIR (default: the\n"
-              "current folder). Saved games are kept relative to the current folder.\n"
+              "current folder). Saved games are kept relative to the current folder;\n"
+              "the autosave in $XDG_STATE_HOME/kadrune (default ~/.local/state/kadrune).\n"
               "\n"
               "  --data DIR         read the game's data files from DIR (also --data=DIR)\n"
               "  --plain            the data files are plain sources, not yet scrambled:\n"
@@ -204,6 +206,10 @@ TEST(Program, HelpAndVersion) {
               "                     to FILE as plain text (also --transcript=FILE)\n"
               "  --no-backslash     hand a typed line that begins with \\ to the game, as\n"
               "                     any other, instead of taking it for \\undo, \\help, ...\n"
+              "  --resume           go on with the game autosaved for this world\n"
+              "  --autosave         keep the game after every move even when the input is\n"
+              "                     not a terminal (at a terminal it always is)\n"
+              "  --no-autosave      keep no autosave, not even at a terminal\n"
               "  -h, --help         show this text\n"
               "  -V, --version      show the engine's version\n"
               "  --                 end of options; the next argument is the pass phrase,\n"
@@ -211,6 +217,7 @@ TEST(Program, HelpAndVersion) {
               "  PASSPHRASE         unlocks the debug commands when its digest matches\n"
               "\n"
               "Settings:\n"
+              "  XDG_STATE_HOME         the folder whose kadrune folder keeps the autosaves\n"
               "  KADRUNE_SCRAMBLE_KEY   the 24-letter key the data files are scrambled with\n"
               "  KADRUNE_DEBUG_DIGEST   the digest that unlocks the debug commands\n"
               "                         (decimal or 0x-hex)\n")
@@ -232,7 +239,8 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
   const std::string data = world.folder().string();
   const std::string usage =
       "; usage: kadrune [--data DIR] [--plain] [--save-dir DIR] [--trace FILE] "
-      "[--transcript FILE] [--no-backslash] [--help] [--version] [--] [PASSPHRASE]\n";
+      "[--transcript FILE] [--no-backslash] [--resume] [--autosave | --no-autosave] "
+      "[--help] [--version] [--] [PASSPHRASE]\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-v"}, "unknown option '-v'"},
       {{"--bogus", "--data", data}, "unknown option '--bogus'"},
@@ -240,6 +248,7 @@ TEST(Program, CommandLineItCannotUseIsOneLineOnStandardErrorAndExitTwo) {
       {{"--help", "-x"}, "unknown option '-x'"},
       {{"-\x1B[2J"}, "unknown option '-\\x1B[2J'"},
       {{"--version=2"}, "--version takes no value"},
+      {{"--data", data, "--resume=yes"}, "--resume takes no value"},
       {{"--data"}, "--data needs a folder"},
       {{"--data="}, "--data needs a folder"},
       {{"--data", data, "--trace"}, "--trace needs a file"},
