@@ -1,5 +1,6 @@
 #include "platform/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,27 @@ bool ends_in_one_of(const std::string& name, const std::vector<std::string>& ext
   return false;
 }
 
+// Whether the folder holds another name of the same file (a hard link),
+// among the names that keep passes.
+template <typename Keep>
+bool other_name_in(const std::filesystem::path& folder, const struct stat& file, Keep keep) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return false;
+  const int at = ::dirfd(listing);
+  bool found = false;
+  while (const struct dirent* entry = ::readdir(listing)) {
+    struct stat info;
+    if (keep(std::string(entry->d_name)) &&
+        ::fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        info.st_dev == file.st_dev && info.st_ino == file.st_ino) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(listing);
+  return found;
+}
+
 // Why the opened file, reached through the path, must not be written;
 // empty when it may. Links are followed to the file itself, whose path is
 // left in file.
@@ -51,6 +73,18 @@ std::string refusal(const std::string& path, int fd, const OutputPlaces& places,
   if (same_folder(folder, places.save_folder) &&
       ends_in_one_of(file.filename().string(), places.save_extensions)) {
     return "in the save folder that name could be part of a saved game";
+  }
+  // A file with more than one name may be a file of the world, or a member
+  // of a saved game, under another.
+  if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+    if (other_name_in(places.data_folder, info, [](const std::string&) { return true; })) {
+      return "it lies in the data folder, whose files it could destroy";
+    }
+    if (other_name_in(places.save_folder, info, [&](const std::string& name) {
+          return ends_in_one_of(name, places.save_extensions);
+        })) {
+      return "in the save folder that name could be part of a saved game";
+    }
   }
   return "";
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/key_press.h"
 #include "platform/quit_question.h"
@@ -199,10 +200,38 @@ std::optional<std::string> TerminalConsole::read_typed_line(std::size_t max_leng
   return line;
 }
 
+namespace {
+
+// Whether a display string shows anything on the screen: a character outside
+// the terminal's escape sequences (ESC [ ... final byte, ESC ] ... BEL or
+// ESC \, ESC and one character) or any byte from 128 up.
+bool takes_room(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == 0x1B && i + 1 < bytes.size()) {
+      const char kind = bytes[++i];
+      if (kind == '[') {
+        while (++i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) {
+        }
+      } else if (kind == ']') {
+        while (++i < bytes.size() && bytes[i] != '\a' &&
+               !(bytes[i] == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '\\')) {
+        }
+        if (i < bytes.size() && bytes[i] == 0x1B) ++i;
+      }
+      continue;
+    }
+    if (byte >= 0x20 && byte != 0x7F) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // The line the output is on, as the editor needs it: none when part of it is
 // written out already, or when it holds text other than printable ASCII or a
-// display string that moves the cursor, since the editor could not tell
-// where on the screen the typing begins.
+// display string that moves the cursor or shows characters of its own, since
+// the editor could not tell where on the screen the typing begins.
 std::optional<PromptLine> TerminalConsole::editable_prompt() const {
   if (output_line_written_) return std::nullopt;
   PromptLine prompt;
@@ -213,6 +242,7 @@ std::optional<PromptLine> TerminalConsole::editable_prompt() const {
       const auto byte = static_cast<unsigned char>(c);
       if (piece.display ? moves_cursor : byte < 0x20 || byte > 0x7E) return std::nullopt;
     }
+    if (piece.display && takes_room(piece.bytes)) return std::nullopt;
     if (piece.display) {
       prompt.display.back() += piece.bytes;
     } else {

@@ -358,6 +358,24 @@ TEST(RealTerminal, AGameKilledIsResumedWhereItStood) {
 // The window grows and shrinks while a line that wraps is typed: the line is
 // drawn again where it stands, and Home goes to its start, not into the
 // header line above it.
+// Display strings that show characters of their own (the guide's {s}, {h},
+// {i}, {n}) move where the typing begins, which the line editor cannot know:
+// the line is then typed as the terminal itself edits it, and nothing the
+// player typed is drawn over or shifted.
+TEST(RealTerminal, TypingAfterDisplayStringsThatShowCharactersKeepsWhatWasTyped) {
+  FixtureWorld world("spine");
+  world.put("Color.DAT", "{s}\n{h}\n{i}\n{n}\n");
+  Tmux tmux;
+  std::string refused = tmux.start({KADRUNE_BINARY, "--data", world.folder().string()});
+  if (!refused.empty()) GTEST_SKIP() << refused;
+  tmux.wait_for("5:26 Am{h}\n>{i}");
+  tmux.send_keys({"-l", "12345678"});
+  tmux.send_keys({"Left", "X"});
+  const std::vector<std::string> lines = lines_of(tmux.wait_for("X"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().substr(0, 12), ">{i}12345678") << lines.back();
+}
+
 TEST(RealTerminal, ALineIsEditedAcrossAChangeOfTheWindowsSize) {
   if (!LineEditor::in_this_build()) GTEST_SKIP() << "this build has no line editing";
   FixtureWorld world("spine");

@@ -33,6 +33,9 @@ TEST(OutputFiles, AFileThatCouldBeOneOfTheWorldOrOfASavedGameIsRefused) {
     std::filesystem::create_symlink(world.folder() / "GP.DAT", elsewhere.path() / "link.txt");
     write_file(here.path() / "GAME.USR", "a saved game's state");
     write_file(saves.path() / "old.pzl", "a saved game's flags");
+    // Another name of the same file is the file itself.
+    std::filesystem::create_hard_link(world.folder() / "GP.DAT", elsewhere.path() / "hard.txt");
+    std::filesystem::create_hard_link(here.path() / "GAME.USR", elsewhere.path() / "game.txt");
     struct Case {
       std::vector<std::string> arguments;
       std::string file, why;
@@ -42,7 +45,9 @@ TEST(OutputFiles, AFileThatCouldBeOneOfTheWorldOrOfASavedGameIsRefused) {
         {{}, data + "/27.DAT", in_data},
         {{}, data + "/notes.txt", in_data},  // not there before, and not left behind
         {{}, (elsewhere.path() / "link.txt").string(), in_data},
+        {{}, (elsewhere.path() / "hard.txt").string(), in_data},
         {{}, "GAME.USR", in_saves},
+        {{}, (elsewhere.path() / "game.txt").string(), in_saves},
         {{}, "new.Itm", in_saves},
         {{"--save-dir", saves.path().string()}, saves.path().string() + "/old.pzl", in_saves},
         {{"--save-dir", saves.path().string()}, saves.path().string() + "/NEW.tch", in_saves},
