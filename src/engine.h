@@ -33,6 +33,7 @@
 #include "platform/screen_colors.h"
 #include "script/label_search.h"
 #include "script/puzzle_flags.h"
+#include "script/recent_rooms.h"
 #include "script/rule_index.h"
 #include "script/rule_observer.h"
 #include "script/script_table.h"
@@ -129,6 +130,9 @@ struct Engine {
   PuzzleTable puzzles;
   ScreenColors colors;
   WordTables words;
+  // The lines of the rooms left last, for a room entered again. They trade
+  // their room with room_script's, and so outlive it.
+  RecentRooms recent_rooms;
   ScriptTable room_script;
   ScriptTable general_script;
 

@@ -318,9 +318,42 @@ std::optional<DataFile> open_room_file(Engine& engine, std::string_view file_nam
   return std::nullopt;
 }
 
+void show_wait_marker(Engine& engine) {
+  engine.print_control(engine.colors.highlight);
+  engine.print("[Wait]");
+  engine.print_control(engine.colors.normal);
+}
+
+void erase_wait_marker(Engine& engine) {
+  engine.print_control("\b \b\b \b\b \b\b \b\b \b\b \b");
+}
+
+// The lines of the file, in the table or kept from a room left lately, put
+// in place when one stat shows the file unchanged since they were read: no
+// open and no read. The screen shows what a load shows. False when the file
+// is to be opened and read.
+bool load_unchanged_room(Engine& engine, std::string_view file_name) {
+  ScriptTable& table = engine.room_script;
+  const std::optional<ScriptSource>& source = table.lines.source();
+  const bool in_table = source && source->name == file_name;
+  if (!in_table && !engine.recent_rooms.holds(file_name)) return false;
+  const std::optional<FileStamp> stamp = engine.data.stamp_of(file_name);
+  if (!stamp) return false;
+  if (in_table) {
+    if (source->stamp != *stamp) return false;
+    table.count = source->count;
+  } else if (!engine.recent_rooms.exchange(table, file_name, *stamp)) {
+    return false;
+  }
+  show_wait_marker(engine);
+  erase_wait_marker(engine);
+  return true;
+}
+
 }  // namespace
 
 void load_room_script(Engine& engine, std::string_view file_name) {
+  if (load_unchanged_room(engine, file_name)) return;
   // A room file that is missing or cannot be opened brings the request for
   // the alternate disk, until the file opens.
   std::optional<DataFile> file = open_room_file(engine, file_name);
@@ -330,18 +363,19 @@ void load_room_script(Engine& engine, std::string_view file_name) {
     if (!engine.console.read_line(0)) engine.end_of_input();
     file = open_room_file(engine, file_name);
   }
-  engine.print_control(engine.colors.highlight);
-  engine.print("[Wait]");
-  engine.print_control(engine.colors.normal);
+  show_wait_marker(engine);
   ScriptTable& table = engine.room_script;
   table.count = 0;
   std::optional<FileStamp> stamp = file->stamp();
   if (holds_unchanged(table, file_name, stamp)) {
     table.count = table.lines.source()->count;
   } else {
+    if (!(table.lines.source() && table.lines.source()->name == file_name)) {
+      engine.recent_rooms.keep(table);
+    }
     read_room_file(engine, table, file_name, *file, stamp);
   }
-  engine.print_control("\b \b\b \b\b \b\b \b\b \b\b \b");
+  erase_wait_marker(engine);
 }
 
 void run_init_script(Engine& engine, std::string_view file_name) {

@@ -258,6 +258,49 @@ TEST(ScriptTable, AnUnchangedRoomFileIsNotReadAgain) {
   EXPECT_EQ(console.output(), "[Wait]" + ERASE_WAIT + "[Wait]" + ERASE_WAIT);
 }
 
+TEST(ScriptTable, TheRoomsLeftLastAreNotReadAgainWhileUnchanged) {
+  FixtureWorld world(PlainFiles{{"5.DAT", ROOM_ONE},
+                                {"6.DAT", "?ALT\n*PRI \"six\"\n.\n"},
+                                {"7.DAT", "?ALT\n.\n"},
+                                {"8.DAT", ROOM_TWO}});
+  ScriptedConsole console;
+  CountedReads data(world.folder());
+  DiskSaveFiles saves(world.folder());
+  Engine engine(console, data, saves);
+  // The room entered, whether it was read for it, and the lines it then has.
+  struct Step {
+    const char* file;
+    bool read;
+    std::vector<std::string> lines;
+  };
+  const Step steps[] = {
+      {"5.DAT", true, {"?ALT\n", "*PRI \"one\"\n", ".\n"}},
+      {"6.DAT", true, {"?ALT\n", "*PRI \"six\"\n", ".\n"}},
+      {"5.DAT", false, {"?ALT\n", "*PRI \"one\"\n", ".\n"}},
+      {"7.DAT", true, {"?ALT\n", ".\n"}},
+      {"6.DAT", false, {"?ALT\n", "*PRI \"six\"\n", ".\n"}},
+      {"5.DAT", false, {"?ALT\n", "*PRI \"one\"\n", ".\n"}},
+      // Two rooms are kept besides the current one: 7 and 6, left last.
+      {"8.DAT", true, {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
+      {"7.DAT", true, {"?ALT\n", ".\n"}},
+      {"8.DAT", false, {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
+  };
+  std::string shown;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.file);
+    const int reads = data.reads;
+    load_room_script(engine, step.file);
+    EXPECT_EQ(data.reads > reads, step.read);
+    EXPECT_EQ(lines_of(engine.room_script), step.lines);
+    shown += "[Wait]" + ERASE_WAIT;
+  }
+  EXPECT_EQ(console.output(), shown);
+  // A kept room whose file changed meanwhile is read again.
+  rewrite_keeping_the_time(world, "7.DAT", "?NOT\n.\n");
+  load_room_script(engine, "7.DAT");
+  EXPECT_EQ(lines_of(engine.room_script), (std::vector<std::string>{"?NOT\n", ".\n"}));
+}
+
 TEST(ScriptTable, RestoreReadsARoomFileRewrittenWithItsTimePutBack) {
   // The same size, and the modification time it had (as cp -p, tar and
   // rsync -t leave it): only the change time tells.

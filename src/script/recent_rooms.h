@@ -1,0 +1,43 @@
+// The lines of the rooms left last, as they were read and worked out, each
+// with the stamp of its file: a room entered again whose file one stat shows
+// unchanged is not read, descrambled or worked out again.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/byte_source.h"
+#include "script/script_table.h"
+
+namespace kadrune {
+
+class RecentRooms {
+ public:
+  // Two rooms besides the current one: a player goes back and forth between
+  // neighbours, and each room kept costs the memory of a table.
+  static constexpr std::size_t KEPT = 2;
+
+  // Whether lines of that file are kept.
+  bool holds(std::string_view name) const;
+  // Puts the kept lines of that file in place of the table's, when the file
+  // still has that stamp, and keeps the table's lines in their place; true
+  // when it did. Lines of that file with another stamp are forgotten.
+  bool exchange(ScriptTable& table, std::string_view name, const FileStamp& stamp);
+  // Keeps the table's lines, when they were read whole from a file, in
+  // place of those of the room left longest ago; the table is left with
+  // lines of no file, to be read into.
+  void keep(ScriptTable& table);
+
+ private:
+  struct Kept {
+    std::unique_ptr<ScriptTable> table;
+    std::uint64_t left_at = 0;
+  };
+  std::array<Kept, KEPT> kept_;
+  std::uint64_t moves_ = 0;
+};
+
+}  // namespace kadrune
