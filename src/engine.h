@@ -130,7 +130,7 @@ struct Engine {
   PuzzleTable puzzles;
   ScreenColors colors;
   WordTables words;
-  // The lines of the rooms left last, for a room entered again. They trade
+  // The lines of the room left last, for a room entered again. They trade
   // their room with room_script's, and so outlive it.
   RecentRooms recent_rooms;
   ScriptTable room_script;

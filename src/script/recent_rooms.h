@@ -1,4 +1,4 @@
-// The lines of the rooms left last, as they were read and worked out, each
+// The lines of the room left last, as they were read and worked out, each
 // with the stamp of its file: a room entered again whose file one stat shows
 // unchanged is not read, descrambled or worked out again.
 #pragma once
@@ -16,9 +16,10 @@ namespace kadrune {
 
 class RecentRooms {
  public:
-  // Two rooms besides the current one: a player goes back and forth between
-  // neighbours, and each room kept costs the memory of a table.
-  static constexpr std::size_t KEPT = 2;
+  // The room left last: a player goes back and forth between neighbours,
+  // and each room kept costs the memory of a table (a tenth of the memory
+  // the program may take).
+  static constexpr std::size_t KEPT = 1;
 
   // Whether lines of that file are kept.
   bool holds(std::string_view name) const;

@@ -328,7 +328,7 @@ void erase_wait_marker(Engine& engine) {
   engine.print_control("\b \b\b \b\b \b\b \b\b \b\b \b");
 }
 
-// The lines of the file, in the table or kept from a room left lately, put
+// The lines of the file, in the table or kept from the room left last, put
 // in place when one stat shows the file unchanged since they were read: no
 // open and no read. The screen shows what a load shows. False when the file
 // is to be opened and read.

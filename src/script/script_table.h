@@ -201,7 +201,7 @@ void allocate_script_tables(Engine& engine);
 void load_general_script(Engine& engine);
 // Returns once the file exists and RoomScript holds its lines; until then it
 // asks for the alternate disk. A file that has not changed since the table,
-// or the table of a room left lately, was filled from it (same file, size,
+// or the table of the room left last, was filled from it (same file, size,
 // modification and change time, as one stat tells) is not read again;
 // everything else the load shows is the same.
 void load_room_script(Engine& engine, std::string_view file_name);

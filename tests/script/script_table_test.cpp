@@ -258,11 +258,10 @@ TEST(ScriptTable, AnUnchangedRoomFileIsNotReadAgain) {
   EXPECT_EQ(console.output(), "[Wait]" + ERASE_WAIT + "[Wait]" + ERASE_WAIT);
 }
 
-TEST(ScriptTable, TheRoomsLeftLastAreNotReadAgainWhileUnchanged) {
+TEST(ScriptTable, TheRoomLeftLastIsNotReadAgainWhileUnchanged) {
   FixtureWorld world(PlainFiles{{"5.DAT", ROOM_ONE},
                                 {"6.DAT", "?ALT\n*PRI \"six\"\n.\n"},
-                                {"7.DAT", "?ALT\n.\n"},
-                                {"8.DAT", ROOM_TWO}});
+                                {"7.DAT", "?ALT\n.\n"}});
   ScriptedConsole console;
   CountedReads data(world.folder());
   DiskSaveFiles saves(world.folder());
@@ -277,13 +276,12 @@ TEST(ScriptTable, TheRoomsLeftLastAreNotReadAgainWhileUnchanged) {
       {"5.DAT", true, {"?ALT\n", "*PRI \"one\"\n", ".\n"}},
       {"6.DAT", true, {"?ALT\n", "*PRI \"six\"\n", ".\n"}},
       {"5.DAT", false, {"?ALT\n", "*PRI \"one\"\n", ".\n"}},
+      {"6.DAT", false, {"?ALT\n", "*PRI \"six\"\n", ".\n"}},
+      {"6.DAT", false, {"?ALT\n", "*PRI \"six\"\n", ".\n"}},
+      // One room is kept besides the current one: the room left last.
       {"7.DAT", true, {"?ALT\n", ".\n"}},
       {"6.DAT", false, {"?ALT\n", "*PRI \"six\"\n", ".\n"}},
-      {"5.DAT", false, {"?ALT\n", "*PRI \"one\"\n", ".\n"}},
-      // Two rooms are kept besides the current one: 7 and 6, left last.
-      {"8.DAT", true, {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
-      {"7.DAT", true, {"?ALT\n", ".\n"}},
-      {"8.DAT", false, {"?ALT\n", "*PRI \"two\"\n", ".\n"}},
+      {"5.DAT", true, {"?ALT\n", "*PRI \"one\"\n", ".\n"}},
   };
   std::string shown;
   for (const Step& step : steps) {
@@ -296,8 +294,8 @@ TEST(ScriptTable, TheRoomsLeftLastAreNotReadAgainWhileUnchanged) {
   }
   EXPECT_EQ(console.output(), shown);
   // A kept room whose file changed meanwhile is read again.
-  rewrite_keeping_the_time(world, "7.DAT", "?NOT\n.\n");
-  load_room_script(engine, "7.DAT");
+  rewrite_keeping_the_time(world, "6.DAT", "?NOT\n.\n");
+  load_room_script(engine, "6.DAT");
   EXPECT_EQ(lines_of(engine.room_script), (std::vector<std::string>{"?NOT\n", ".\n"}));
 }
 
