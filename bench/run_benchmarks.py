@@ -10,9 +10,10 @@ standard input with the output sent to /dev/null. Per command is the wall
 time less the start-up, divided by the number of commands; peak resident
 memory is the largest the kernel reports for the process (wait4). The runs
 are interleaved: each round runs every program once, one after the other,
-so that the machine's drift falls on all of them alike; every figure is the
-median of its runs, and every ratio the median of the ratios of the runs of
-one round.
+so that the machine's drift falls on all of them alike, and each run with
+commands follows a start-up run of the same program, whose time it less;
+every figure is the median of its runs, and every ratio the median of the
+ratios of the runs of one round.
 
 Kadrune plays the generated full-capacity world (make_world.py, scrambled by
 the build's kadrune-pack) and the sample world; the peers (dfrotz, ScottFree)
@@ -155,19 +156,29 @@ def interleaved(helper, subjects, files, n, rounds):
 
 def measure(helper, subjects, args, work):
     """Start-up and per-command figures of every subject, each a median of
-    its runs, and the runs themselves, for ratios taken round by round."""
+    its runs, and the runs themselves, for ratios taken round by round. Each
+    run with commands is paired with a start-up run made just before it, in
+    the same round, and its per-command figure is the difference of the two:
+    what the machine's drift puts on the one it puts on the other too."""
     files = command_files(subjects, args.counts, work)
     startup_runs = interleaved(helper, subjects, files, 0, args.startup_runs)
-    startup = {name: statistics.median(w for w, _ in runs) for name, runs in startup_runs.items()}
     per_command = {}  # (name, n) -> per-command microseconds of each round
     peak = {}
     for n in args.counts:
         # Short runs are repeated more: they are the ones a passing load on
         # the machine moves most.
         rounds = min(50, args.runs * max(1, round((max(args.counts) / n) ** 0.5)))
-        for name, runs in interleaved(helper, subjects, files, n, rounds).items():
-            per_command[name, n] = [(w - startup[name]) * 1e6 / n for w, _ in runs]
-            peak[name, n] = max(k for _, k in runs)
+        for subject in subjects:
+            per_command[subject.name, n] = []
+            peak[subject.name, n] = 0
+        for _ in range(rounds):
+            for subject in subjects:
+                start, _ = run_once(helper, subject, files[subject.name, 0])
+                wall, kib = run_once(helper, subject, files[subject.name, n])
+                startup_runs[subject.name].append((start, 0))
+                per_command[subject.name, n].append((wall - start) * 1e6 / n)
+                peak[subject.name, n] = max(peak[subject.name, n], kib)
+    startup = {name: statistics.median(w for w, _ in runs) for name, runs in startup_runs.items()}
     return startup, startup_runs, per_command, peak
 
 
@@ -206,8 +217,8 @@ def main():
 
     print(f"machine: {os.cpu_count()} cores, {platform_cpu()}; work folder {work}")
     print(f"runs: interleaved, every program once in each round; start-up {args.startup_runs} "
-          f"rounds, commands {args.runs} rounds or more (short runs repeated up to 50 times); "
-          f"figures are medians")
+          f"rounds, commands {args.runs} rounds or more (short runs repeated up to 50 times), "
+          f"each after a start-up run of its own; figures are medians")
     print()
     header = f"{'program':32} {'start-up ms':>11} " + " ".join(
         f"{'µs/cmd @' + format(n, ','):>16}" for n in args.counts) + \
