@@ -2,8 +2,18 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace kadrune {
+
+namespace {
+
+// The index is that of all the lines the table read from its file.
+bool holds_current_index(const ScriptTable& table, const RuleIndex& index) {
+  return table.lines.source() && index.is_current_for(table, table.lines.source()->count);
+}
+
+}  // namespace
 
 bool RecentRooms::holds(std::string_view name) const {
   return std::any_of(kept_.begin(), kept_.end(), [&](const Kept& kept) {
@@ -11,7 +21,8 @@ bool RecentRooms::holds(std::string_view name) const {
   });
 }
 
-bool RecentRooms::exchange(ScriptTable& table, std::string_view name, const FileStamp& stamp) {
+bool RecentRooms::exchange(ScriptTable& table, RuleIndex& index, std::string_view name,
+                           const FileStamp& stamp) {
   for (Kept& kept : kept_) {
     if (!kept.table) continue;
     const std::optional<ScriptSource>& source = kept.table->lines.source();
@@ -20,15 +31,19 @@ bool RecentRooms::exchange(ScriptTable& table, std::string_view name, const File
       kept.table->lines.set_source(std::nullopt);
       return false;
     }
+    const bool index_current = holds_current_index(table, index);
     table.lines.exchange(kept.table->lines);
     table.count = table.lines.source()->count;
+    std::swap(index, kept.index);
+    if (kept.index_current) index.taken_back_by(table, table.count);
+    kept.index_current = index_current;
     kept.left_at = ++moves_;
     return true;
   }
   return false;
 }
 
-void RecentRooms::keep(ScriptTable& table) {
+void RecentRooms::keep(ScriptTable& table, RuleIndex& index) {
   if (!table.lines.source()) return;
   // A place never used first, then the room left longest ago.
   Kept* place = &kept_.front();
@@ -40,8 +55,10 @@ void RecentRooms::keep(ScriptTable& table) {
     if (kept.left_at < place->left_at) place = &kept;
   }
   if (!place->table) place->table = std::make_unique<ScriptTable>();
+  place->index_current = holds_current_index(table, index);
   table.lines.exchange(place->table->lines);
   table.lines.set_source(std::nullopt);
+  std::swap(index, place->index);
   place->left_at = ++moves_;
 }
 

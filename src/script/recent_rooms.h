@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/byte_source.h"
+#include "script/rule_index.h"
 #include "script/script_table.h"
 
 namespace kadrune {
@@ -26,15 +27,20 @@ class RecentRooms {
   // Puts the kept lines of that file in place of the table's, when the file
   // still has that stamp, and keeps the table's lines in their place; true
   // when it did. Lines of that file with another stamp are forgotten.
-  bool exchange(ScriptTable& table, std::string_view name, const FileStamp& stamp);
+  // The index of the kept lines, when it was up to date as they were kept,
+  // comes back with them in place of the table's index.
+  bool exchange(ScriptTable& table, RuleIndex& index, std::string_view name,
+                const FileStamp& stamp);
   // Keeps the table's lines, when they were read whole from a file, in
-  // place of those of the room left longest ago; the table is left with
-  // lines of no file, to be read into.
-  void keep(ScriptTable& table);
+  // place of those of the room left longest ago, and their index when it is
+  // up to date; the table is left with lines of no file, to be read into.
+  void keep(ScriptTable& table, RuleIndex& index);
 
  private:
   struct Kept {
     std::unique_ptr<ScriptTable> table;
+    RuleIndex index;
+    bool index_current = false;
     std::uint64_t left_at = 0;
   };
   std::array<Kept, KEPT> kept_;

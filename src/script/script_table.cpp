@@ -342,7 +342,7 @@ bool load_unchanged_room(Engine& engine, std::string_view file_name) {
   if (in_table) {
     if (source->stamp != *stamp) return false;
     table.count = source->count;
-  } else if (!engine.recent_rooms.exchange(table, file_name, *stamp)) {
+  } else if (!engine.recent_rooms.exchange(table, engine.room_rules, file_name, *stamp)) {
     return false;
   }
   show_wait_marker(engine);
@@ -371,7 +371,7 @@ void load_room_script(Engine& engine, std::string_view file_name) {
     table.count = table.lines.source()->count;
   } else {
     if (!(table.lines.source() && table.lines.source()->name == file_name)) {
-      engine.recent_rooms.keep(table);
+      engine.recent_rooms.keep(table, engine.room_rules);
     }
     read_room_file(engine, table, file_name, *file, stamp);
   }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "script/conditions.h"
+#include "script/rule_evaluator.h"
 #include "support/fixture_world.h"
 #include "support/screen_text.h"
 #include "text/ascii.h"
@@ -297,6 +298,24 @@ TEST(ScriptTable, TheRoomLeftLastIsNotReadAgainWhileUnchanged) {
   rewrite_keeping_the_time(world, "6.DAT", "?NOT\n.\n");
   load_room_script(engine, "6.DAT");
   EXPECT_EQ(lines_of(engine.room_script), (std::vector<std::string>{"?NOT\n", ".\n"}));
+}
+
+TEST(ScriptTable, TheRulesOfARoomBroughtBackAreThoseOfItsFile) {
+  // Each room's rules for the same words differ, and a rule the phrase
+  // index passes over in one room fires in the other.
+  FixtureWorld world(PlainFiles{
+      {"5.DAT", "?OWL \"HI\"\n*PRI \"five\"\n.\n?OWL \"BYE\"\n*PRI \"bye five\"\n.\nEND\n"},
+      {"6.DAT", "?OWL \"BYE\"\n*PRI \"bye six\"\n.\nEND\n"}});
+  EngineInWorld l(world);
+  std::string expected;
+  for (const char* file : {"5.DAT", "6.DAT", "5.DAT", "6.DAT", "6.DAT", "5.DAT"}) {
+    load_room_script(l.engine, file);
+    evaluate_rules(l.engine, "HI", ROOM_SCRIPT);
+    evaluate_rules(l.engine, "BYE", ROOM_SCRIPT);
+    expected += "[Wait]" + ERASE_WAIT +
+                (std::string(file) == "5.DAT" ? "five\nbye five\n" : "bye six\n");
+  }
+  EXPECT_EQ(l.console.output(), expected);
 }
 
 TEST(ScriptTable, RestoreReadsARoomFileRewrittenWithItsTimePutBack) {
