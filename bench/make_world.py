@@ -7,9 +7,10 @@ a walkthrough for it.
 The world (the Fen Marches, a grid of 20 by 10 rooms) fills every table:
 200 room files of 400 lines, a GP.DAT of 400 lines, every script line 87
 characters long, 70 items, 50 persons with 15 stops each, 100 puzzle flags,
-100 synonyms, 45 noise words and the four display strings. The walkthrough tours the grid room by room
-and, in every room, looks, takes and drops what lies there, waits, and makes
-the room's own rules fire. Scramble the folder with `kadrune-pack --dir`.
+100 synonyms, 45 noise words and the four display strings. The walkthrough tours the grid room by room,
+turning back into the room it has just left now and then, and in every room
+looks, takes and drops what lies there, waits, and makes the room's own rules
+fire; it moves in a fifth of its commands, as a player does. Scramble the folder with `kadrune-pack --dir`.
 Everything is generated from a fixed seed: two runs write the same bytes.
 """
 
@@ -259,20 +260,49 @@ def path(a, b):
     return moves
 
 
+# A player moves in about a fifth of the commands: four commands in each room
+# it comes to, then a move. A player also turns back now and then: after
+# every third step onward the walkthrough steps back into the room it has
+# just left and on again, so that two moves in five bring back a room left a
+# move ago.
+COMMANDS_PER_VISIT = 4
+STEPS_BEFORE_TURNING_BACK = 3
+
+
+def route():
+    """The rooms in the order the walkthrough comes to them: the tour, with
+    a step back and on again after every third step onward."""
+    rooms = tour()
+    order, i = [rooms[0]], 0
+    while True:
+        for _ in range(STEPS_BEFORE_TURNING_BACK):
+            i += 1
+            order.append(rooms[i % len(rooms)])
+            yield order[-2], order[-1]
+        yield order[-1], order[-2]
+        yield order[-2], order[-1]
+
+
+def visit_commands(room, visit, items_at):
+    """The four commands of the visit-th visit to the room: looks, takes and
+    drops what lies there, waits and makes the room's rules fire."""
+    verb, noun = room_feature(room)
+    groups = [["LOOK", f"{verb} {noun}", "LISTEN", "X"],
+              ["LOOK", "WAIT", f"{verb} {noun}", "INVENTORY"]]
+    for item in items_at.get(room, [])[:1]:
+        groups.insert(0, ["LOOK", f"TAKE {item}", f"DROP {item}", f"RUB {item}"])
+    return groups[visit % len(groups)]
+
+
 def walkthrough(count, items_at):
     commands = []
-    rooms = tour()
-    i = 0
-    while len(commands) < count:
-        room = rooms[i % len(rooms)]
-        nxt = rooms[(i + 1) % len(rooms)]
-        i += 1
-        verb, noun = room_feature(room)
-        cycle = ["LOOK", f"{verb} {noun}"]
-        for item in items_at.get(room, [])[:1]:
-            cycle += [f"TAKE {item}", "INVENTORY", f"DROP {item}", f"RUB {item}"]
-        cycle += ["WAIT", f"{verb} {noun}", "LISTEN", "X"]
-        commands.extend(cycle)
+    visits = {}
+    for room, nxt in route():
+        if len(commands) >= count:
+            break
+        visit = visits.get(room, 0)
+        visits[room] = visit + 1
+        commands.extend(visit_commands(room, visit, items_at)[:COMMANDS_PER_VISIT])
         commands.extend(path(room, nxt))
     return commands[:count]
 

@@ -8,8 +8,12 @@ For each program and game: the start-up to the first prompt (the process run
 with no commands), then 1,000, 10,000 and 100,000 commands piped through
 standard input with the output sent to /dev/null. Per command is the wall
 time less the start-up, divided by the number of commands; peak resident
-memory is the largest the kernel reports for the process (wait4). Every
-figure is the median of its runs.
+memory is the largest the kernel reports for the process (wait4). The runs
+are interleaved: each round runs every program once, one after the other,
+so that the machine's drift falls on all of them alike, and each run with
+commands follows a start-up run of the same program, whose time it less;
+every figure is the median of its runs, and every ratio the median of the
+ratios of the runs of one round.
 
 Kadrune plays the generated full-capacity world (make_world.py, scrambled by
 the build's kadrune-pack) and the sample world; the peers (dfrotz, ScottFree)
@@ -124,22 +128,63 @@ def prepare_peers(args, work):
     return subjects
 
 
-def measure(helper, subject, args, work):
-    tag = subject.name.split()[0] + str(abs(hash(subject.name)) % 10000)
-    empty = os.path.join(work, f"{tag}-0.txt")
-    repeat_lines(subject.commands, 0, empty, subject.extra)
-    startup, startup_rss = median_run(helper, subject.argv, empty, args.startup_runs, subject.env,
-                                      subject.cwd)
-    rows = {}
+def run_once(helper, subject, path):
+    """One run: wall time in seconds and peak resident memory in KiB."""
+    return median_run(helper, subject.argv, path, 1, subject.env, subject.cwd)
+
+
+def command_files(subjects, counts, work):
+    files = {}
+    for k, subject in enumerate(subjects):
+        for n in [0] + counts:
+            path = os.path.join(work, f"subject{k}-{n}.txt")
+            repeat_lines(subject.commands, n, path, subject.extra)
+            files[subject.name, n] = path
+    return files
+
+
+def interleaved(helper, subjects, files, n, rounds):
+    """`rounds` rounds of one run of every subject after the other (A B C A
+    B C ...), so that the machine's drift over the runs falls on all alike.
+    For each subject, its runs in round order: (wall seconds, peak KiB)."""
+    runs = {subject.name: [] for subject in subjects}
+    for _ in range(rounds):
+        for subject in subjects:
+            runs[subject.name].append(run_once(helper, subject, files[subject.name, n]))
+    return runs
+
+
+def measure(helper, subjects, args, work):
+    """Start-up and per-command figures of every subject, each a median of
+    its runs, and the runs themselves, for ratios taken round by round. Each
+    run with commands is paired with a start-up run made just before it, in
+    the same round, and its per-command figure is the difference of the two:
+    what the machine's drift puts on the one it puts on the other too."""
+    files = command_files(subjects, args.counts, work)
+    startup_runs = interleaved(helper, subjects, files, 0, args.startup_runs)
+    per_command = {}  # (name, n) -> per-command microseconds of each round
+    peak = {}
     for n in args.counts:
-        path = os.path.join(work, f"{tag}-{n}.txt")
-        repeat_lines(subject.commands, n, path, subject.extra)
         # Short runs are repeated more: they are the ones a passing load on
         # the machine moves most.
-        runs = min(50, args.runs * max(1, round((max(args.counts) / n) ** 0.5)))
-        wall, rss = median_run(helper, subject.argv, path, runs, subject.env, subject.cwd)
-        rows[n] = (wall, (wall - startup) * 1e6 / n, rss)
-    return startup, startup_rss, rows
+        rounds = min(50, args.runs * max(1, round((max(args.counts) / n) ** 0.5)))
+        for subject in subjects:
+            per_command[subject.name, n] = []
+            peak[subject.name, n] = 0
+        for _ in range(rounds):
+            for subject in subjects:
+                start, _ = run_once(helper, subject, files[subject.name, 0])
+                wall, kib = run_once(helper, subject, files[subject.name, n])
+                startup_runs[subject.name].append((start, 0))
+                per_command[subject.name, n].append((wall - start) * 1e6 / n)
+                peak[subject.name, n] = max(peak[subject.name, n], kib)
+    startup = {name: statistics.median(w for w, _ in runs) for name, runs in startup_runs.items()}
+    return startup, startup_runs, per_command, peak
+
+
+def paired_ratio(peer_runs, mine_runs):
+    """The median of the ratios of the runs made one after the other."""
+    return statistics.median(p / m for p, m in zip(peer_runs, mine_runs))
 
 
 def main():
@@ -167,39 +212,41 @@ def main():
             print(f"note: no peers folder at {args.peers}", file=sys.stderr)
 
     helper = build_helper(work)
-    results = {}
-    for subject in subjects:
-        results[subject.name] = measure(helper, subject, args, work)
+    startup, startup_runs, per_command, peak = measure(helper, subjects, args, work)
+    top = max(args.counts)
 
     print(f"machine: {os.cpu_count()} cores, {platform_cpu()}; work folder {work}")
-    print(f"runs: start-up median of {args.startup_runs}, commands median of {args.runs} or more "
-          f"(short runs repeated up to 50 times)")
+    print(f"runs: interleaved, every program once in each round; start-up {args.startup_runs} "
+          f"rounds, commands {args.runs} rounds or more (short runs repeated up to 50 times), "
+          f"each after a start-up run of its own; figures are medians")
     print()
     header = f"{'program':32} {'start-up ms':>11} " + " ".join(
         f"{'µs/cmd @' + format(n, ','):>16}" for n in args.counts) + \
-        f" {'cmd/s @' + format(max(args.counts), ','):>16} {'peak RSS KiB':>12}"
+        f" {'cmd/s @' + format(top, ','):>16} {'peak RSS KiB':>12}"
     print(header)
-    for name, (startup, _, rows) in results.items():
-        top = max(args.counts)
-        line = f"{name:32} {startup * 1e3:11.2f} " + " ".join(
-            f"{rows[n][1]:16.2f}" for n in args.counts)
-        line += f" {1e6 / rows[top][1]:16,.0f} {rows[top][2]:12d}"
+    for subject in subjects:
+        name = subject.name
+        medians = {n: statistics.median(per_command[name, n]) for n in args.counts}
+        line = f"{name:32} {startup[name] * 1e3:11.2f} " + " ".join(
+            f"{medians[n]:16.2f}" for n in args.counts)
+        line += f" {1e6 / medians[top]:16,.0f} {peak[name, top]:12d}"
         print(line)
 
-    full = results.get("kadrune (full-capacity world)")
-    sample = results.get("kadrune (sample world)")
-    top = max(args.counts)
     print()
-    print(f"ratios (peer / kadrune; above 1 means kadrune is faster or smaller), at {top:,} commands:")
+    print(f"ratios (peer / kadrune, the median of the ratios of runs made one after the other; "
+          f"above 1 means kadrune is faster or smaller), at {top:,} commands:")
+    mine = [s.name for s in subjects if s.name.startswith("kadrune")]
     for peer in ("dfrotz (keeper.z5)", "ScottFree (keeper.dat)"):
-        if peer not in results:
+        if peer not in startup:
             continue
-        p_start, _, p_rows = results[peer]
-        for label, mine in (("full-capacity world", full), ("sample world", sample)):
-            m_start, _, m_rows = mine
+        for name in mine:
+            label = name[len("kadrune "):].strip("()")
+            start_ratio = paired_ratio([w for w, _ in startup_runs[peer]],
+                                       [w for w, _ in startup_runs[name]])
             print(f"  {peer:24} vs kadrune {label:20}: per command "
-                  f"{p_rows[top][1] / m_rows[top][1]:7.2f}, start-up {p_start / m_start:5.2f}, "
-                  f"peak RSS {p_rows[top][2] / m_rows[top][2]:5.2f}")
+                  f"{paired_ratio(per_command[peer, top], per_command[name, top]):7.2f}, "
+                  f"start-up {start_ratio:5.2f}, "
+                  f"peak RSS {peak[peer, top] / peak[name, top]:5.2f}")
 
 
 def platform_cpu():

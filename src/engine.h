@@ -42,6 +42,7 @@
 #include "platform/warning_sink.h"
 #include "script/label_search.h"
 #include "script/puzzle_flags.h"
+#include "script/recent_rooms.h"
 #include "script/rule_index.h"
 #include "script/rule_observer.h"
 #include "script/script_table.h"
@@ -150,6 +151,9 @@ struct Engine {
   RecordsKept records_kept;
   ScreenColors colors;
   WordTables words;
+  // The lines of the room left last, for a room entered again. They trade
+  // their room with room_script's, and so outlive it.
+  RecentRooms recent_rooms;
   ScriptTable room_script;
   ScriptTable general_script;
 

@@ -216,6 +216,19 @@ int DiskDataDirectory::open_file(const char* path) {
   return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
 
+int DiskDataDirectory::stat_file(const char* path, struct stat* info) {
+  return ::stat(path, info);
+}
+
+std::optional<FileStamp> DiskDataDirectory::stamp_of(std::string_view name) {
+  if (!is_single_name(name)) return std::nullopt;
+  struct stat info;
+  if (stat_file((folder_ / std::string(name)).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  return stamp_from(info);
+}
+
 ssize_t DiskDataDirectory::read_bytes(int fd, char* buffer, std::size_t length) {
   return ::read(fd, buffer, length);
 }

@@ -12,6 +12,7 @@
 // look-up misses and the folder has changed since.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -37,6 +38,10 @@ class DataDirectory {
   // Opens the file for reading; a failure when it cannot be opened. A file
   // on disk tells its stamp through the source it gives.
   virtual Outcome<std::unique_ptr<ByteSource>> open(std::string_view name) = 0;
+  // The stamp of the regular file of exactly that name, from one look at it
+  // and without opening it; none when there is no such file or the folder
+  // cannot tell. It tells whether a file read before is unchanged.
+  virtual std::optional<FileStamp> stamp_of(std::string_view) { return std::nullopt; }
   // Where the files are looked for, for messages.
   virtual std::string describe() const = 0;
   // What stands under that name when it is there but no regular file, in
@@ -53,6 +58,8 @@ class DiskDataDirectory : public DataDirectory {
   // A name spelt as the folder spells it is opened at once, with no look at
   // the listing: one open and one fstat, which also gives the stamp.
   Outcome<std::unique_ptr<ByteSource>> open(std::string_view name) override;
+  // One stat of the name as written.
+  std::optional<FileStamp> stamp_of(std::string_view name) override;
   std::string describe() const override { return folder_.string(); }
   std::optional<std::string> kind_of_entry(std::string_view name) override;
   const std::filesystem::path& folder() const { return folder_; }
@@ -61,6 +68,7 @@ class DiskDataDirectory : public DataDirectory {
   // The system calls that read the disk, one place for tests to make them
   // fail as a damaged or locked disk would: -1 with errno set on failure.
   virtual int open_file(const char* path);
+  virtual int stat_file(const char* path, struct stat* info);
   virtual ssize_t read_bytes(int fd, char* buffer, std::size_t length);
   // The names of the folder's entries, in any order: the one scan of the
   // folder.

@@ -1,7 +1,8 @@
 #include "platform/install_paths.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <system_error>
 
 namespace kadrune {
@@ -18,11 +19,13 @@ std::vector<OfferedWorld> worlds_in(const std::filesystem::path& folder) {
     std::error_code type_ec;
     if (!it->is_directory(type_ec)) continue;
     OfferedWorld world{it->path(), ""};
-    std::ifstream file(it->path() / "world.txt", std::ios::binary);
+    // Read with stdio, as the program's other files are: the stream library
+    // would bring its locales into the static program.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen((it->path() / "world.txt").c_str(), "rb"), &std::fclose);
     if (file) {
       std::string head(TITLE_BYTES + 1, '\0');
-      file.read(head.data(), static_cast<std::streamsize>(head.size()));
-      head.resize(static_cast<std::size_t>(file.gcount()));
+      head.resize(std::fread(head.data(), 1, head.size(), file.get()));
       world.title = world_title(head);
     }
     worlds.push_back(std::move(world));

@@ -27,6 +27,16 @@ RuleIndex::Condition condition_at(const ScriptTable& table, std::int16_t line, s
 
 }  // namespace
 
+bool RuleIndex::is_current_for(const ScriptTable& table, std::int16_t count) const {
+  return table_ == &table && revision_ == table.lines.revision() && count_ == count;
+}
+
+void RuleIndex::taken_back_by(const ScriptTable& table, std::int16_t count) {
+  table_ = &table;
+  revision_ = table.lines.revision();
+  count_ = count;
+}
+
 void RuleIndex::refresh(const ScriptTable& table, std::int16_t count) {
   if (table_ == &table && revision_ == table.lines.revision() && count_ == count) return;
   table_ = &table;

@@ -47,6 +47,13 @@ class RuleIndex {
   // Brings the index up to date with the table's first count lines: worked
   // out again only when a line or the count has changed since.
   void refresh(const ScriptTable& table, std::int16_t count);
+  // Whether the index is that of the table's first count lines as they
+  // stand.
+  bool is_current_for(const ScriptTable& table, std::int16_t count) const;
+  // The table now holds, under a new revision, the very lines this index
+  // was worked out from (traded back into it unchanged): the index is
+  // taken as theirs.
+  void taken_back_by(const ScriptTable& table, std::int16_t count);
 
   // The first condition line at or after line, as a place in conditions();
   // conditions().size() when there is none.

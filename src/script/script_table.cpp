@@ -316,9 +316,46 @@ std::optional<DataFile> open_room_file(Engine& engine, std::string_view file_nam
   return std::nullopt;
 }
 
+void show_wait_marker(Engine& engine) {
+  engine.print_control(engine.colors.highlight);
+  engine.print("[Wait]");
+  engine.print_control(engine.colors.normal);
+}
+
+void erase_wait_marker(Engine& engine) {
+  engine.print_control("\b \b\b \b\b \b\b \b\b \b\b \b");
+}
+
+// The lines of the file, in the table or kept from the room left last, put
+// in place when one stat shows the file unchanged since they were read: no
+// open and no read. The screen shows what a load shows, the marker when it
+// is shown. False when the file is to be opened and read.
+bool load_unchanged_room(Engine& engine, std::string_view file_name, bool shown) {
+  ScriptTable& table = engine.room_script;
+  const std::optional<ScriptSource>& source = table.lines.source();
+  const bool in_table = source && source->name == file_name;
+  if (!in_table && !engine.recent_rooms.holds(file_name)) return false;
+  const std::optional<FileStamp> stamp = engine.data.stamp_of(file_name);
+  if (!stamp) return false;
+  if (in_table) {
+    if (source->stamp != *stamp) return false;
+    table.count = source->count;
+  } else if (!engine.recent_rooms.exchange(table, engine.room_rules, file_name, *stamp)) {
+    return false;
+  }
+  engine.room_file_name = std::string(file_name);
+  if (shown) {
+    show_wait_marker(engine);
+    erase_wait_marker(engine);
+  }
+  return true;
+}
+
 }  // namespace
 
 void load_room_script(Engine& engine, std::string_view file_name, WaitMarker marker) {
+  const bool shown = marker == WaitMarker::Shown;
+  if (load_unchanged_room(engine, file_name, shown)) return;
   // A room file that is missing or cannot be opened brings the request for
   // the alternate disk, until the file opens.
   std::optional<DataFile> file = open_room_file(engine, file_name);
@@ -328,12 +365,7 @@ void load_room_script(Engine& engine, std::string_view file_name, WaitMarker mar
     if (!engine.console.read_line(0)) engine.end_of_input();
     file = open_room_file(engine, file_name);
   }
-  const bool shown = marker == WaitMarker::Shown;
-  if (shown) {
-    engine.print_control(engine.colors.highlight);
-    engine.print("[Wait]");
-    engine.print_control(engine.colors.normal);
-  }
+  if (shown) show_wait_marker(engine);
   ScriptTable& table = engine.room_script;
   // Until the load is done the table holds no file's rules.
   engine.room_file_name.clear();
@@ -342,10 +374,13 @@ void load_room_script(Engine& engine, std::string_view file_name, WaitMarker mar
   if (holds_unchanged(table, file_name, stamp)) {
     table.count = table.lines.source()->count;
   } else {
+    if (!(table.lines.source() && table.lines.source()->name == file_name)) {
+      engine.recent_rooms.keep(table, engine.room_rules);
+    }
     read_room_file(engine, table, file_name, *file, stamp);
   }
   engine.room_file_name = std::string(file_name);
-  if (shown) engine.print_control("\b \b\b \b\b \b\b \b\b \b\b \b");
+  if (shown) erase_wait_marker(engine);
 }
 
 void run_init_script(Engine& engine, std::string_view file_name) {

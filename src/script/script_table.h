@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "datafiles/data_catalogue.h"
 #include "platform/data_directory.h"
@@ -133,12 +134,14 @@ struct ScriptSource {
 class ScriptLines {
  public:
   ScriptLines() = default;
-  ScriptLines(const ScriptLines&) = default;
+  // A copy holds the lines in room of its own.
+  ScriptLines(const ScriptLines& other)
+      : own_(*other.lines_), source_(other.source_), revision_(other.revision_) {}
   // Lines put in place of others are new to whatever was worked out from
   // the old ones, whatever revision they came with: the revision only grows.
   ScriptLines& operator=(const ScriptLines& other) {
     if (this == &other) return *this;
-    lines_ = other.lines_;
+    *lines_ = *other.lines_;
     source_ = other.source_;
     revision_ = std::max(revision_, other.revision_) + 1;
     return *this;
@@ -149,26 +152,37 @@ class ScriptLines {
   ScriptLine& operator[](std::size_t i) {
     source_.reset();
     ++revision_;
-    lines_[i].set_file_line(static_cast<std::uint16_t>(i + 1));
-    return lines_[i];
+    (*lines_)[i].set_file_line(static_cast<std::uint16_t>(i + 1));
+    return (*lines_)[i];
   }
-  const ScriptLine& operator[](std::size_t i) const { return lines_[i]; }
-  const ScriptLine* begin() const { return lines_.data(); }
-  const ScriptLine* end() const { return lines_.data() + lines_.size(); }
+  const ScriptLine& operator[](std::size_t i) const { return (*lines_)[i]; }
+  const ScriptLine* begin() const { return lines_->data(); }
+  const ScriptLine* end() const { return lines_->data() + lines_->size(); }
 
   // The loader's own access: it sets the source itself.
   ScriptLine& stored(std::size_t i) {
     ++revision_;
-    return lines_[i];
+    return (*lines_)[i];
   }
   // Changes whenever a line may have changed: what is worked out from the
   // lines is up to date while the revision is the same.
   std::uint64_t revision() const { return revision_; }
   const std::optional<ScriptSource>& source() const { return source_; }
   void set_source(std::optional<ScriptSource> source) { source_ = std::move(source); }
+  // Trades lines and sources with another table's lines without moving a
+  // byte of them: each then holds its lines in the other's room, so both
+  // must live as long as either is used. What was worked out from either
+  // is out of date for both.
+  void exchange(ScriptLines& other) {
+    std::swap(lines_, other.lines_);
+    std::swap(source_, other.source_);
+    revision_ = other.revision_ = std::max(revision_, other.revision_) + 1;
+  }
 
  private:
-  std::array<ScriptLine, MAX_SCRIPT_LINES> lines_{};
+  using Lines = std::array<ScriptLine, MAX_SCRIPT_LINES>;
+  Lines own_{};
+  Lines* lines_ = &own_;  // own_, or the room of a table exchanged with
   std::optional<ScriptSource> source_;
   std::uint64_t revision_ = 0;
 };
@@ -183,13 +197,14 @@ struct ScriptTable {
 
 void load_general_script(Engine& engine);
 // Returns once the file exists and RoomScript holds its lines; until then it
-// asks for the alternate disk. A file that has not changed since the table
-// was filled from it (same file, size, modification and change time) is not read
-// again; everything else the load shows is the same. Without the marker,
-// the "[Wait]" shown while the file is read is left out: for putting back
-// the rules of a room the game was in before, which is no entering.
-// The engine's room_file_name names the file once its rules are in the
-// table, and nothing while they are read.
+// asks for the alternate disk. A file that has not changed since the table,
+// or the table of the room left last, was filled from it (same file, size,
+// modification and change time, as one stat tells) is not read again;
+// everything else the load shows is the same. Without the marker, the
+// "[Wait]" shown while the file is read is left out: for putting back the
+// rules of a room the game was in before, which is no entering. The
+// engine's room_file_name names the file once its rules are in the table,
+// and nothing while they are read.
 enum class WaitMarker { Shown, Hidden };
 void load_room_script(Engine& engine, std::string_view file_name,
                       WaitMarker marker = WaitMarker::Shown);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "script/conditions.h"
+#include "script/rule_evaluator.h"
 #include "support/fixture_world.h"
 #include "support/screen_text.h"
 #include "text/ascii.h"
@@ -256,6 +257,65 @@ TEST(ScriptTable, AnUnchangedRoomFileIsNotReadAgain) {
             (std::vector<std::string>{"?ALT\n", "*PRI \"one\"\n", ".\n"}));
   // The marker and its erasure are shown as for every load.
   EXPECT_EQ(console.output(), "[Wait]" + ERASE_WAIT + "[Wait]" + ERASE_WAIT);
+}
+
+TEST(ScriptTable, TheRoomLeftLastIsNotReadAgainWhileUnchanged) {
+  FixtureWorld world(PlainFiles{{"5.DAT", ROOM_ONE},
+                                {"6.DAT", "?ALT\n*PRI \"six\"\n.\n"},
+                                {"7.DAT", "?ALT\n.\n"}});
+  ScriptedConsole console;
+  CountedReads data(world.folder());
+  DiskSaveFiles saves(world.folder());
+  Engine engine(console, data, saves);
+  // The room entered, whether it was read for it, and the lines it then has.
+  struct Step {
+    const char* file;
+    bool read;
+    std::vector<std::string> lines;
+  };
+  const Step steps[] = {
+      {"5.DAT", true, {"?ALT\n", "*PRI \"one\"\n", ".\n"}},
+      {"6.DAT", true, {"?ALT\n", "*PRI \"six\"\n", ".\n"}},
+      {"5.DAT", false, {"?ALT\n", "*PRI \"one\"\n", ".\n"}},
+      {"6.DAT", false, {"?ALT\n", "*PRI \"six\"\n", ".\n"}},
+      {"6.DAT", false, {"?ALT\n", "*PRI \"six\"\n", ".\n"}},
+      // One room is kept besides the current one: the room left last.
+      {"7.DAT", true, {"?ALT\n", ".\n"}},
+      {"6.DAT", false, {"?ALT\n", "*PRI \"six\"\n", ".\n"}},
+      {"5.DAT", true, {"?ALT\n", "*PRI \"one\"\n", ".\n"}},
+  };
+  std::string shown;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.file);
+    const int reads = data.reads;
+    load_room_script(engine, step.file);
+    EXPECT_EQ(data.reads > reads, step.read);
+    EXPECT_EQ(lines_of(engine.room_script), step.lines);
+    shown += "[Wait]" + ERASE_WAIT;
+  }
+  EXPECT_EQ(console.output(), shown);
+  // A kept room whose file changed meanwhile is read again.
+  rewrite_keeping_the_time(world, "6.DAT", "?NOT\n.\n");
+  load_room_script(engine, "6.DAT");
+  EXPECT_EQ(lines_of(engine.room_script), (std::vector<std::string>{"?NOT\n", ".\n"}));
+}
+
+TEST(ScriptTable, TheRulesOfARoomBroughtBackAreThoseOfItsFile) {
+  // Each room's rules for the same words differ, and a rule the phrase
+  // index passes over in one room fires in the other.
+  FixtureWorld world(PlainFiles{
+      {"5.DAT", "?OWL \"HI\"\n*PRI \"five\"\n.\n?OWL \"BYE\"\n*PRI \"bye five\"\n.\nEND\n"},
+      {"6.DAT", "?OWL \"BYE\"\n*PRI \"bye six\"\n.\nEND\n"}});
+  EngineInWorld l(world);
+  std::string expected;
+  for (const char* file : {"5.DAT", "6.DAT", "5.DAT", "6.DAT", "6.DAT", "5.DAT"}) {
+    load_room_script(l.engine, file);
+    evaluate_rules(l.engine, "HI", ROOM_SCRIPT);
+    evaluate_rules(l.engine, "BYE", ROOM_SCRIPT);
+    expected += "[Wait]" + ERASE_WAIT +
+                (std::string(file) == "5.DAT" ? "five\nbye five\n" : "bye six\n");
+  }
+  EXPECT_EQ(l.console.output(), expected);
 }
 
 TEST(ScriptTable, RestoreReadsARoomFileRewrittenWithItsTimePutBack) {
