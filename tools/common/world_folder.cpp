@@ -78,7 +78,7 @@ Outcome<std::unique_ptr<WorldFolder>> WorldFolder::read(const std::filesystem::p
   }
   // The world's title, author and blurb, which the tools show; only its
   // first lines are of use.
-  constexpr std::size_t ABOUT_BYTES = 64 * 1024;
+  constexpr std::size_t ABOUT_BYTES = std::size_t{64} * 1024;
   for (const std::string& name : names) {
     if (name_in_capitals(name) != "WORLD.TXT") continue;
     if (Status taken = world->take(name, ABOUT_BYTES); !taken) return Failure{taken.reason()};
