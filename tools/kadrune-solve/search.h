@@ -200,6 +200,9 @@ class Search {
   std::vector<std::string> packed_;
   std::vector<std::vector<std::uint32_t>> successors_;
   std::vector<std::vector<std::uint32_t>> predecessors_;
+  // Of each state, the head whose edge to it was added last.
+  static constexpr std::uint32_t NO_NODE = UINT32_MAX;
+  std::vector<std::uint32_t> last_edge_from_;
   std::unordered_map<std::string, std::uint32_t, HashedKeyHash> index_;
   std::vector<EndEdge> wins_;
   std::vector<EndEdge> deaths_;

@@ -327,13 +327,20 @@ std::optional<std::uint32_t> Search::add_state(std::size_t head, Turn& turn, boo
     packed_.push_back(std::move(turn.packed_after));
     successors_.emplace_back();
     predecessors_.emplace_back();
+    last_edge_from_.push_back(NO_NODE);
     winnable_.push_back(0);
     dead_.push_back(0);
     result_.depth = std::max(result_.depth, static_cast<int>(node.depth));
   }
-  successors_[head].push_back(id);
-  predecessors_[id].push_back(static_cast<std::uint32_t>(head));
-  bytes_ += 2 * sizeof(std::uint32_t);
+  // An edge is kept once, and none from a state to itself: neither tells
+  // what reaches what. The turns of a head are taken one after another, so
+  // a mark of the head on the state finds an edge added before.
+  if (id != head && last_edge_from_[id] != head) {
+    last_edge_from_[id] = static_cast<std::uint32_t>(head);
+    successors_[head].push_back(id);
+    predecessors_[id].push_back(static_cast<std::uint32_t>(head));
+    bytes_ += 2 * sizeof(std::uint32_t);
+  }
   return id;
 }
 
@@ -350,6 +357,7 @@ void Search::explore() {
   packed_.push_back(pack(base_, base_));
   successors_.emplace_back();
   predecessors_.emplace_back();
+  last_edge_from_.push_back(NO_NODE);
   winnable_.push_back(0);
   dead_.push_back(0);
   const std::string start_key = hashed(pack(base_key_, base_key_));
