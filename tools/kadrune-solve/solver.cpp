@@ -270,14 +270,20 @@ std::size_t Search::threads_for(const Options& options, std::size_t room_files) 
   return std::clamp<std::size_t>(ROOM_SCRIPTS_SHARE / per_engine, 1, jobs);
 }
 
-// At least count players, the new ones started up.
+// At least count players, the new ones started up, each on a thread of
+// its own.
 void Search::add_players(std::size_t count) {
+  const std::size_t first = players_.size();
+  if (count <= first) return;
   while (players_.size() < count) {
-    auto& player = players_.emplace_back(std::make_unique<Player>(world_));
-    player->leave_out(fired_filter_);
-    start_up(player->engine());
-    player->take_notes();
+    players_.emplace_back(std::make_unique<Player>(world_))->leave_out(fired_filter_);
   }
+  // The first player's start-up told the author all there is to tell.
+  on_threads(count - first, [&](std::size_t t) {
+    Player& player = *players_[first + t];
+    start_up(player.engine());
+    player.take_notes();
+  });
 }
 
 // Every move of its list from each snapshot, on all the threads: the
@@ -412,7 +418,9 @@ void Search::explore() {
       if (out_of_budget()) break;
       show_progress("from the start");
     }
-    for (; handed < nodes_.size() && handed < head + batch_size(); ++handed) {
+    // Far ahead: the states from the start are many, and a thread that
+    // waits for this one costs more than a state expanded for nothing.
+    for (; handed < nodes_.size() && handed < head + 4 * batch_size(); ++handed) {
       if (expanded_here(handed)) hand_in(*threads, packed_[handed]);
     }
     if (!expanded_here(head)) {
