@@ -515,7 +515,7 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
       }
       show_progress("novelty search");
     }
-    for (; handed < nodes.size() && handed < head + batch_size(); ++handed) {
+    for (; handed < nodes.size() && handed < head + 2 * batch_size(); ++handed) {
       if (!expanded_here(handed)) continue;
       hand_in(*threads, packed[handed]);
       std::string().swap(packed[handed]);
