@@ -7,28 +7,39 @@ namespace kadrune::solve {
 
 TurnPipeline::TurnPipeline(const std::vector<std::unique_ptr<Player>>& players, Work work)
     : work_(std::move(work)), own_(*players.front()) {
-  for (std::size_t t = 1; t < players.size(); ++t) {
-    threads_.emplace_back([this, &player = *players[t]] { serve(player); });
+  try {
+    for (std::size_t t = 1; t < players.size(); ++t) {
+      threads_.emplace_back([this, &player = *players[t]] { serve(player); });
+    }
+  } catch (...) {
+    // A thread that cannot be started: those that were are ended first.
+    stop();
+    throw;
   }
 }
 
-TurnPipeline::~TurnPipeline() {
+TurnPipeline::~TurnPipeline() { stop(); }
+
+void TurnPipeline::stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   work_ready_.notify_all();
   for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
 
 void TurnPipeline::hand_in(std::string snapshot, const std::vector<std::uint32_t>* moves) {
+  // Made ready before the threads are held up.
+  Slot ready;
+  ready.snapshot = std::move(snapshot);
+  ready.moves = moves;
+  ready.turns.resize(moves->size());
+  ready.parts = (moves->size() + PART - 1) / PART;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Slot& slot = slots_.emplace_back();
-    slot.snapshot = std::move(snapshot);
-    slot.moves = moves;
-    slot.turns.resize(moves->size());
-    slot.parts = (moves->size() + PART - 1) / PART;
+    slots_.push_back(std::move(ready));
     ++handed_in_;
     if (idle_ == 0) return;
   }

@@ -65,6 +65,8 @@ class TurnPipeline {
   // Plays part `part` of the slot; called without the lock.
   void run(Player& player, Slot& slot, std::size_t part);
   void serve(Player& player);
+  // Ends the threads, once each has played the part it plays.
+  void stop();
   // The next part no thread has taken up, under the lock; false when none.
   bool claim(Slot*& slot, std::size_t& part);
 
