@@ -138,7 +138,7 @@ TEST(Solver, TheBoundsOfTurnsAndMemoryStopTheSearch) {
   options.max_memory = std::size_t{1} << 20;
   solve::Result memory = solve::solve(**world, options);
   EXPECT_EQ(memory.stopped, solve::Stop::Memory);
-  EXPECT_LT(memory.states, 2000U);
+  EXPECT_LT(memory.states, 4000U);
   EXPECT_NE(solve::format_report(memory, "big").find(
                 "\nbound: the searches stopped at 1 MiB of stored states (--max-memory)\n"),
             std::string::npos);

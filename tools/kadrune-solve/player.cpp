@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -48,13 +49,45 @@ std::optional<unsigned char> Player::TypingConsole::read_key() {
   return '\n';
 }
 
+FiredFilter::FiredFilter(std::vector<int> rooms) : rooms_(std::move(rooms)) {
+  std::sort(rooms_.begin(), rooms_.end());
+  rooms_.erase(std::unique(rooms_.begin(), rooms_.end()), rooms_.end());
+  const std::size_t words = (rooms_.size() + 1) * WORDS;
+  bits_ = std::make_unique<std::atomic<std::uint64_t>[]>(words);
+  for (std::size_t w = 0; w < words; ++w) bits_[w].store(0, std::memory_order_relaxed);
+}
+
+int FiredFilter::table_of_room(int room) const {
+  auto at = std::lower_bound(rooms_.begin(), rooms_.end(), room);
+  if (at == rooms_.end() || *at != room) return -1;
+  return static_cast<int>(at - rooms_.begin()) + 1;
+}
+
 void Player::Observer::line_fired(const ScriptTable& table, std::int16_t index) {
   if (fired_ == nullptr) return;
-  const bool general = &table == &engine_.general_script;
-  fired_->push_back(FiredLine{
-      general ? std::string(catalogue_entry(DataFileKind::GeneralScript).name)
-              : engine_.room_file_name,
-      script_line_of(table, index)});
+  const std::string* file = nullptr;
+  int id = -1;
+  if (&table == &engine_.general_script) {
+    if (general_ == nullptr) {
+      general_ = &*names_.emplace(catalogue_entry(DataFileKind::GeneralScript).name).first;
+    }
+    file = general_;
+    id = 0;
+  } else {
+    if (room_name_ == nullptr || room_file_ != engine_.room_file_name) {
+      room_file_ = engine_.room_file_name;
+      room_name_ = &*names_.emplace(room_file_).first;
+      room_table_ = filter_ == nullptr
+                        ? -1
+                        : filter_->table_of_room(tools::room_of_file_name(room_file_));
+    }
+    file = room_name_;
+    id = room_table_;
+  }
+  const bool in_bounds = index >= 0 && static_cast<std::size_t>(index) < MAX_SCRIPT_LINES;
+  if (!in_bounds) id = -1;
+  if (filter_ != nullptr && id >= 0 && filter_->counted(id, index)) return;
+  fired_->push_back(FiredLine{file, script_line_of(table, index), id, index});
 }
 
 Player::Player(tools::WorldFolder& world)
@@ -109,17 +142,15 @@ void Player::restore(const SnapshotFormat& format, std::string_view snapshot) {
   }
 }
 
-std::vector<Turn> Player::expand(const SnapshotFormat& format, std::string_view snapshot,
-                                 const std::vector<std::uint32_t>& moves,
-                                 const std::vector<Move>& all) {
-  std::vector<Turn> turns(moves.size());
+void Player::expand(const SnapshotFormat& format, std::string_view snapshot,
+                    std::span<const std::uint32_t> moves, const std::vector<Move>& all,
+                    Turn* turns) {
   for (std::size_t i = 0; i < moves.size(); ++i) {
     restore(format, snapshot);
     Turn& turn = turns[i];
     turn.move = moves[i];
     if (play(all[moves[i]].typed, turn) == End::None) turn.after = format.take(engine_);
   }
-  return turns;
 }
 
 }  // namespace kadrune::solve

@@ -4,14 +4,19 @@
 // share nothing but the world's folder, which they only read.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "datafiles/data_catalogue.h"
 #include "engine.h"
 #include "game_snapshot.h"
 #include "moves.h"
@@ -23,10 +28,45 @@ namespace kadrune::solve {
 enum class End : std::uint8_t { None, Win, Death, Stuck };
 
 // A rule line that fired: the file as the engine names it and the line of
-// that file, as the engine tells it (script_line_of).
+// that file, as the engine tells it (script_line_of). The name is the
+// player's, kept as long as the player.
 struct FiredLine {
-  std::string file;
+  const std::string* file = nullptr;
   int line = 0;
+  int table = -1;          // its table's id in the FiredFilter; -1 for none
+  std::int16_t index = 0;  // in the table
+};
+
+// The rule lines the search has counted as fired, by table and index, for
+// the players to leave out of the turns they play: read by every thread
+// while the search's thread sets them, so that a player may report a line
+// that was counted a moment before, but never leaves one out that was not.
+class FiredFilter {
+ public:
+  // The numbers of the world's rooms that have a file.
+  explicit FiredFilter(std::vector<int> rooms);
+  // 0 for the general script, else the room's place among the rooms plus
+  // one; -1 for a room not among them.
+  int table_of_room(int room) const;
+  bool counted(int table, std::int16_t index) const {
+    return (bits_[word(table, index)].load(std::memory_order_relaxed) & mask(index)) != 0;
+  }
+  // Only the search's thread counts lines.
+  void count(int table, std::int16_t index) {
+    std::atomic<std::uint64_t>& bits = bits_[word(table, index)];
+    bits.store(bits.load(std::memory_order_relaxed) | mask(index), std::memory_order_relaxed);
+  }
+
+ private:
+  static constexpr std::size_t WORDS = (MAX_SCRIPT_LINES + 63) / 64;
+  static std::size_t word(int table, std::int16_t index) {
+    return static_cast<std::size_t>(table) * WORDS + static_cast<std::size_t>(index) / 64;
+  }
+  static std::uint64_t mask(std::int16_t index) {
+    return std::uint64_t{1} << (static_cast<std::size_t>(index) % 64);
+  }
+  std::vector<int> rooms_;  // ascending
+  std::unique_ptr<std::atomic<std::uint64_t>[]> bits_;
 };
 
 // One move played from a state.
@@ -54,16 +94,18 @@ class Player {
   // The console's state for start-up and the opening commands.
   int keys() const { return console_.keys(); }
   std::string take_notes() { return std::exchange(console_.notes_, {}); }
+  // The lines the turns leave out; none before this is called.
+  void leave_out(const FiredFilter& filter) { observer_.filter_ = &filter; }
 
   // Plays one command from the state the engine is in; the turn's fired
   // lines and notes are in turn.
   End play(const std::string& command, Turn& turn);
   // Puts the engine into the snapshot's state.
   void restore(const SnapshotFormat& format, std::string_view snapshot);
-  // Every move of moves from the snapshot, in order.
-  std::vector<Turn> expand(const SnapshotFormat& format, std::string_view snapshot,
-                           const std::vector<std::uint32_t>& moves,
-                           const std::vector<Move>& all);
+  // Every move of moves from the snapshot, in order, into turns (one a
+  // move).
+  void expand(const SnapshotFormat& format, std::string_view snapshot,
+              std::span<const std::uint32_t> moves, const std::vector<Move>& all, Turn* turns);
 
  private:
   // Types the one command of a turn, answers every pause at once, shows
@@ -99,6 +141,14 @@ class Player {
 
     const Engine& engine_;
     std::vector<FiredLine>* fired_ = nullptr;
+    // The names of the files that fired, each once.
+    std::set<std::string, std::less<>> names_;
+    const std::string* general_ = nullptr;
+    const FiredFilter* filter_ = nullptr;
+    // The room file that fired last: its name, kept name and table id.
+    std::string room_file_;
+    const std::string* room_name_ = nullptr;
+    int room_table_ = -1;
     const ScriptTable* last_table_ = nullptr;
     std::int16_t last_index_ = 0;
   };

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -28,6 +29,8 @@
 #include "world_folder.h"
 
 namespace kadrune::solve {
+
+class TurnPipeline;
 
 struct Node {
   std::uint32_t parent = 0;
@@ -130,6 +133,12 @@ class Search {
   }
   std::vector<std::vector<Turn>> expand(const std::vector<std::string>& snapshots,
                                         const std::vector<const std::vector<std::uint32_t>*>& lists);
+  void expand_one(Player& player, const std::string& snapshot,
+                  std::span<const std::uint32_t> moves, Turn* turns) const;
+  // The threads of a search that takes its states' turns one state after
+  // another: explore and explore_novel.
+  std::unique_ptr<TurnPipeline> pipeline();
+  void hand_in(TurnPipeline& threads, const std::string& packed);
   void prepare(std::string& packed, std::vector<std::string>& snapshots,
                std::vector<const std::vector<std::uint32_t>*>& lists);
   std::string key_of(const std::string& hashed_key) const;
@@ -179,10 +188,18 @@ class Search {
   tools::WorldFolder& world_;
   Options options_;
   std::size_t jobs_;
+  // Declared before the players, which read it.
+  FiredFilter fired_filter_;
   // The first plays start-up, the opening commands and the shortening;
   // all of them expand states.
   std::vector<std::unique_ptr<Player>> players_;
   std::optional<tools::FiredLines> fired_;
+  struct FiredHash {
+    std::size_t operator()(const std::pair<const std::string*, int>& fired) const {
+      return std::hash<const void*>()(fired.first) ^ (static_cast<std::size_t>(fired.second) << 1);
+    }
+  };
+  std::unordered_set<std::pair<const std::string*, int>, FiredHash> marked_;
   std::string notes_;
   std::set<std::string> noted_;
   Result result_;
@@ -200,6 +217,9 @@ class Search {
   std::vector<std::string> packed_;
   std::vector<std::vector<std::uint32_t>> successors_;
   std::vector<std::vector<std::uint32_t>> predecessors_;
+  // Of each state, the head whose edge to it was added last.
+  static constexpr std::uint32_t NO_NODE = UINT32_MAX;
+  std::vector<std::uint32_t> last_edge_from_;
   std::unordered_map<std::string, std::uint32_t, HashedKeyHash> index_;
   std::vector<EndEdge> wins_;
   std::vector<EndEdge> deaths_;

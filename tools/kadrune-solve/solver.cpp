@@ -5,6 +5,7 @@
 #include "datafiles/data_catalogue.h"
 #include "engine.h"
 #include "novelty.h"
+#include "turn_pipeline.h"
 #include "script/script_table.h"
 #include "search.h"
 #include "shell/builtin_commands.h"
@@ -40,6 +41,14 @@ std::string builtin_profile(const std::string& line, const std::set<std::string>
 constexpr std::size_t ROOM_SCRIPT_BYTES = sizeof(ScriptTable);
 constexpr std::size_t ROOM_SCRIPTS_SHARE = std::size_t{768} << 20;
 
+std::vector<int> rooms_of(const tools::WorldFolder& world) {
+  std::vector<int> rooms;
+  for (const tools::WorldFile& file : world.files()) {
+    if (tools::room_of_file_name(file.name) >= 0) rooms.push_back(tools::room_of_file_name(file.name));
+  }
+  return rooms;
+}
+
 std::size_t room_files_of(const tools::WorldFolder& world) {
   std::size_t count = 0;
   for (const tools::WorldFile& file : world.files()) {
@@ -51,8 +60,12 @@ std::size_t room_files_of(const tools::WorldFolder& world) {
 }  // namespace
 
 Search::Search(tools::WorldFolder& world, const Options& options)
-    : world_(world), options_(options), jobs_(threads_for(options, room_files_of(world))) {
+    : world_(world),
+      options_(options),
+      jobs_(threads_for(options, room_files_of(world))),
+      fired_filter_(rooms_of(world)) {
   players_.push_back(std::make_unique<Player>(world));
+  players_.front()->leave_out(fired_filter_);
   fired_.emplace(engine(), world);
   result_.bounds = options;
   result_.bounds.progress = nullptr;
@@ -201,7 +214,11 @@ void Search::note(const std::string& notes) {
 // A turn that counts: its fired lines and its notes are kept.
 void Search::record(const Turn& turn) {
   ++result_.turns;
-  for (const FiredLine& line : turn.fired) fired_->mark(line.file, line.line);
+  // Each player's line once: most turns fire lines that fired before.
+  for (const FiredLine& line : turn.fired) {
+    if (line.table >= 0) fired_filter_.count(line.table, line.index);
+    if (marked_.emplace(line.file, line.line).second) fired_->mark(*line.file, line.line);
+  }
   if (!turn.notes.empty()) note(turn.notes);
 }
 
@@ -249,13 +266,20 @@ std::size_t Search::threads_for(const Options& options, std::size_t room_files) 
   return std::clamp<std::size_t>(ROOM_SCRIPTS_SHARE / per_engine, 1, jobs);
 }
 
-// At least count players, the new ones started up.
+// At least count players, the new ones started up, each on a thread of
+// its own.
 void Search::add_players(std::size_t count) {
+  const std::size_t first = players_.size();
+  if (count <= first) return;
   while (players_.size() < count) {
-    auto& player = players_.emplace_back(std::make_unique<Player>(world_));
-    start_up(player->engine());
-    player->take_notes();
+    players_.emplace_back(std::make_unique<Player>(world_))->leave_out(fired_filter_);
   }
+  // The first player's start-up told the author all there is to tell.
+  on_threads(count - first, [&](std::size_t t) {
+    Player& player = *players_[first + t];
+    start_up(player.engine());
+    player.take_notes();
+  });
 }
 
 // Every move of its list from each snapshot, on all the threads: the
@@ -273,18 +297,32 @@ std::vector<std::vector<Turn>> Search::expand(
   add_players(threads);
   on_threads(threads, [&](std::size_t thread) {
     for (std::size_t i = thread; i < snapshots.size(); i += threads) {
-      expansions[i] = players_[thread]->expand(*format_, snapshots[i], *lists[i], moves_);
-      // What the search needs of each state after, worked out here too.
-      for (Turn& turn : expansions[i]) {
-        if (turn.end != End::None) continue;
-        turn.points = SnapshotFormat::points(turn.after);
-        turn.packed_key = hashed(pack(format_->key(turn.after), base_key_));
-        turn.packed_after = pack(turn.after, base_);
-        std::string().swap(turn.after);
-      }
+      expansions[i].resize(lists[i]->size());
+      expand_one(*players_[thread], snapshots[i], *lists[i], expansions[i].data());
     }
   });
   return expansions;
+}
+
+void Search::expand_one(Player& player, const std::string& snapshot,
+                        std::span<const std::uint32_t> moves, Turn* turns) const {
+  player.expand(*format_, snapshot, moves, moves_, turns);
+  // What the search needs of each state after, worked out here too.
+  for (Turn& turn : std::span<Turn>(turns, moves.size())) {
+    if (turn.end != End::None) continue;
+    turn.points = SnapshotFormat::points(turn.after);
+    turn.packed_key = hashed(pack(format_->key(turn.after), base_key_));
+    turn.packed_after = pack(turn.after, base_);
+    std::string().swap(turn.after);
+  }
+}
+
+std::unique_ptr<TurnPipeline> Search::pipeline() {
+  add_players(jobs() == 1 ? 1 : jobs() + 1);
+  return std::make_unique<TurnPipeline>(
+      players_, [this](Player& player, const std::string& snapshot,
+                       std::span<const std::uint32_t> moves,
+                       Turn* turns) { expand_one(player, snapshot, moves, turns); });
 }
 
 // A node's snapshot and move list, to be expanded.
@@ -292,6 +330,13 @@ void Search::prepare(std::string& packed, std::vector<std::string>& snapshots,
                      std::vector<const std::vector<std::uint32_t>*>& lists) {
   snapshots.push_back(unpack(packed, base_));
   lists.push_back(&moves_in(SnapshotFormat::room(snapshots.back())));
+}
+
+// A node's snapshot and move list, handed to the threads.
+void Search::hand_in(TurnPipeline& threads, const std::string& packed) {
+  std::string snapshot = unpack(packed, base_);
+  const std::vector<std::uint32_t>& moves = moves_in(SnapshotFormat::room(snapshot));
+  threads.hand_in(std::move(snapshot), &moves);
 }
 
 // The key that a hashed, packed key holds.
@@ -323,13 +368,20 @@ std::optional<std::uint32_t> Search::add_state(std::size_t head, Turn& turn, boo
     packed_.push_back(std::move(turn.packed_after));
     successors_.emplace_back();
     predecessors_.emplace_back();
+    last_edge_from_.push_back(NO_NODE);
     winnable_.push_back(0);
     dead_.push_back(0);
     result_.depth = std::max(result_.depth, static_cast<int>(node.depth));
   }
-  successors_[head].push_back(id);
-  predecessors_[id].push_back(static_cast<std::uint32_t>(head));
-  bytes_ += 2 * sizeof(std::uint32_t);
+  // An edge is kept once, and none from a state to itself: neither tells
+  // what reaches what. The turns of a head are taken one after another, so
+  // a mark of the head on the state finds an edge added before.
+  if (id != head && last_edge_from_[id] != head) {
+    last_edge_from_[id] = static_cast<std::uint32_t>(head);
+    successors_[head].push_back(id);
+    predecessors_[id].push_back(static_cast<std::uint32_t>(head));
+    bytes_ += 2 * sizeof(std::uint32_t);
+  }
   return id;
 }
 
@@ -346,51 +398,52 @@ void Search::explore() {
   packed_.push_back(pack(base_, base_));
   successors_.emplace_back();
   predecessors_.emplace_back();
+  last_edge_from_.push_back(NO_NODE);
   winnable_.push_back(0);
   dead_.push_back(0);
   const std::string start_key = hashed(pack(base_key_, base_key_));
   bytes_ += state_bytes(packed_.back(), start_key);
   index_.emplace(start_key, 0);
+  // The heads in order, the next ones handed to the threads ahead of them.
+  auto expanded_here = [&](std::size_t head) { return nodes_[head].depth < options_.max_depth; };
+  std::unique_ptr<TurnPipeline> threads = pipeline();
+  std::size_t handed = 0;
   bool full = false;
-  for (std::size_t first = 0; first < nodes_.size() && !full;) {
-    if (out_of_budget()) break;
-    show_progress("from the start");
-    // The next nodes in order, expanded at once; taken in order after.
-    const std::size_t last = std::min(nodes_.size(), first + batch_size());
-    std::vector<std::string> snapshots;
-    std::vector<const std::vector<std::uint32_t>*> lists;
-    for (std::size_t head = first; head < last; ++head) {
-      if (nodes_[head].depth >= options_.max_depth) continue;
-      prepare(packed_[head], snapshots, lists);
+  for (std::size_t head = 0; head < nodes_.size() && !full; ++head) {
+    if (head % batch_size() == 0) {
+      if (out_of_budget()) break;
+      show_progress("from the start");
     }
-    std::vector<std::vector<Turn>> expansions = expand(snapshots, lists);
-    std::size_t next = 0;
-    for (std::size_t head = first; head < last && !full; ++head) {
-      if (nodes_[head].depth >= options_.max_depth) {
-        result_.bounded = true;
-        result_.depth_bounded = true;
+    // Far ahead: the states from the start are many, and a thread that
+    // waits for this one costs more than a state expanded for nothing.
+    for (; handed < nodes_.size() && handed < head + 4 * batch_size(); ++handed) {
+      if (expanded_here(handed)) hand_in(*threads, packed_[handed]);
+    }
+    if (!expanded_here(head)) {
+      result_.bounded = true;
+      result_.depth_bounded = true;
+      continue;
+    }
+    std::vector<Turn> turns = threads->take();
+    for (Turn& turn : turns) {
+      if (out_of_budget()) {
+        full = true;
+        break;
+      }
+      record(turn);
+      if (turn.end != End::None) {
+        add_end(head, turn);
         continue;
       }
-      for (Turn& turn : expansions[next++]) {
-        if (out_of_budget()) {
-          full = true;
-          break;
-        }
-        record(turn);
-        if (turn.end != End::None) {
-          add_end(head, turn);
-          continue;
-        }
-        if (!add_state(head, turn, nodes_.size() < options_.max_states)) {
-          result_.bounded = true;
-          result_.states_bounded = true;
-          full = true;
-          break;
-        }
+      if (!add_state(head, turn, nodes_.size() < options_.max_states)) {
+        result_.bounded = true;
+        result_.states_bounded = true;
+        full = true;
+        break;
       }
-      if (!full) nodes_[head].expanded = true;
     }
-    first = last;
+    if (!full) nodes_[head].expanded = true;
+    threads->let_go(std::move(turns));
   }
   near_states_ = nodes_.size();
 }
@@ -444,69 +497,70 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
     way.commands.insert(way.commands.end(), tail.commands.begin(), tail.commands.end());
     way.keys.insert(way.keys.end(), tail.keys.begin(), tail.keys.end());
   };
+  auto expanded_here = [&](std::size_t head) {
+    return depth_before + nodes[head].depth < options_.max_depth;
+  };
+  std::unique_ptr<TurnPipeline> threads = pipeline();
+  std::size_t handed = 0;
   bool stopped = false;
-  for (std::size_t first = 0; first < nodes.size() && !stopped;) {
-    if (out_of_budget()) {
-      search.bounded = true;
-      break;
-    }
-    show_progress("novelty search");
-    const std::size_t last = std::min(nodes.size(), first + batch_size());
-    std::vector<std::string> snapshots;
-    std::vector<const std::vector<std::uint32_t>*> lists;
-    for (std::size_t head = first; head < last; ++head) {
-      if (depth_before + nodes[head].depth >= options_.max_depth) continue;
-      prepare(packed[head], snapshots, lists);
-      std::string().swap(packed[head]);
-    }
-    std::vector<std::vector<Turn>> expansions = expand(snapshots, lists);
-    std::size_t next = 0;
-    for (std::size_t head = first; head < last && !stopped; ++head) {
-      if (depth_before + nodes[head].depth >= options_.max_depth) {
+  for (std::size_t head = 0; head < nodes.size() && !stopped; ++head) {
+    if (head % batch_size() == 0) {
+      if (out_of_budget()) {
         search.bounded = true;
-        continue;
+        break;
       }
-      for (Turn& turn : expansions[next++]) {
-        novelty_bytes_ = stage_bytes + novelty.bytes();
-        if (out_of_budget()) {
-          search.bounded = true;
-          stopped = true;
-          break;
-        }
-        record(turn);
-        if (turn.end == End::Win) {
-          extend(static_cast<std::uint32_t>(head), turn.move, turn.keys);
-          result_.won = true;
-          result_.win = way;
-          result_.from_commands = prefix_.commands.size();
-          search.won = true;
-          stopped = true;
-          break;
-        }
-        if (turn.end != End::None) continue;
-        if (turn.points > points) {
-          extend(static_cast<std::uint32_t>(head), turn.move, turn.keys);
-          scored = unpack(turn.packed_after, base_);
-          stopped = true;
-          break;
-        }
-        // A state met before in this stage has no new atom.
-        stage_bytes += turn.packed_key.size() + 64;
-        auto [met_at, fresh] = met.insert(std::move(turn.packed_key));
-        if (!fresh || !novelty.admit(key_of(*met_at))) continue;
-        if (states >= options_.max_states) {
-          search.bounded = true;
-          stopped = true;
-          break;
-        }
-        ++states;
-        stage_bytes += turn.packed_after.size() + sizeof(Node) + 64;
-        const Node& node = nodes.emplace_back(child(nodes, head, turn));
-        packed.push_back(std::move(turn.packed_after));
-        search.depth = std::max(search.depth, depth_before + static_cast<int>(node.depth));
-      }
+      show_progress("novelty search");
     }
-    first = last;
+    for (; handed < nodes.size() && handed < head + 2 * batch_size(); ++handed) {
+      if (!expanded_here(handed)) continue;
+      hand_in(*threads, packed[handed]);
+      std::string().swap(packed[handed]);
+    }
+    if (!expanded_here(head)) {
+      search.bounded = true;
+      continue;
+    }
+    std::vector<Turn> turns = threads->take();
+    for (Turn& turn : turns) {
+      novelty_bytes_ = stage_bytes + novelty.bytes();
+      if (out_of_budget()) {
+        search.bounded = true;
+        stopped = true;
+        break;
+      }
+      record(turn);
+      if (turn.end == End::Win) {
+        extend(static_cast<std::uint32_t>(head), turn.move, turn.keys);
+        result_.won = true;
+        result_.win = way;
+        result_.from_commands = prefix_.commands.size();
+        search.won = true;
+        stopped = true;
+        break;
+      }
+      if (turn.end != End::None) continue;
+      if (turn.points > points) {
+        extend(static_cast<std::uint32_t>(head), turn.move, turn.keys);
+        scored = unpack(turn.packed_after, base_);
+        stopped = true;
+        break;
+      }
+      // A state met before in this stage has no new atom.
+      stage_bytes += turn.packed_key.size() + 64;
+      auto [met_at, fresh] = met.insert(std::move(turn.packed_key));
+      if (!fresh || !novelty.admit(key_of(*met_at))) continue;
+      if (states >= options_.max_states) {
+        search.bounded = true;
+        stopped = true;
+        break;
+      }
+      ++states;
+      stage_bytes += turn.packed_after.size() + sizeof(Node) + 64;
+      const Node& node = nodes.emplace_back(child(nodes, head, turn));
+      packed.push_back(std::move(turn.packed_after));
+      search.depth = std::max(search.depth, depth_before + static_cast<int>(node.depth));
+    }
+    threads->let_go(std::move(turns));
   }
   search.states = nodes.size();
   search.turns = result_.turns - turns_before;

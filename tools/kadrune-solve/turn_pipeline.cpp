@@ -1,0 +1,139 @@
+#include "turn_pipeline.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kadrune::solve {
+
+TurnPipeline::TurnPipeline(const std::vector<std::unique_ptr<Player>>& players, Work work)
+    : work_(std::move(work)), own_(*players.front()) {
+  try {
+    for (std::size_t t = 1; t < players.size(); ++t) {
+      threads_.emplace_back([this, &player = *players[t]] { serve(player); });
+    }
+  } catch (...) {
+    // A thread that cannot be started: those that were are ended first.
+    stop();
+    throw;
+  }
+}
+
+TurnPipeline::~TurnPipeline() { stop(); }
+
+void TurnPipeline::stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+void TurnPipeline::hand_in(std::string snapshot, const std::vector<std::uint32_t>* moves) {
+  // Made ready before the threads are held up.
+  Slot ready;
+  ready.snapshot = std::move(snapshot);
+  ready.moves = moves;
+  ready.turns.resize(moves->size());
+  ready.parts = (moves->size() + PART - 1) / PART;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.push_back(std::move(ready));
+    ++handed_in_;
+    if (idle_ == 0) return;
+  }
+  work_ready_.notify_all();
+}
+
+void TurnPipeline::let_go(std::vector<Turn> turns) {
+  if (threads_.empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  done_with_.push_back(std::move(turns));
+}
+
+void TurnPipeline::run(Player& player, Slot& slot, std::size_t part) {
+  const std::size_t first = part * PART;
+  const std::size_t count = std::min(PART, slot.moves->size() - first);
+  try {
+    work_(player, slot.snapshot, std::span<const std::uint32_t>(slot.moves->data() + first, count),
+          slot.turns.data() + first);
+  } catch (...) {
+    // Only the thread that plays a part writes its turns; a failure is
+    // kept under the lock.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!slot.failure) slot.failure = std::current_exception();
+  }
+}
+
+bool TurnPipeline::claim(Slot*& slot, std::size_t& part) {
+  // States without moves have no parts.
+  while (next_slot_ < handed_in_ && next_part_ >= slots_[next_slot_ - taken_].parts) {
+    ++next_slot_;
+    next_part_ = 0;
+  }
+  if (next_slot_ >= handed_in_) return false;
+  slot = &slots_[next_slot_ - taken_];
+  part = next_part_++;
+  return true;
+}
+
+void TurnPipeline::serve(Player& player) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    Slot* slot = nullptr;
+    std::size_t part = 0;
+    if (!done_with_.empty()) {
+      std::vector<Turn> turns = std::move(done_with_.back());
+      done_with_.pop_back();
+      lock.unlock();
+      turns = {};
+      lock.lock();
+      continue;
+    }
+    if (!stopping_ && !claim(slot, part)) {
+      ++idle_;
+      work_ready_.wait(lock, [&] { return stopping_ || claim(slot, part); });
+      --idle_;
+    }
+    if (stopping_) return;
+    lock.unlock();
+    run(player, *slot, part);
+    lock.lock();
+    if (++slot->parts_done == slot->parts && waiting_ && slot == &slots_.front()) {
+      slot_done_.notify_one();
+    }
+  }
+}
+
+std::vector<Turn> TurnPipeline::take() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Slot& first = slots_.front();
+  while (first.parts_done < first.parts) {
+    Slot* slot = nullptr;
+    std::size_t part = 0;
+    if (threads_.empty() && claim(slot, part)) {
+      lock.unlock();
+      run(own_, *slot, part);
+      lock.lock();
+      ++slot->parts_done;
+    } else {
+      waiting_ = true;
+      slot_done_.wait(lock);
+      waiting_ = false;
+    }
+  }
+  std::vector<Turn> turns = std::move(first.turns);
+  std::exception_ptr failure = first.failure;
+  slots_.pop_front();
+  ++taken_;
+  if (next_slot_ < taken_) {
+    next_slot_ = taken_;
+    next_part_ = 0;
+  }
+  lock.unlock();
+  if (failure) std::rethrow_exception(failure);
+  return turns;
+}
+
+}  // namespace kadrune::solve

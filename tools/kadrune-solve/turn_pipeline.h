@@ -1,0 +1,93 @@
+// The threads that play the search's turns while the search takes them:
+// the search hands in states to expand in the order it will take them, the
+// threads expand them as they come, each on a player of its own, and the
+// search takes the expansions back in that order, waiting only for the one
+// it needs next. A state's moves are shared out in parts. With one player the calling thread expands each state
+// as it takes it.
+// A state handed in but never taken is expanded for nothing; the search
+// never counts its turns, so the result is the same on any number of
+// threads.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player.h"
+
+namespace kadrune::solve {
+
+class TurnPipeline {
+ public:
+  // The moves from the snapshot, as Player::expand plays them, with what
+  // the search needs of each turn worked out, into turns (one a move).
+  using Work = std::function<void(Player&, const std::string& snapshot,
+                                  std::span<const std::uint32_t> moves, Turn* turns)>;
+
+  // With one player, the calling thread plays on it; else a thread is
+  // started for each player but the first, and the calling thread only
+  // takes their turns, which is work enough.
+  TurnPipeline(const std::vector<std::unique_ptr<Player>>& players, Work work);
+  ~TurnPipeline();
+  TurnPipeline(const TurnPipeline&) = delete;
+  TurnPipeline& operator=(const TurnPipeline&) = delete;
+
+  void hand_in(std::string snapshot, const std::vector<std::uint32_t>* moves);
+  // The expansion of the first state handed in and not yet taken; a
+  // failure of its work is thrown here.
+  std::vector<Turn> take();
+  // Turns taken and done with: a thread lets them go, so that the calling
+  // thread does not spend its time giving their memory back.
+  void let_go(std::vector<Turn> turns);
+
+ private:
+  // A state's moves are played in parts, each by whichever thread is
+  // free: a search whose next states are few still keeps every thread
+  // busy.
+  static constexpr std::size_t PART = 12;
+  struct Slot {
+    std::string snapshot;
+    const std::vector<std::uint32_t>* moves = nullptr;
+    std::vector<Turn> turns;
+    std::exception_ptr failure;
+    std::size_t parts = 0;
+    std::size_t parts_done = 0;
+  };
+  // Plays part `part` of the slot; called without the lock.
+  void run(Player& player, Slot& slot, std::size_t part);
+  void serve(Player& player);
+  // Ends the threads, once each has played the part it plays.
+  void stop();
+  // The next part no thread has taken up, under the lock; false when none.
+  bool claim(Slot*& slot, std::size_t& part);
+
+  Work work_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable slot_done_;
+  // slots_[i] is the state handed in as number taken_ + i; references to
+  // them stay valid while others are added and the first taken.
+  std::deque<Slot> slots_;
+  std::size_t handed_in_ = 0;
+  std::size_t taken_ = 0;
+  // The first part that no thread has taken up: of state next_slot_.
+  std::size_t next_slot_ = 0;
+  std::size_t next_part_ = 0;
+  bool stopping_ = false;
+  std::size_t idle_ = 0;        // threads waiting for a part
+  bool waiting_ = false;        // the calling thread waits for the first state
+  std::vector<std::vector<Turn>> done_with_;
+  Player& own_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace kadrune::solve
