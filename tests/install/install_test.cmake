@@ -9,9 +9,12 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(installed
+set(publisher)
+if(PUBLISH)
+  set(publisher bin/kadrune-publish share/man/man1/kadrune-publish.1)
+endif()
+foreach(installed ${publisher}
     bin/kadrune bin/kadrune-pack bin/kadrune-check bin/kadrune-test bin/kadrune-solve
-    bin/kadrune-publish share/man/man1/kadrune-publish.1
     bin/kadrune-index share/man/man1/kadrune-index.1
     share/kadrune/editors/vim/syntax/kadrune.vim share/kadrune/editors/vim/ftdetect/kadrune.vim
     share/kadrune/editors/vscode/package.json

@@ -1,6 +1,8 @@
 #include "walkthrough.h"
 
+#if KADRUNE_HAVE_RE2
 #include <re2/re2.h>
+#endif
 #include <stdlib.h>
 
 #include <algorithm>
@@ -70,6 +72,7 @@ const std::map<std::string, Check::Kind, std::less<>>& check_words() {
   return words;
 }
 
+#if KADRUNE_HAVE_RE2
 // Patterns are RE2's: a match takes time linear in the output, whatever the
 // pattern, and no stack. Every byte is a character of its own, as the
 // engine's texts are.
@@ -79,6 +82,7 @@ RE2::Options pattern_options() {
   options.set_log_errors(false);
   return options;
 }
+#endif
 
 // Reads the arguments of a check; an empty text when they are good, else
 // what is wrong.
@@ -92,6 +96,7 @@ std::string read_check(Check& check, const std::string& rest) {
       return {};
     case K::Matches: {
       if (rest.empty()) return "a pattern is needed";
+#if KADRUNE_HAVE_RE2
       // Read alone first, so that a fault is told in the author's words.
       RE2 alone(rest, pattern_options());
       if (!alone.ok()) return "the pattern cannot be read: " + alone.error();
@@ -100,6 +105,10 @@ std::string read_check(Check& check, const std::string& rest) {
       check.text = rest;
       check.pattern = std::move(pattern);
       return {};
+#else
+      return "this kadrune-test was built without RE2, which patterns need (on Debian: "
+             "apt-get install libre2-dev, then build again)";
+#endif
     }
     case K::Room:
     case K::Points:
@@ -320,7 +329,9 @@ class Runner {
         if (shown.find(check.text) == std::string::npos) return std::nullopt;
         return "the output contains \"" + check.text + "\"";
       case K::Matches:
+#if KADRUNE_HAVE_RE2
         if (RE2::PartialMatch(shown, *check.pattern)) return std::nullopt;
+#endif
         return "the output has no match of /" + check.text + "/";
       case K::Room:
         return number(e.state.room, check.value, "the room");
