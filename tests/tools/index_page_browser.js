@@ -14,51 +14,16 @@
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
-
-const SKIPPED = 77;
-
-function skip(why) {
-  console.log('skipped: ' + why);
-  process.exit(SKIPPED);
-}
-
-function findChromium() {
-  if (process.env.KADRUNE_CHROMIUM) return process.env.KADRUNE_CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome', 'google-chrome-stable']) {
-      const candidate = path.join(folder, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch (error) {
-        // not here
-      }
-    }
-  }
-  return null;
-}
+// The web tests' set-up finds Chromium and puppeteer-core, or skips.
+const { launch } = require(path.join(__dirname, '..', '..', 'web', 'test', 'browser.js'));
 
 async function main() {
   const [program, world, out, rooms, exits, screenshot] = process.argv.slice(2);
-  const chromium = findChromium();
-  if (!chromium) skip('no Chromium found (set KADRUNE_CHROMIUM or put chromium on the PATH)');
-  let puppeteer;
-  try {
-    const webTests = path.join(__dirname, '..', '..', 'web', 'test');
-    puppeteer = require(require.resolve('puppeteer-core', { paths: [webTests] }));
-  } catch (error) {
-    skip('puppeteer-core is not installed (npm ci --prefix web/test)');
-  }
-
   const made = spawnSync(program, [world, out], { encoding: 'utf8' });
   if (made.status !== 0) throw new Error(program + ' failed: ' + made.stderr);
   const page_file = path.resolve(out, 'index.html');
   const scratch = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kadrune-index-'));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync',
-                '--user-data-dir=' + path.join(scratch, 'profile')];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+  const browser = await launch(scratch);
   const failures = [];
   try {
     const page = await browser.newPage();
