@@ -245,7 +245,9 @@ TEST(Autosave, KilledOrFailingAtEveryStepOfItsWriteTheEarlierOneStaysWhole) {
       ASSERT_TRUE(next.ok()) << next.reason();
       EXPECT_TRUE(*next == images.earlier || *next == images.later);
       // A write that failed and said it changed nothing did change nothing.
-      if (!kept && kept.failure().changed_nothing) EXPECT_EQ(*next, images.earlier);
+      if (!kept && kept.failure().changed_nothing) {
+        EXPECT_EQ(*next, images.earlier);
+      }
       (*next == images.earlier ? earlier : later) += 1;
       EXPECT_EQ(names_in(state.path()), std::set<std::string>{FILE_NAME});
     }
