@@ -19,7 +19,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { consoleProgram, expectSame, filesOf } = require('./harness');
+const { consoleProgram, expectSame, filesOf, reportAndExit } = require('./harness');
 const { launch, serve, typedInput, play } = require('./browser');
 
 const REFUSED_SAVE = "Not saved: the browser's storage would not keep it (QuotaExceededError). " +
@@ -171,11 +171,7 @@ async function main() {
     server.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }
-  if (failures.length > 0) {
-    for (const failure of failures) console.error(failure);
-    process.exit(1);
-  }
-  console.log(`${sessions.length} sessions played on the page in ${browser.chromiumName}, ` +
+  reportAndExit(failures, `${sessions.length} sessions played on the page in ${browser.chromiumName}, ` +
               'each the same as on the console');
 }
 

@@ -60,4 +60,14 @@ function worldOf(folder) {
   return { folder: path.basename(folder), files };
 }
 
-module.exports = { consoleProgram, expectSame, filesOf, worldOf };
+// The end of a test: every failure told and exit code 1, or the one line
+// that says what passed.
+function reportAndExit(failures, passed) {
+  if (failures.length > 0) {
+    for (const failure of failures) console.error(failure);
+    process.exit(1);
+  }
+  console.log(passed);
+}
+
+module.exports = { consoleProgram, expectSame, filesOf, reportAndExit, worldOf };

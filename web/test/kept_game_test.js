@@ -15,7 +15,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { consoleProgram, expectSame } = require('./harness');
+const { consoleProgram, expectSame, reportAndExit } = require('./harness');
 const { launch, serve, typedInput, pageOutput } = require('./browser');
 
 const BUTTON_LINES = { undo: '\\undo', restart: '\\restart' };
@@ -137,11 +137,7 @@ async function main() {
     server.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }
-  if (failures.length > 0) {
-    for (const failure of failures) console.error(failure);
-    process.exit(1);
-  }
-  console.log('the game kept in the browser went on after a reload as on the console');
+  reportAndExit(failures, 'the game kept in the browser went on after a reload as on the console');
 }
 
 main().catch((error) => {

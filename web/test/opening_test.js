@@ -17,7 +17,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { consoleProgram, expectSame } = require('./harness');
+const { consoleProgram, expectSame, reportAndExit } = require('./harness');
 const { launch, serve, typedInput, play, pageOutput } = require('./browser');
 
 const PHONE = { width: 390, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
@@ -217,11 +217,7 @@ async function main() {
     for (const s of [server, sharing, closed]) s.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }
-  if (failures.length > 0) {
-    for (const failure of failures) console.error(failure);
-    process.exit(1);
-  }
-  console.log('worlds opened by address, archive and folder, refused with their messages, saves kept by identity');
+  reportAndExit(failures, 'worlds opened by address, archive and folder, refused with their messages, saves kept by identity');
 }
 
 main().catch((error) => {

@@ -13,7 +13,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { consoleProgram, expectSame } = require('./harness');
+const { consoleProgram, expectSame, reportAndExit } = require('./harness');
 const { launch, serve, typedInput, play, pageOutput } = require('./browser');
 
 function run(program, args, options = {}) {
@@ -73,11 +73,7 @@ async function main() {
     server.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }
-  if (failures.length > 0) {
-    for (const failure of failures) console.error(failure);
-    process.exit(1);
-  }
-  console.log('a published site and a single file, each played as on the console');
+  reportAndExit(failures, 'a published site and a single file, each played as on the console');
 }
 
 main().catch((error) => {

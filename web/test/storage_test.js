@@ -12,7 +12,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { scriptedPage } = require('./scripted_page');
-const { consoleProgram, expectSame, filesOf, worldOf } = require('./harness');
+const { consoleProgram, expectSame, filesOf, reportAndExit, worldOf } = require('./harness');
 
 const MEMBERS = ['.USR', '.ITM', '.TCH', '.PZL', '.DAT'];
 
@@ -114,11 +114,7 @@ async function main() {
   expectSame(failures, 'not a record of files: the storage', storedFiles(notARecord.stored),
              notARecord.saved);
 
-  if (failures.length > 0) {
-    for (const failure of failures) console.error(failure);
-    process.exit(1);
-  }
-  console.log('damaged saved games in the storage are named, passed over and replaced by a save');
+  reportAndExit(failures, 'damaged saved games in the storage are named, passed over and replaced by a save');
 }
 
 main().catch((error) => {

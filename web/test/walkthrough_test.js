@@ -13,7 +13,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { scriptedPage } = require('./scripted_page');
-const { consoleProgram, expectSame, filesOf, worldOf } = require('./harness');
+const { consoleProgram, expectSame, filesOf, reportAndExit, worldOf } = require('./harness');
 
 async function main() {
   const [moduleFile, program, world, walkthrough] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -53,11 +53,7 @@ async function main() {
   expectSame(failures, 'the saved games in the storage', inStorage, saved);
   fs.rmSync(folder, { recursive: true, force: true });
 
-  if (failures.length > 0) {
-    for (const failure of failures) console.error(failure);
-    process.exit(1);
-  }
-  console.log(`the walkthrough (${input.length} bytes typed, ${onConsole.stdout.length} written, ` +
+  reportAndExit(failures, `the walkthrough (${input.length} bytes typed, ${onConsole.stdout.length} written, ` +
               `${Object.keys(saved).length} saved files) plays the same in the module as on the console`);
 }
 
