@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Whole-process benchmarks of kadrune, side by side with two peers.
 
-    run_benchmarks.py --build BUILD_DIR [--peers DIR] [--runs K] [--startup-runs K]
+    run_benchmarks.py --build BUILD_DIR [--default-build DIR] [--web WEB_BUILD]
+                      [--solver] [--peers DIR] [--runs K] [--startup-runs K]
                       [--counts 1000,10000,100000] [--work DIR] [--no-peers]
 
 For each program and game: the start-up to the first prompt (the process run
@@ -19,10 +20,17 @@ Kadrune plays the generated full-capacity world (make_world.py, scrambled by
 the build's kadrune-pack) and the sample world; the peers (dfrotz, ScottFree)
 play the small games in the peers folder, which is copied first since it may
 be read-only. A peer that is not installed is left out with a note.
+
+--default-build puts a second build of kadrune (the `default` preset's, the
+one the README's play command makes) into the same rounds. --web runs
+web_benchmark.js (the browser player against this build's kadrune) and
+--solver runs solver_scaling.py and kadrune_solver_memory on the build's
+kadrune-solve. At the end, every target is set against its figure.
 """
 
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -73,7 +81,6 @@ class Subject:
 
 
 def prepare_kadrune(args, work):
-    kadrune = os.path.join(args.build, "kadrune")
     pack = os.path.join(args.build, "kadrune-pack")
     plain, world = os.path.join(work, "fen-plain"), os.path.join(work, "fen")
     walk = os.path.join(work, "fen-walkthrough.txt")
@@ -87,12 +94,20 @@ def prepare_kadrune(args, work):
     with open(os.path.join(HERE, "sample_cycle.txt")) as f:
         sample_lines = f.read().splitlines()
     env = {k: v for k, v in os.environ.items() if not k.startswith("KADRUNE_")}
+    builds = [("kadrune", args.build)]
+    if args.default_build:
+        builds.append(("kadrune default build", args.default_build))
     # Saved games go to the current folder: run where nothing is in the way.
-    return [
-        Subject("kadrune (full-capacity world)", [kadrune, "--data", world], fen_lines, env, work),
-        Subject("kadrune (sample world)", [kadrune, "--data", os.path.join(work, "sample")],
-                sample_lines, env, work),
-    ]
+    subjects = []
+    for label, build in builds:
+        kadrune = os.path.join(build, "kadrune")
+        subjects += [
+            Subject(f"{label} (full-capacity world)", [kadrune, "--data", world], fen_lines,
+                    env, work),
+            Subject(f"{label} (sample world)", [kadrune, "--data", os.path.join(work, "sample")],
+                    sample_lines, env, work),
+        ]
+    return subjects
 
 
 def prepare_peers(args, work):
@@ -196,11 +211,18 @@ def main():
     parser.add_argument("--counts", default="1000,10000,100000")
     parser.add_argument("--work")
     parser.add_argument("--no-peers", action="store_true")
+    parser.add_argument("--default-build", help="the default preset's build folder, measured too")
+    parser.add_argument("--web", help="the web preset's build folder: the browser player too")
+    parser.add_argument("--solver", action="store_true",
+                        help="kadrune-solve's scaling and memory per state too")
+    parser.add_argument("--solver-runs", type=int, default=4)
     args = parser.parse_args()
     args.counts = [int(c) for c in args.counts.split(",")]
     args.peers = os.path.abspath(args.peers)
     # The programs run in folders of their own: the build is found from anywhere.
     args.build = os.path.abspath(args.build)
+    if args.default_build:
+        args.default_build = os.path.abspath(args.default_build)
     work = args.work or tempfile.mkdtemp(prefix="kadrune-bench-")
     os.makedirs(work, exist_ok=True)
 
@@ -220,14 +242,14 @@ def main():
           f"rounds, commands {args.runs} rounds or more (short runs repeated up to 50 times), "
           f"each after a start-up run of its own; figures are medians")
     print()
-    header = f"{'program':32} {'start-up ms':>11} " + " ".join(
+    header = f"{'program':44} {'start-up ms':>11} " + " ".join(
         f"{'µs/cmd @' + format(n, ','):>16}" for n in args.counts) + \
         f" {'cmd/s @' + format(top, ','):>16} {'peak RSS KiB':>12}"
     print(header)
     for subject in subjects:
         name = subject.name
         medians = {n: statistics.median(per_command[name, n]) for n in args.counts}
-        line = f"{name:32} {startup[name] * 1e3:11.2f} " + " ".join(
+        line = f"{name:44} {startup[name] * 1e3:11.2f} " + " ".join(
             f"{medians[n]:16.2f}" for n in args.counts)
         line += f" {1e6 / medians[top]:16,.0f} {peak[name, top]:12d}"
         print(line)
@@ -236,17 +258,93 @@ def main():
     print(f"ratios (peer / kadrune, the median of the ratios of runs made one after the other; "
           f"above 1 means kadrune is faster or smaller), at {top:,} commands:")
     mine = [s.name for s in subjects if s.name.startswith("kadrune")]
+    start_ratios = {}
     for peer in ("dfrotz (keeper.z5)", "ScottFree (keeper.dat)"):
         if peer not in startup:
             continue
         for name in mine:
-            label = name[len("kadrune "):].strip("()")
+            label = name[len("kadrune "):]
             start_ratio = paired_ratio([w for w, _ in startup_runs[peer]],
                                        [w for w, _ in startup_runs[name]])
-            print(f"  {peer:24} vs kadrune {label:20}: per command "
+            start_ratios[peer, name] = start_ratio
+            print(f"  {peer:24} vs kadrune {label:36}: per command "
                   f"{paired_ratio(per_command[peer, top], per_command[name, top]):7.2f}, "
                   f"start-up {start_ratio:5.2f}, "
                   f"peak RSS {peak[peer, top] / peak[name, top]:5.2f}")
+
+    targets = []
+    full = "kadrune (full-capacity world)"
+    worst = max(statistics.median(per_command[full, n]) for n in args.counts)
+    targets.append(("per command, full-capacity world, at most 4.5 µs at every count",
+                    " / ".join(f"{statistics.median(per_command[full, n]):.2f}"
+                               for n in args.counts) + " µs", worst <= 4.5))
+    users = "kadrune default build" if args.default_build else "kadrune"
+    for world in ("full-capacity world", "sample world"):
+        name = f"{users} ({world})"
+        kib = max(peak[name, n] for n in args.counts)
+        targets.append((f"{users}, {world}: peak RSS under 2 MiB", f"{kib:,} KiB", kib < 2048))
+        if ("dfrotz (keeper.z5)", name) in start_ratios:
+            ratio = start_ratios["dfrotz (keeper.z5)", name]
+            targets.append((f"{users}, {world}: start-up no slower than dfrotz",
+                            f"dfrotz / kadrune {ratio:.2f}", ratio >= 1.0))
+    if args.web:
+        targets += web_figures(args)
+    if args.solver:
+        targets += solver_figures(args)
+
+    print()
+    print("targets:")
+    for what, figure, met in targets:
+        print(f"  {'met   ' if met else 'MISSED'} {what}: {figure}")
+
+
+def streamed(argv):
+    """Runs a benchmark of its own, its report shown as it comes; its text."""
+    print()
+    print("$ " + " ".join(argv), flush=True)
+    process = subprocess.run(argv, stdout=subprocess.PIPE, text=True)
+    sys.stdout.write(process.stdout)
+    if process.returncode != 0:
+        sys.exit(f"run_benchmarks: {os.path.basename(argv[1])} failed")
+    return process.stdout
+
+
+def found(pattern, text, what):
+    match = re.search(pattern, text)
+    if not match:
+        sys.exit(f"run_benchmarks: no {what} in the report")
+    return float(match.group(1))
+
+
+def web_figures(args):
+    report = streamed(["node", os.path.join(HERE, "web_benchmark.js"),
+                       "--native", args.build, "--web", os.path.abspath(args.web)])
+    ratio = found(r"module / native\s+([0-9.]+)", report, "module / native ratio")
+    prompt = found(r"from the first script\s+([0-9.]+) ms", report, "first prompt")
+    return [("browser player at most 3 times native per command", f"{ratio:.2f} times", ratio <= 3),
+            ("browser player's first prompt within 50 ms of its script", f"{prompt:.1f} ms",
+             prompt <= 50)]
+
+
+def solver_figures(args):
+    report = streamed([sys.executable, os.path.join(HERE, "solver_scaling.py"),
+                       "--build", args.build, "--runs", str(args.solver_runs)])
+    ratio = found(r"ratio pair by pair ([0-9.]+)", report, "scaling ratio")
+    targets = [(f"kadrune-solve, every core ({os.cpu_count()}) at least 8 times --jobs 1",
+                f"{ratio:.2f} times", ratio >= 8)]
+    # The memory benchmark is built with the tests (the default preset).
+    for build in (args.build, args.default_build):
+        meter = os.path.join(build or "", "bench", "kadrune_solver_memory")
+        if build and os.access(meter, os.X_OK):
+            per_state = found(r"([0-9]+) heap bytes a state", streamed([meter]),
+                              "memory per state")
+            targets.append(("kadrune-solve's memory per state halved (from 1,024 heap bytes)",
+                            f"{per_state:.0f} bytes", per_state <= 512))
+            break
+    else:
+        print("note: no kadrune_solver_memory in the builds (it comes with the tests)",
+              file=sys.stderr)
+    return targets
 
 
 def platform_cpu():
