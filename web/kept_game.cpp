@@ -2,9 +2,6 @@
 
 #include <emscripten.h>
 
-#include "engine.h"
-#include "shell/play_image.h"
-
 namespace {
 
 // clang-format off
@@ -26,6 +23,10 @@ EM_JS(int, page_keep_game, (const char* bytes, size_t size), {
   return Module.kadruneAutosave.keep(HEAPU8.slice(bytes, bytes + size)) ? 1 : 0;
 });
 
+EM_JS(int, page_keeps_games, (), {
+  return Module.kadruneAutosave.storage === null ? 0 : 1;
+});
+
 EM_JS(void, page_forget_game, (), {
   Module.kadruneAutosave.forget();
 });
@@ -44,10 +45,11 @@ std::optional<std::string> KeptGame::load() {
   return image;
 }
 
-void KeptGame::keep(const Engine& engine) {
-  std::string image = capture_play_image(engine);
+bool KeptGame::page_keeps_games() { return ::page_keeps_games() != 0; }
+
+void KeptGame::at_prompt(std::string_view image) {
   if (image == kept_) return;
-  if (page_keep_game(image.data(), image.size())) kept_ = std::move(image);
+  if (page_keep_game(image.data(), image.size())) kept_ = image;
 }
 
 void KeptGame::forget() {

@@ -246,8 +246,12 @@
     notices.hidden = false;
   }
 
-  // The game of a world, started afresh on a clean screen.
-  function play(world) {
+  // The game of a world, started afresh on a clean screen. The world may
+  // still be on its way (a promise): the module is made meanwhile, and the
+  // game starts once the world is there.
+  function play(coming) {
+    let world = coming;
+    Promise.resolve(coming).then((read) => { world = read; }, () => {});
     KadruneGameButtons.stopped();
     chooser.hidden = true;
     screen.hidden = false;
@@ -321,7 +325,7 @@
     again.onclick = () => play(world);
     createKadrune({
       kadrunePage,
-      kadruneWorld: world,
+      kadruneWorld: coming,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
     }).then((module) => {
@@ -352,16 +356,21 @@
     document.title = 'Kadrune';
   }
 
-  async function open(load) {
+  // A world from outside the page: a world the page's own module is made
+  // for as it is read (see play), or, picked or dropped, one that is read
+  // first. One that cannot be read is told on the chooser.
+  async function open(load, { early = false } = {}) {
     status.textContent = 'Opening the world...';
+    const coming = load();
+    if (early) play(coming);
     let world;
     try {
-      world = await load();
+      world = await coming;
     } catch (error) {
       choose(error instanceof KadruneWorlds.WorldProblem ? error.message : 'The world could not be opened: ' + error);
       return;
     }
-    play(world);
+    if (!early) play(world);
   }
 
   const offered = element('kadrune-worlds') ? JSON.parse(element('kadrune-worlds').textContent) : [];
@@ -396,9 +405,14 @@
   const embedded = element('kadrune-world');
   const address = new URLSearchParams(window.location.search).get('world') || document.body.dataset.world;
   if (embedded) {
-    open(async () => KadruneWorlds.fromArchive(fromBase64(embedded.textContent), embedded.dataset.name));
+    // Read once the module is under way, which its WebAssembly then compiles meanwhile.
+    open(async () => {
+      await null;
+      return KadruneWorlds.fromArchive(fromBase64(embedded.textContent), embedded.dataset.name);
+    }, { early: true });
   } else if (address) {
-    open(async () => Object.assign(await KadruneWorlds.fetchArchive(address), { fromPage: fromPage(address) }));
+    open(async () => Object.assign(await KadruneWorlds.fetchArchive(address), { fromPage: fromPage(address) }),
+         { early: true });
   } else {
     choose(null);
   }

@@ -63,11 +63,6 @@ std::optional<std::string> WebConsole::read_line(std::size_t max_length) {
   return line;
 }
 
-std::optional<std::string> WebConsole::read_command(std::size_t max_length) {
-  if (on_prompt_) on_prompt_();
-  return read_line(max_length);
-}
-
 std::optional<unsigned char> WebConsole::read_key() {
   flush();
   int key = page_read_key();

@@ -8,7 +8,6 @@
 // and one call out of the module a command costs less than one a text.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/console.h"
@@ -21,19 +20,13 @@ class WebConsole : public Console {
   // The page gives the whole typed line; only its first max_length bytes
   // are copied in.
   std::optional<std::string> read_line(std::size_t max_length) override;
-  // The prompt's read: the game is between two moves, and is kept first
-  // (see on_prompt).
-  std::optional<std::string> read_command(std::size_t max_length) override;
   std::optional<unsigned char> read_key() override;
   // Notes for the author go to the browser's console, not the transcript.
   void warn(std::string_view message) override;
-  // Runs before every read at the prompt.
-  void on_prompt(std::function<void()> hook) { on_prompt_ = std::move(hook); }
   // Hands what the game has written to the page.
   void flush();
 
  private:
-  std::function<void()> on_prompt_;
   std::string pending_;
 };
 

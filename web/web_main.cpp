@@ -95,7 +95,7 @@ int main() {
     }
   }
   page_game_started(static_cast<int>(start));
-  console.on_prompt([&] { kept.keep(*engine); });
+  if (web::KeptGame::page_keeps_games()) play.autosave = &kept;
   int code = run_game(*engine, play);
   console.flush();
   if (code == 0) kept.forget();

@@ -156,7 +156,11 @@ window.KadruneWorlds = (function () {
     const name = decodeURIComponent(url.pathname.replace(/^.*\//, '')) || url.host;
     let response;
     try {
-      response = await fetch(url, { credentials: 'omit' });
+      // The page's first script may have asked for it already; that answer
+      // is taken once.
+      const early = window.kadruneEarlyWorld;
+      window.kadruneEarlyWorld = null;
+      response = await (early && early.href === url.href ? early.answer : fetch(url, { credentials: 'omit' }));
     } catch (error) {
       if (url.origin !== window.location.origin && window.location.protocol !== 'file:') {
         throw new WorldProblem(`The browser would not read the world at ${url.href}: the site ${url.origin} ` +

@@ -28,6 +28,7 @@
 
 #include "platform/outcome.h"
 #include "platform/save_files.h"
+#include "shell/game_keeper.h"
 
 namespace kadrune {
 
@@ -38,7 +39,7 @@ std::string autosave_bytes(std::string_view world, std::string_view image);
 // another version of kadrune", "is the autosave of the world in ...".
 Outcome<std::string> image_in_autosave(std::string_view bytes, std::string_view world);
 
-class Autosave {
+class Autosave : public GameKeeper {
  public:
   static constexpr std::string_view EXTENSION = ".autosave";
 
@@ -65,11 +66,11 @@ class Autosave {
   // stays until the first move); after that, the image is written whenever
   // it differs from the one last written. A write that fails is told once
   // and tried again at the next prompt.
-  void at_prompt(std::string_view image);
+  void at_prompt(std::string_view image) override;
   // The game starts anew: its first prompt is not written either.
-  void start_anew() { started_ = false; }
+  void start_anew() override { started_ = false; }
   // The game came to its end: the autosave goes.
-  void game_finished();
+  void game_finished() override;
 
  private:
   SaveFiles& files_;

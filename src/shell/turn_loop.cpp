@@ -13,7 +13,7 @@
 #include "script/room_entry.h"
 #include "script/rule_evaluator.h"
 #include "script/script_table.h"
-#include "shell/autosave.h"
+#include "shell/game_keeper.h"
 #include "shell/builtin_commands.h"
 #include "shell/debug_commands.h"
 #include "shell/play_image.h"
@@ -89,7 +89,7 @@ void show_prompt(Engine& engine) {
 // A line typed at the prompt that is the program's is carried out, and the
 // prompt shown again. The autosave is kept before the prompt is shown: the
 // game is kept as it stands where it waits.
-void obtain_line(Engine& engine, ProgramCommands* program, Autosave* autosave) {
+void obtain_line(Engine& engine, ProgramCommands* program, GameKeeper* autosave) {
   if (engine.pending_input.empty()) {
     if (program != nullptr) program->at_prompt();
     std::optional<std::string> line;
@@ -190,7 +190,7 @@ Status resume_game(Engine& engine, std::string_view image) {
 namespace {
 
 // The part of a turn from its prompt on.
-void play_from_prompt(Engine& engine, ProgramCommands* program, Autosave* autosave) {
+void play_from_prompt(Engine& engine, ProgramCommands* program, GameKeeper* autosave) {
   obtain_line(engine, program, autosave);
   take_quoted_text(engine);
   split_at_comma(engine);
@@ -214,7 +214,7 @@ void play_from_prompt(Engine& engine, ProgramCommands* program, Autosave* autosa
 
 }  // namespace
 
-void play_turn(Engine& engine, ProgramCommands* program, Autosave* autosave) {
+void play_turn(Engine& engine, ProgramCommands* program, GameKeeper* autosave) {
   advance_persons(engine);
   clock_tick(engine.state);
   play_from_prompt(engine, program, autosave);
@@ -232,7 +232,7 @@ int run_game(Engine& engine, const PlayOptions& options) {
   // Its copies of the tables are some tens of kilobytes: not for the stack.
   std::unique_ptr<ProgramCommands> program;
   if (options.backslash_commands) program = std::make_unique<ProgramCommands>(engine);
-  Autosave* autosave = options.autosave;
+  GameKeeper* autosave = options.autosave;
   try {
     bool at_prompt = options.resumed;
     if (!at_prompt) start_up(engine);

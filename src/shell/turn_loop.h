@@ -9,7 +9,7 @@
 namespace kadrune {
 
 struct Engine;
-class Autosave;
+class GameKeeper;
 class ProgramCommands;
 struct GameState;
 
@@ -21,9 +21,9 @@ struct PlayOptions {
   // The engine holds a game resumed at its prompt (resume_game): it goes on
   // at that prompt instead of a new game's start.
   bool resumed = false;
-  // Where the game is kept at every prompt after a change, and removed when
-  // the game comes to its end; none: nowhere.
-  Autosave* autosave = nullptr;
+  // Where the game is kept at every prompt (the autosave file, the browser's
+  // storage), and removed when the game comes to its end; none: nowhere.
+  GameKeeper* autosave = nullptr;
 };
 
 // What the engine shows before it reads a typed command, in two parts that
@@ -49,7 +49,7 @@ Status resume_game(Engine& engine, std::string_view image);
 // handed to the built-in commands and then to the rules. With the program's
 // commands, a line typed at the prompt may be one of them instead; with an
 // autosave, the game is kept there at the prompt when it changed.
-void play_turn(Engine& engine, ProgramCommands* program = nullptr, Autosave* autosave = nullptr);
+void play_turn(Engine& engine, ProgramCommands* program = nullptr, GameKeeper* autosave = nullptr);
 // Puts the engine back as a new one is and starts the game, as a new start
 // of the program would: the world's files are read again.
 void start_anew(Engine& engine);

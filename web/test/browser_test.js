@@ -108,9 +108,19 @@ async function main() {
     for (let i = 0; i < sessions.length; ++i) {
       const session = sessions[i];
       const what = `session ${i + 1}`;
+      const wasPhone = Boolean(page.viewport() && page.viewport().isMobile);
       await page.setViewport(session.phone
         ? { width: 390, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 }
         : { width: 1000, height: 760 });
+      if (i > 0 && wasPhone !== Boolean(session.phone)) {
+        // A phone's viewport, put on or taken off, reloads the page itself,
+        // and the game that starts there keeps its first prompt: the
+        // session's own page, loaded afresh below, would go on with it.
+        await page.waitForFunction(() => window.kadrunePlayer && window.kadrunePlayer.reads > 0);
+        await page.evaluate(() => Object.keys(window.localStorage)
+          .filter((key) => key.startsWith('kadrune-autosave:'))
+          .forEach((key) => window.localStorage.removeItem(key)));
+      }
       if (i === 0) await page.goto(url);
       else await page.reload();
       if (session.storage === 'refuses') {
