@@ -62,6 +62,15 @@ inline std::string hashed(const std::string& packed) {
   std::memcpy(out.data(), &hash, sizeof hash);
   return out + packed;
 }
+// The key packed on base with its hash in front, as hashed makes it, into
+// out, whose memory is used again.
+inline void pack_hashed(std::string_view key, std::string_view base, std::string& out) {
+  std::uint64_t hash = 0;
+  out.assign(sizeof hash, '\0');
+  pack_onto(key, base, out);
+  hash = fnv1a(std::string_view(out).substr(sizeof hash));
+  std::memcpy(out.data(), &hash, sizeof hash);
+}
 struct HashedKeyHash {
   std::size_t operator()(const std::string& key) const {
     std::uint64_t hash = 0;
@@ -145,7 +154,7 @@ class Search {
   static Node child(const std::vector<Node>& nodes, std::size_t head, const Turn& turn);
   // Adds the state a turn from head led to, or finds it; the edge is added.
   // None when the state is new and the bounds hold no more.
-  std::optional<std::uint32_t> add_state(std::size_t head, Turn& turn, bool may_add);
+  std::optional<std::uint32_t> add_state(std::size_t head, const Turn& turn, bool may_add);
   void add_end(std::size_t head, const Turn& turn);
   void explore();
   void explore_novel();

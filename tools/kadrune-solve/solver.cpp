@@ -306,15 +306,18 @@ std::vector<std::vector<Turn>> Search::expand(
 
 void Search::expand_one(Player& player, const std::string& snapshot,
                         std::span<const std::uint32_t> moves, Turn* turns) const {
-  player.expand(*format_, snapshot, moves, moves_, turns);
-  // What the search needs of each state after, worked out here too.
-  for (Turn& turn : std::span<Turn>(turns, moves.size())) {
-    if (turn.end != End::None) continue;
-    turn.points = SnapshotFormat::points(turn.after);
-    turn.packed_key = hashed(pack(format_->key(turn.after), base_key_));
-    turn.packed_after = pack(turn.after, base_);
-    std::string().swap(turn.after);
-  }
+  // What the search needs of each state after, worked out here too, in
+  // the turn's own strings: a turn allocates nothing once its strings have
+  // grown to the size of a state.
+  thread_local std::string key;
+  player.expand(*format_, snapshot, moves, moves_, turns,
+                [&](Turn& turn, std::string_view after) {
+                  turn.points = SnapshotFormat::points(after);
+                  format_->key(after, key);
+                  pack_hashed(key, base_key_, turn.packed_key);
+                  turn.packed_after.clear();
+                  pack_onto(after, base_, turn.packed_after);
+                });
 }
 
 std::unique_ptr<TurnPipeline> Search::pipeline() {
@@ -354,7 +357,7 @@ Node Search::child(const std::vector<Node>& nodes, std::size_t head, const Turn&
   return node;
 }
 
-std::optional<std::uint32_t> Search::add_state(std::size_t head, Turn& turn, bool may_add) {
+std::optional<std::uint32_t> Search::add_state(std::size_t head, const Turn& turn, bool may_add) {
   auto found = index_.find(turn.packed_key);
   std::uint32_t id = 0;
   if (found != index_.end()) {
@@ -363,9 +366,11 @@ std::optional<std::uint32_t> Search::add_state(std::size_t head, Turn& turn, boo
     if (!may_add) return std::nullopt;
     id = static_cast<std::uint32_t>(nodes_.size());
     bytes_ += state_bytes(turn.packed_after, turn.packed_key);
-    index_.emplace(std::move(turn.packed_key), id);
+    // Copied, to the size they are: the turn's strings are played into
+    // again, and may have grown for a longer state.
+    index_.emplace(turn.packed_key, id);
     const Node& node = nodes_.emplace_back(child(nodes_, head, turn));
-    packed_.push_back(std::move(turn.packed_after));
+    packed_.push_back(turn.packed_after);
     successors_.emplace_back();
     predecessors_.emplace_back();
     last_edge_from_.push_back(NO_NODE);
@@ -424,7 +429,7 @@ void Search::explore() {
       result_.depth_bounded = true;
       continue;
     }
-    std::vector<Turn> turns = threads->take();
+    std::span<Turn> turns = threads->take();
     for (Turn& turn : turns) {
       if (out_of_budget()) {
         full = true;
@@ -443,7 +448,6 @@ void Search::explore() {
       }
     }
     if (!full) nodes_[head].expanded = true;
-    threads->let_go(std::move(turns));
   }
   near_states_ = nodes_.size();
 }
@@ -520,7 +524,7 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
       search.bounded = true;
       continue;
     }
-    std::vector<Turn> turns = threads->take();
+    std::span<Turn> turns = threads->take();
     for (Turn& turn : turns) {
       novelty_bytes_ = stage_bytes + novelty.bytes();
       if (out_of_budget()) {
@@ -547,7 +551,7 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
       }
       // A state met before in this stage has no new atom.
       stage_bytes += turn.packed_key.size() + 64;
-      auto [met_at, fresh] = met.insert(std::move(turn.packed_key));
+      auto [met_at, fresh] = met.insert(turn.packed_key);
       if (!fresh || !novelty.admit(key_of(*met_at))) continue;
       if (states >= options_.max_states) {
         search.bounded = true;
@@ -557,10 +561,9 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
       ++states;
       stage_bytes += turn.packed_after.size() + sizeof(Node) + 64;
       const Node& node = nodes.emplace_back(child(nodes, head, turn));
-      packed.push_back(std::move(turn.packed_after));
+      packed.push_back(turn.packed_after);
       search.depth = std::max(search.depth, depth_before + static_cast<int>(node.depth));
     }
-    threads->let_go(std::move(turns));
   }
   search.states = nodes.size();
   search.turns = result_.turns - turns_before;

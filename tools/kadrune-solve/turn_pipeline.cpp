@@ -35,7 +35,12 @@ void TurnPipeline::hand_in(std::string snapshot, const std::vector<std::uint32_t
   Slot ready;
   ready.snapshot = std::move(snapshot);
   ready.moves = moves;
-  ready.turns.resize(moves->size());
+  if (!spare_.empty()) {
+    ready.turns = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  // Never fewer: the turns past the end keep their memory for later.
+  if (ready.turns.size() < moves->size()) ready.turns.resize(moves->size());
   ready.parts = (moves->size() + PART - 1) / PART;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -44,12 +49,6 @@ void TurnPipeline::hand_in(std::string snapshot, const std::vector<std::uint32_t
     if (idle_ == 0) return;
   }
   work_ready_.notify_all();
-}
-
-void TurnPipeline::let_go(std::vector<Turn> turns) {
-  if (threads_.empty()) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  done_with_.push_back(std::move(turns));
 }
 
 void TurnPipeline::run(Player& player, Slot& slot, std::size_t part) {
@@ -83,14 +82,6 @@ void TurnPipeline::serve(Player& player) {
   for (;;) {
     Slot* slot = nullptr;
     std::size_t part = 0;
-    if (!done_with_.empty()) {
-      std::vector<Turn> turns = std::move(done_with_.back());
-      done_with_.pop_back();
-      lock.unlock();
-      turns = {};
-      lock.lock();
-      continue;
-    }
     if (!stopping_ && !claim(slot, part)) {
       ++idle_;
       work_ready_.wait(lock, [&] { return stopping_ || claim(slot, part); });
@@ -106,7 +97,8 @@ void TurnPipeline::serve(Player& player) {
   }
 }
 
-std::vector<Turn> TurnPipeline::take() {
+std::span<Turn> TurnPipeline::take() {
+  if (!taken_turns_.empty()) spare_.push_back(std::move(taken_turns_));
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& first = slots_.front();
   while (first.parts_done < first.parts) {
@@ -123,7 +115,8 @@ std::vector<Turn> TurnPipeline::take() {
       waiting_ = false;
     }
   }
-  std::vector<Turn> turns = std::move(first.turns);
+  taken_turns_ = std::move(first.turns);
+  const std::size_t count = first.moves->size();
   std::exception_ptr failure = first.failure;
   slots_.pop_front();
   ++taken_;
@@ -133,7 +126,7 @@ std::vector<Turn> TurnPipeline::take() {
   }
   lock.unlock();
   if (failure) std::rethrow_exception(failure);
-  return turns;
+  return std::span<Turn>(taken_turns_.data(), count);
 }
 
 }  // namespace kadrune::solve

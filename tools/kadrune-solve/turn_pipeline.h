@@ -2,8 +2,11 @@
 // the search hands in states to expand in the order it will take them, the
 // threads expand them as they come, each on a player of its own, and the
 // search takes the expansions back in that order, waiting only for the one
-// it needs next. A state's moves are shared out in parts. With one player the calling thread expands each state
-// as it takes it.
+// it needs next. A state's moves are shared out in parts. With one player
+// the calling thread expands each state as it takes it.
+// The turns of a state taken are played into again for a state handed in
+// later, so that a thread seldom allocates, and never frees what another
+// allocated: the threads' allocations would otherwise wait for each other.
 // A state handed in but never taken is expanded for nothing; the search
 // never counts its turns, so the result is the same on any number of
 // threads.
@@ -42,12 +45,10 @@ class TurnPipeline {
   TurnPipeline& operator=(const TurnPipeline&) = delete;
 
   void hand_in(std::string snapshot, const std::vector<std::uint32_t>* moves);
-  // The expansion of the first state handed in and not yet taken; a
-  // failure of its work is thrown here.
-  std::vector<Turn> take();
-  // Turns taken and done with: a thread lets them go, so that the calling
-  // thread does not spend its time giving their memory back.
-  void let_go(std::vector<Turn> turns);
+  // The expansion of the first state handed in and not yet taken, one
+  // turn a move, valid until the next take; a failure of its work is
+  // thrown here.
+  std::span<Turn> take();
 
  private:
   // A state's moves are played in parts, each by whichever thread is
@@ -57,6 +58,7 @@ class TurnPipeline {
   struct Slot {
     std::string snapshot;
     const std::vector<std::uint32_t>* moves = nullptr;
+    // At least one a move; more when they were a state's with more moves.
     std::vector<Turn> turns;
     std::exception_ptr failure;
     std::size_t parts = 0;
@@ -85,7 +87,10 @@ class TurnPipeline {
   bool stopping_ = false;
   std::size_t idle_ = 0;        // threads waiting for a part
   bool waiting_ = false;        // the calling thread waits for the first state
-  std::vector<std::vector<Turn>> done_with_;
+  // The turns of the state taken last, and those of states taken before
+  // that no state handed in since has taken up: the calling thread's alone.
+  std::vector<Turn> taken_turns_;
+  std::vector<std::vector<Turn>> spare_;
   Player& own_;
   std::vector<std::thread> threads_;
 };
