@@ -172,9 +172,15 @@ void pack_onto(std::string_view snapshot, std::string_view base, std::string& ou
 }
 
 std::string unpack(std::string_view packed, std::string_view base) {
+  std::string out;
+  unpack(packed, base, out);
+  return out;
+}
+
+void unpack(std::string_view packed, std::string_view base, std::string& out) {
   std::size_t at = 0;
   std::size_t size = get_varint(packed, at);
-  std::string out;
+  out.clear();
   out.reserve(size);
   while (out.size() < size && at < packed.size()) {
     std::size_t same = get_varint(packed, at);
@@ -183,7 +189,6 @@ std::string unpack(std::string_view packed, std::string_view base) {
     out.append(packed.substr(at, differ));
     at += differ;
   }
-  return out;
 }
 
 std::uint64_t fnv1a(std::string_view bytes) {

@@ -99,6 +99,8 @@ std::string pack(std::string_view snapshot, std::string_view base);
 // The packed snapshot added to the end of out.
 void pack_onto(std::string_view snapshot, std::string_view base, std::string& out);
 std::string unpack(std::string_view packed, std::string_view base);
+// The same into out, whose memory is used again.
+void unpack(std::string_view packed, std::string_view base, std::string& out);
 
 // 64-bit FNV-1a.
 std::uint64_t fnv1a(std::string_view bytes);

@@ -80,7 +80,8 @@ bool Novelty::admit(std::string_view key) {
     }
   }
   if (width_ > 1) {
-    std::vector<std::uint32_t> atoms;
+    std::vector<std::uint32_t>& atoms = atoms_;
+    atoms.clear();
     for (std::size_t at = bits_at_; at < bits_at_ + bits_size_ && at < size; ++at) {
       for (unsigned bit = 0; bit < 8; ++bit) {
         if (((byte(at) >> bit) & 1U) != 0) atoms.push_back(atom_id(at, bit));

@@ -51,6 +51,7 @@ class Novelty {
   // The pairs seen: a row of bits for each atom id, over the smaller ids.
   std::vector<std::vector<std::uint64_t>> pairs_;
   std::size_t bytes_ = 0;
+  std::vector<std::uint32_t> atoms_;  // of the key admitted last, for the pairs
 };
 
 }  // namespace kadrune::solve

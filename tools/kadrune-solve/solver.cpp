@@ -320,10 +320,15 @@ void Search::expand_one(Player& player, const std::string& snapshot,
                 });
 }
 
+ThreadCrew& Search::crew() {
+  if (!crew_) crew_ = std::make_unique<ThreadCrew>(jobs() == 1 ? 0 : jobs());
+  return *crew_;
+}
+
 std::unique_ptr<TurnPipeline> Search::pipeline() {
   add_players(jobs() == 1 ? 1 : jobs() + 1);
   return std::make_unique<TurnPipeline>(
-      players_, [this](Player& player, const std::string& snapshot,
+      players_, crew(), [this](Player& player, const std::string& snapshot,
                        std::span<const std::uint32_t> moves,
                        Turn* turns) { expand_one(player, snapshot, moves, turns); });
 }
@@ -337,14 +342,15 @@ void Search::prepare(std::string& packed, std::vector<std::string>& snapshots,
 
 // A node's snapshot and move list, handed to the threads.
 void Search::hand_in(TurnPipeline& threads, const std::string& packed) {
-  std::string snapshot = unpack(packed, base_);
+  std::string snapshot = threads.spare_snapshot();
+  unpack(packed, base_, snapshot);
   const std::vector<std::uint32_t>& moves = moves_in(SnapshotFormat::room(snapshot));
   threads.hand_in(std::move(snapshot), &moves);
 }
 
 // The key that a hashed, packed key holds.
-std::string Search::key_of(const std::string& hashed_key) const {
-  return unpack(std::string_view(hashed_key).substr(sizeof(std::uint64_t)), base_key_);
+void Search::key_of(const std::string& hashed_key, std::string& key) const {
+  unpack(std::string_view(hashed_key).substr(sizeof(std::uint64_t)), base_key_, key);
 }
 
 // The node a turn from the node head leads to.
@@ -494,6 +500,7 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
   const std::size_t turns_before = result_.turns;
   const int depth_before = static_cast<int>(way.commands.size());
   std::optional<std::string> scored;
+  std::string key;  // of the state met last
   auto extend = [&](std::uint32_t node, std::uint32_t move, int keys) {
     Line tail = path(nodes, node);
     tail.commands.push_back(moves_[move].typed);
@@ -552,7 +559,9 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
       // A state met before in this stage has no new atom.
       stage_bytes += turn.packed_key.size() + 64;
       auto [met_at, fresh] = met.insert(turn.packed_key);
-      if (!fresh || !novelty.admit(key_of(*met_at))) continue;
+      if (!fresh) continue;
+      key_of(*met_at, key);
+      if (!novelty.admit(key)) continue;
       if (states >= options_.max_states) {
         search.bounded = true;
         stopped = true;

@@ -5,11 +5,13 @@
 
 namespace kadrune::solve {
 
-TurnPipeline::TurnPipeline(const std::vector<std::unique_ptr<Player>>& players, Work work)
-    : work_(std::move(work)), own_(*players.front()) {
+TurnPipeline::TurnPipeline(const std::vector<std::unique_ptr<Player>>& players,
+                           ThreadCrew& crew, Work work)
+    : work_(std::move(work)), own_(*players.front()), crew_(crew) {
   try {
     for (std::size_t t = 1; t < players.size(); ++t) {
-      threads_.emplace_back([this, &player = *players[t]] { serve(player); });
+      crew_.start(t - 1, [this, &player = *players[t]] { serve(player); });
+      ++serving_;
     }
   } catch (...) {
     // A thread that cannot be started: those that were are ended first.
@@ -26,13 +28,21 @@ void TurnPipeline::stop() {
     stopping_ = true;
   }
   work_ready_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
-  threads_.clear();
+  // serve throws nothing: a failure of the work is the slot's.
+  for (std::size_t t = 0; t < serving_; ++t) crew_.wait(t);
+  serving_ = 0;
+}
+
+std::string TurnPipeline::spare_snapshot() {
+  if (spare_snapshots_.empty()) return {};
+  std::string spare = std::move(spare_snapshots_.back());
+  spare_snapshots_.pop_back();
+  return spare;
 }
 
 void TurnPipeline::hand_in(std::string snapshot, const std::vector<std::uint32_t>* moves) {
   // Made ready before the threads are held up.
-  Slot ready;
+  Slot& ready = ready_.emplace_back();
   ready.snapshot = std::move(snapshot);
   ready.moves = moves;
   if (!spare_.empty()) {
@@ -42,13 +52,28 @@ void TurnPipeline::hand_in(std::string snapshot, const std::vector<std::uint32_t
   // Never fewer: the turns past the end keep their memory for later.
   if (ready.turns.size() < moves->size()) ready.turns.resize(moves->size());
   ready.parts = (moves->size() + PART - 1) / PART;
+}
+
+void TurnPipeline::send() {
+  if (ready_.empty()) return;
+  std::size_t parts = 0;
+  std::size_t idle = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    slots_.push_back(std::move(ready));
-    ++handed_in_;
-    if (idle_ == 0) return;
+    for (Slot& ready : ready_) {
+      parts += ready.parts;
+      slots_.push_back(std::move(ready));
+      ++handed_in_;
+    }
+    idle = idle_;
   }
-  work_ready_.notify_all();
+  ready_.clear();
+  // As many threads woken as there are parts to play.
+  if (parts >= idle) {
+    work_ready_.notify_all();
+  } else {
+    for (std::size_t i = 0; i < parts; ++i) work_ready_.notify_one();
+  }
 }
 
 void TurnPipeline::run(Player& player, Slot& slot, std::size_t part) {
@@ -99,12 +124,13 @@ void TurnPipeline::serve(Player& player) {
 
 std::span<Turn> TurnPipeline::take() {
   if (!taken_turns_.empty()) spare_.push_back(std::move(taken_turns_));
+  send();
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& first = slots_.front();
   while (first.parts_done < first.parts) {
     Slot* slot = nullptr;
     std::size_t part = 0;
-    if (threads_.empty() && claim(slot, part)) {
+    if (serving_ == 0 && claim(slot, part)) {
       lock.unlock();
       run(own_, *slot, part);
       lock.lock();
@@ -118,6 +144,7 @@ std::span<Turn> TurnPipeline::take() {
   taken_turns_ = std::move(first.turns);
   const std::size_t count = first.moves->size();
   std::exception_ptr failure = first.failure;
+  spare_snapshots_.push_back(std::move(first.snapshot));
   slots_.pop_front();
   ++taken_;
   if (next_slot_ < taken_) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "player.h"
+#include "thread_crew.h"
 
 namespace kadrune::solve {
 
@@ -36,14 +37,20 @@ class TurnPipeline {
   using Work = std::function<void(Player&, const std::string& snapshot,
                                   std::span<const std::uint32_t> moves, Turn* turns)>;
 
-  // With one player, the calling thread plays on it; else a thread is
-  // started for each player but the first, and the calling thread only
-  // takes their turns, which is work enough.
-  TurnPipeline(const std::vector<std::unique_ptr<Player>>& players, Work work);
+  // With one player, the calling thread plays on it; else a thread of the
+  // crew serves each player but the first, until the pipeline ends, and the
+  // calling thread only takes their turns, which is work enough. The crew
+  // has a thread for each of those players.
+  TurnPipeline(const std::vector<std::unique_ptr<Player>>& players, ThreadCrew& crew, Work work);
   ~TurnPipeline();
   TurnPipeline(const TurnPipeline&) = delete;
   TurnPipeline& operator=(const TurnPipeline&) = delete;
 
+  // A string for the snapshot of a state to hand in, the memory of one
+  // taken before.
+  std::string spare_snapshot();
+  // The state is handed to the threads at the next take, with the others
+  // handed in till then: the threads are held up and woken once for all.
   void hand_in(std::string snapshot, const std::vector<std::uint32_t>* moves);
   // The expansion of the first state handed in and not yet taken, one
   // turn a move, valid until the next take; a failure of its work is
@@ -64,6 +71,8 @@ class TurnPipeline {
     std::size_t parts = 0;
     std::size_t parts_done = 0;
   };
+  // Hands the states handed in since the last take to the threads.
+  void send();
   // Plays part `part` of the slot; called without the lock.
   void run(Player& player, Slot& slot, std::size_t part);
   void serve(Player& player);
@@ -91,8 +100,11 @@ class TurnPipeline {
   // that no state handed in since has taken up: the calling thread's alone.
   std::vector<Turn> taken_turns_;
   std::vector<std::vector<Turn>> spare_;
+  std::vector<std::string> spare_snapshots_;
+  std::vector<Slot> ready_;  // handed in, not yet sent
   Player& own_;
-  std::vector<std::thread> threads_;
+  ThreadCrew& crew_;
+  std::size_t serving_ = 0;  // the crew's threads that serve players, 0 .. serving_ - 1
 };
 
 }  // namespace kadrune::solve
