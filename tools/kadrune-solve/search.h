@@ -173,6 +173,8 @@ class Search {
   // shorten.cpp
   bool replay(Player& player, Replay& way, std::size_t from, bool must_act,
               std::vector<Turn>& played) const;
+  bool try_trial(Player& player, const Replay& best, const Trial& trial, Replay& way,
+                 std::vector<Turn>& played) const;
   struct Taken {
     std::size_t trial = 0;
     Replay way;
