@@ -130,16 +130,18 @@ std::span<Turn> TurnPipeline::take() {
   while (first.parts_done < first.parts) {
     Slot* slot = nullptr;
     std::size_t part = 0;
-    if (serving_ == 0 && claim(slot, part)) {
+    // A part of this state that no thread has taken up is played here,
+    // on the player the threads leave alone, rather than waited for.
+    if ((serving_ == 0 || next_slot_ == taken_) && claim(slot, part)) {
       lock.unlock();
       run(own_, *slot, part);
       lock.lock();
       ++slot->parts_done;
-    } else {
-      waiting_ = true;
-      slot_done_.wait(lock);
-      waiting_ = false;
+      continue;
     }
+    waiting_ = true;
+    slot_done_.wait(lock);
+    waiting_ = false;
   }
   taken_turns_ = std::move(first.turns);
   const std::size_t count = first.moves->size();

@@ -2,8 +2,9 @@
 // the search hands in states to expand in the order it will take them, the
 // threads expand them as they come, each on a player of its own, and the
 // search takes the expansions back in that order, waiting only for the one
-// it needs next. A state's moves are shared out in parts. With one player
-// the calling thread expands each state as it takes it.
+// it needs next, and playing the parts of it that no thread has taken up.
+// A state's moves are shared out in parts. With one player the calling
+// thread expands each state as it takes it.
 // The turns of a state taken are played into again for a state handed in
 // later, so that a thread seldom allocates, and never frees what another
 // allocated: the threads' allocations would otherwise wait for each other.
