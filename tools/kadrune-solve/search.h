@@ -152,7 +152,7 @@ class Search {
                   std::span<const std::uint32_t> moves, Turn* turns) const;
   // The threads of a search that takes its states' turns one state after
   // another: explore and explore_novel.
-  std::unique_ptr<TurnPipeline> pipeline();
+  TurnPipeline& pipeline();
   void hand_in(TurnPipeline& threads, const std::string& packed);
   void prepare(std::string& packed, std::vector<std::string>& snapshots,
                std::vector<const std::vector<std::uint32_t>*>& lists);
@@ -214,6 +214,9 @@ class Search {
   // Declared after the players, which its threads play on: it ends them
   // before the players go.
   std::unique_ptr<ThreadCrew> crew_;
+  // Of every search that takes its states' turns in order; declared after
+  // the crew, whose threads it ends before the crew goes.
+  std::unique_ptr<TurnPipeline> pipeline_;
   std::optional<tools::FiredLines> fired_;
   struct FiredHash {
     std::size_t operator()(const std::pair<const std::string*, int>& fired) const {

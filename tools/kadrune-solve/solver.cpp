@@ -325,12 +325,15 @@ ThreadCrew& Search::crew() {
   return *crew_;
 }
 
-std::unique_ptr<TurnPipeline> Search::pipeline() {
-  add_players(jobs() == 1 ? 1 : jobs() + 1);
-  return std::make_unique<TurnPipeline>(
-      players_, crew(), [this](Player& player, const std::string& snapshot,
-                       std::span<const std::uint32_t> moves,
-                       Turn* turns) { expand_one(player, snapshot, moves, turns); });
+TurnPipeline& Search::pipeline() {
+  if (!pipeline_) {
+    add_players(jobs() == 1 ? 1 : jobs() + 1);
+    pipeline_ = std::make_unique<TurnPipeline>(
+        players_, crew(), [this](Player& player, const std::string& snapshot,
+                                 std::span<const std::uint32_t> moves,
+                                 Turn* turns) { expand_one(player, snapshot, moves, turns); });
+  }
+  return *pipeline_;
 }
 
 // A node's snapshot and move list, to be expanded.
@@ -417,7 +420,7 @@ void Search::explore() {
   index_.emplace(start_key, 0);
   // The heads in order, the next ones handed to the threads ahead of them.
   auto expanded_here = [&](std::size_t head) { return nodes_[head].depth < options_.max_depth; };
-  std::unique_ptr<TurnPipeline> threads = pipeline();
+  TurnPipeline::Session threads(pipeline());
   std::size_t handed = 0;
   bool full = false;
   for (std::size_t head = 0; head < nodes_.size() && !full; ++head) {
@@ -511,7 +514,7 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
   auto expanded_here = [&](std::size_t head) {
     return depth_before + nodes[head].depth < options_.max_depth;
   };
-  std::unique_ptr<TurnPipeline> threads = pipeline();
+  TurnPipeline::Session threads(pipeline());
   std::size_t handed = 0;
   bool stopped = false;
   for (std::size_t head = 0; head < nodes.size() && !stopped; ++head) {

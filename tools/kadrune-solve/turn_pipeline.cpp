@@ -7,20 +7,41 @@ namespace kadrune::solve {
 
 TurnPipeline::TurnPipeline(const std::vector<std::unique_ptr<Player>>& players,
                            ThreadCrew& crew, Work work)
-    : work_(std::move(work)), own_(*players.front()), crew_(crew) {
+    : work_(std::move(work)), players_(players), own_(*players.front()), crew_(crew) {}
+
+TurnPipeline::~TurnPipeline() { stop(); }
+
+void TurnPipeline::begin() {
+  stopping_ = false;
   try {
-    for (std::size_t t = 1; t < players.size(); ++t) {
-      crew_.start(t - 1, [this, &player = *players[t]] { serve(player); });
+    for (std::size_t t = 1; t < players_.size() && t <= crew_.size(); ++t) {
+      crew_.start(t - 1, [this, &player = *players_[t]] { serve(player); });
       ++serving_;
     }
   } catch (...) {
     // A thread that cannot be started: those that were are ended first.
-    stop();
+    end();
     throw;
   }
 }
 
-TurnPipeline::~TurnPipeline() { stop(); }
+void TurnPipeline::end() {
+  stop();
+  // No thread plays now: what was handed in and not taken is let go.
+  for (Slot& slot : slots_) keep_spares(slot);
+  for (Slot& slot : ready_) keep_spares(slot);
+  slots_.clear();
+  ready_.clear();
+  handed_in_ = 0;
+  taken_ = 0;
+  next_slot_ = 0;
+  next_part_ = 0;
+}
+
+void TurnPipeline::keep_spares(Slot& slot) {
+  if (!slot.turns.empty()) spare_.push_back(std::move(slot.turns));
+  spare_snapshots_.push_back(std::move(slot.snapshot));
+}
 
 void TurnPipeline::stop() {
   {

@@ -38,14 +38,34 @@ class TurnPipeline {
   using Work = std::function<void(Player&, const std::string& snapshot,
                                   std::span<const std::uint32_t> moves, Turn* turns)>;
 
-  // With one player, the calling thread plays on it; else a thread of the
-  // crew serves each player but the first, until the pipeline ends, and the
-  // calling thread only takes their turns, which is work enough. The crew
-  // has a thread for each of those players.
+  // With one player, the calling thread plays on it; else, from begin to
+  // end, a thread of the crew serves each player but the first, and the
+  // calling thread mostly takes their turns, which is work enough. The
+  // crew has a thread for each of those players.
   TurnPipeline(const std::vector<std::unique_ptr<Player>>& players, ThreadCrew& crew, Work work);
   ~TurnPipeline();
   TurnPipeline(const TurnPipeline&) = delete;
   TurnPipeline& operator=(const TurnPipeline&) = delete;
+
+  // A search from begin to end: one pipeline serves every search of a
+  // run, so that the turns and snapshots keep their memory from one to the
+  // next. The crew's threads are the pipeline's till end; end drops the
+  // states handed in and not taken.
+  void begin();
+  void end();
+  // begin and end around a scope.
+  class Session {
+   public:
+    explicit Session(TurnPipeline& pipeline) : pipeline_(pipeline) { pipeline_.begin(); }
+    ~Session() { pipeline_.end(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    TurnPipeline* operator->() { return &pipeline_; }
+    TurnPipeline& operator*() { return pipeline_; }
+
+   private:
+    TurnPipeline& pipeline_;
+  };
 
   // A string for the snapshot of a state to hand in, the memory of one
   // taken before.
@@ -79,6 +99,8 @@ class TurnPipeline {
   void serve(Player& player);
   // Ends the threads, once each has played the part it plays.
   void stop();
+  // Gives the turns and snapshot of a state dropped to the spares.
+  void keep_spares(Slot& slot);
   // The next part no thread has taken up, under the lock; false when none.
   bool claim(Slot*& slot, std::size_t& part);
 
@@ -103,6 +125,7 @@ class TurnPipeline {
   std::vector<std::vector<Turn>> spare_;
   std::vector<std::string> spare_snapshots_;
   std::vector<Slot> ready_;  // handed in, not yet sent
+  const std::vector<std::unique_ptr<Player>>& players_;
   Player& own_;
   ThreadCrew& crew_;
   std::size_t serving_ = 0;  // the crew's threads that serve players, 0 .. serving_ - 1
