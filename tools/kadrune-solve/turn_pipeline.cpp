@@ -66,12 +66,6 @@ void TurnPipeline::hand_in(std::string snapshot, const std::vector<std::uint32_t
   Slot& ready = ready_.emplace_back();
   ready.snapshot = std::move(snapshot);
   ready.moves = moves;
-  if (!spare_.empty()) {
-    ready.turns = std::move(spare_.back());
-    spare_.pop_back();
-  }
-  // Never fewer: the turns past the end keep their memory for later.
-  if (ready.turns.size() < moves->size()) ready.turns.resize(moves->size());
   ready.parts = (moves->size() + PART - 1) / PART;
 }
 
@@ -120,6 +114,16 @@ bool TurnPipeline::claim(Slot*& slot, std::size_t& part) {
   if (next_slot_ >= handed_in_) return false;
   slot = &slots_[next_slot_ - taken_];
   part = next_part_++;
+  // Turns of a state taken before, given to a state when its play begins:
+  // only the states being played and those not yet taken hold them.
+  if (part == 0) {
+    if (!spare_.empty()) {
+      slot->turns = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    // Never fewer: the turns past the end keep their memory for later.
+    if (slot->turns.size() < slot->moves->size()) slot->turns.resize(slot->moves->size());
+  }
   return true;
 }
 
@@ -144,9 +148,9 @@ void TurnPipeline::serve(Player& player) {
 }
 
 std::span<Turn> TurnPipeline::take() {
-  if (!taken_turns_.empty()) spare_.push_back(std::move(taken_turns_));
   send();
   std::unique_lock<std::mutex> lock(mutex_);
+  if (!taken_turns_.empty()) spare_.push_back(std::move(taken_turns_));
   Slot& first = slots_.front();
   while (first.parts_done < first.parts) {
     Slot* slot = nullptr;

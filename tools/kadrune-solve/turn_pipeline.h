@@ -119,9 +119,10 @@ class TurnPipeline {
   bool stopping_ = false;
   std::size_t idle_ = 0;        // threads waiting for a part
   bool waiting_ = false;        // the calling thread waits for the first state
-  // The turns of the state taken last, and those of states taken before
-  // that no state handed in since has taken up: the calling thread's alone.
+  // The turns of the state taken last: the calling thread's alone.
   std::vector<Turn> taken_turns_;
+  // The turns of states taken before that no state has taken up since,
+  // under the lock; the snapshots, the calling thread's alone.
   std::vector<std::vector<Turn>> spare_;
   std::vector<std::string> spare_snapshots_;
   std::vector<Slot> ready_;  // handed in, not yet sent
