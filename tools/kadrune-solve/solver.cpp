@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 
@@ -295,8 +296,11 @@ std::vector<std::vector<Turn>> Search::expand(
   const std::size_t threads =
       std::clamp<std::size_t>((snapshots.size() + PER_THREAD - 1) / PER_THREAD, 1, jobs());
   add_players(threads);
+  // Each thread takes up the next state as it is free: states of many
+  // moves and of few are shared out evenly.
+  std::atomic<std::size_t> next{0};
   on_threads(threads, [&](std::size_t thread) {
-    for (std::size_t i = thread; i < snapshots.size(); i += threads) {
+    for (std::size_t i = next++; i < snapshots.size(); i = next++) {
       expansions[i].resize(lists[i]->size());
       expand_one(*players_[thread], snapshots[i], *lists[i], expansions[i].data());
     }
