@@ -9,7 +9,11 @@ so that the machine's drift falls on both alike, and takes the ratio of the
 wall times pair by pair. Every report must be the same byte for byte but for
 the summary line's time and states a second, which tell the speed. Prints
 each pair, the median ratio, the peak resident memory of each and the load
-average before and after, which says how busy the machine was.
+average before and after, which says how busy the machine was; then the
+heap bytes the search keeps a state (bench/kadrune_solver_memory, when the
+build has it), and last the two figures against their targets: at least 8
+times faster on every core, and at most half the 1,024 bytes a state that
+the search took before.
 """
 
 import argparse
@@ -33,6 +37,21 @@ def run(solver, jobs, world):
         sys.exit(f"solver_scaling: kadrune-solve --jobs {jobs} failed")
     timeless = re.sub(rb", [0-9.]+ s, [0-9]+ states/s,", b",", report)
     return wall, usage.ru_maxrss, timeless
+
+
+SPEED_UP_TARGET = 8.0
+BYTES_BEFORE = 1024
+
+
+def bytes_a_state(build, world):
+    """The heap bytes a state of kadrune_solver_memory, or None without it."""
+    program = os.path.join(build, "bench", "kadrune_solver_memory")
+    if not os.path.exists(program):
+        return None
+    out = subprocess.run([program, world], stdout=subprocess.PIPE, check=True, text=True).stdout
+    print(out.strip())
+    found = re.search(r"([0-9]+) heap bytes a state", out)
+    return int(found.group(1)) if found else None
 
 
 def main():
@@ -69,6 +88,14 @@ def main():
     print(f"peak RSS: --jobs 1 {rss[1]} KiB, --jobs {args.jobs} {rss[args.jobs]} KiB")
     print("load average (1, 5, 15 min): before %.1f %.1f %.1f, after %.1f %.1f %.1f"
           % (load_before + load_after))
+    per_state = bytes_a_state(args.build, world)
+    speed_up = statistics.median(ratios)
+    print(f"speed-up at --jobs {args.jobs} against --jobs 1: {speed_up:.2f} times "
+          f"(target at least {SPEED_UP_TARGET:.0f}: {'met' if speed_up >= SPEED_UP_TARGET else 'missed'}); "
+          "the report the same byte for byte")
+    if per_state is not None:
+        print(f"memory a state: {per_state} heap bytes (target at most {BYTES_BEFORE // 2}, half "
+              f"of {BYTES_BEFORE}: {'met' if 2 * per_state <= BYTES_BEFORE else 'missed'})")
 
 
 if __name__ == "__main__":

@@ -231,8 +231,14 @@ void put_play_image_header(const Engine& engine, std::string& image) {
 }
 
 std::string capture_play_image(const Engine& engine) {
+  std::string image;
+  capture_play_image(engine, image);
+  return image;
+}
+
+void capture_play_image(const Engine& engine, std::string& image) {
   const PlayImageLayout layout = PlayImageLayout::of(engine);
-  std::string image(layout.size(), '\0');
+  image.assign(layout.size(), '\0');
   put_header(image, engine, layout);
   put_records(image, layout.items_at(), engine.items.records, layout.items);
   put_records(image, layout.persons_at(), engine.persons.records, layout.persons);
@@ -246,7 +252,6 @@ std::string capture_play_image(const Engine& engine) {
       }
     }
   }
-  return image;
 }
 
 Status check_play_image(std::string_view image) {

@@ -108,6 +108,9 @@ void put_play_image_header(const Engine& engine, std::string& image);
 
 // The image of the game as the engine holds it now.
 std::string capture_play_image(const Engine& engine);
+// The same into image, whose memory is used again: for a caller that takes
+// many images one after another.
+void capture_play_image(const Engine& engine, std::string& image);
 
 // Where a restore finds the rules of a room file that the engine does not
 // hold: the engine reads the file from its data folder, without the

@@ -1,13 +1,15 @@
 // kadrune-solve's search, in process: the shortest win, the dead end and the
 // command that caused it, the death and the rule that can never fire in a
-// fixture world; the time a key leaves out and the win that costs; and a
-// game restored from a snapshot going on as the game played straight.
+// fixture world; the time a key leaves out and the win that costs; a game
+// restored from a snapshot going on as the game played straight; and the
+// crew of threads the search keeps.
 #include "solver.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "shell/turn_loop.h"
 #include "support/files.h"
 #include "solve_big_world.h"
+#include "thread_crew.h"
 #include "world_folder.h"
 
 namespace kadrune::testing {
@@ -331,8 +334,42 @@ TEST(Snapshot, PackingIsUndoneByUnpacking) {
     std::string packed = solve::pack(snapshot, base);
     EXPECT_EQ(solve::unpack(packed, base), snapshot);
     EXPECT_LT(packed.size(), snapshot.size() + 8);
+    // Into strings that held something before, as the search's threads
+    // pack and unpack.
+    std::string onto = "kept";
+    solve::pack_onto(snapshot, base, onto);
+    EXPECT_EQ(onto, "kept" + packed);
+    std::string used = std::string(60, 'z');
+    solve::unpack(packed, base, used);
+    EXPECT_EQ(used, snapshot);
   }
   EXPECT_NE(solve::pack("abc", base), solve::pack("abd", base));
+}
+
+// A thread's work is waited for, what it throws is handed to the one that
+// waits, and the thread then takes more work; work started and not waited
+// for is done before the crew ends.
+TEST(ThreadCrew, HandsBackWhatWorkThrowsAndEndsAfterTheWorkStarted) {
+  std::atomic<int> done{0};
+  {
+    solve::ThreadCrew crew(3);
+    ASSERT_EQ(crew.size(), 3U);
+    for (int round = 0; round < 50; ++round) {
+      crew.start(0, [&] { ++done; });
+      crew.start(1, [] { throw std::runtime_error("the work failed"); });
+      crew.start(2, [&] { ++done; });
+      EXPECT_EQ(crew.wait(0), nullptr);
+      std::exception_ptr failure = crew.wait(1);
+      ASSERT_NE(failure, nullptr);
+      EXPECT_THROW(std::rethrow_exception(failure), std::runtime_error);
+      EXPECT_EQ(crew.wait(2), nullptr);
+    }
+    EXPECT_EQ(done.load(), 100);
+    crew.start(1, [&] { ++done; });
+  }
+  EXPECT_EQ(done.load(), 101);
+  solve::ThreadCrew none(0);
+  EXPECT_EQ(none.size(), 0U);
 }
 
 }  // namespace

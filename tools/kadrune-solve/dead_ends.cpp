@@ -10,6 +10,7 @@
 // meets a winnable state makes it winnable; one that runs out of states
 // without a win proves every state it met a dead end.
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "search.h"
@@ -129,9 +130,11 @@ void Search::decide_near_states() {
     std::vector<char> won(count, 0);
     const std::size_t threads = std::max<std::size_t>(1, std::min(jobs(), count));
     add_players(threads);
+    // Each thread takes up the next state as it is free.
+    std::atomic<std::size_t> next{0};
     on_threads(threads, [&](std::size_t thread) {
       Player& player = *players_[thread];
-      for (std::size_t k = thread; k < count; k += threads) {
+      for (std::size_t k = next++; k < count; k = next++) {
         const std::uint32_t node = undecided[k];
         const std::string snapshot = unpack(packed_[node], base_);
         for (std::size_t from :

@@ -37,6 +37,10 @@ SnapshotFormat::SnapshotFormat(KeyFields key) : key_fields_(std::move(key)) {}
 
 std::string SnapshotFormat::take(const Engine& engine) const { return capture_play_image(engine); }
 
+void SnapshotFormat::take(const Engine& engine, std::string& snapshot) const {
+  capture_play_image(engine, snapshot);
+}
+
 RoomScripts::RoomScripts(DataDirectory& data, const ScrambleKey& key)
     : saves_(std::filesystem::temp_directory_path()),
       loader_(console_, data, saves_, EngineOptions{key, std::nullopt, 0}) {}
@@ -75,9 +79,15 @@ std::vector<std::size_t> SnapshotFormat::person_locations(std::string_view snaps
 }
 
 std::string SnapshotFormat::key(std::string_view snapshot) const {
-  std::string key(snapshot);
+  std::string key;
+  this->key(snapshot, key);
+  return key;
+}
+
+void SnapshotFormat::key(std::string_view snapshot, std::string& key) const {
+  key.assign(snapshot);
   // Only the solver's own snapshots come here; one cut short is its own key.
-  if (key.size() < L::RECORDS_AT) return key;
+  if (key.size() < L::RECORDS_AT) return;
   auto blank = [&](L::StateField field, std::size_t bytes = 2) {
     std::memset(key.data() + L::state_field_at(field), 0, bytes);
   };
@@ -97,12 +107,18 @@ std::string SnapshotFormat::key(std::string_view snapshot) const {
   // a search.
   std::memset(key.data() + L::RULES_STAMPED_AT, 0, 1 + L::STAMP_SIZE);
   const std::int16_t player_room = get_int16(key, L::state_field_at(L::ROOM));
-  const std::vector<std::size_t> locations = person_locations(key);
-  for (std::size_t i = 0; i < key_fields_.person_rooms.size() && i < locations.size(); ++i) {
+  // Where the person records' locations stand, as person_locations finds
+  // them, without a list of them: a key is made for every turn.
+  std::optional<L> layout = L::of(key);
+  if (!layout) return;
+  const auto persons = static_cast<std::size_t>(
+      std::max<std::int16_t>(get_int16(key, L::COUNTS_AT + 4), 0));
+  for (std::size_t i = 0; i < key_fields_.person_rooms.size() && i < persons; ++i) {
     if (key_fields_.person_rooms[i]) continue;
-    put_int16(key, locations[i], get_int16(key, locations[i]) == player_room ? 1 : 0);
+    const std::size_t at =
+        layout->persons_at() + i * PERSON_RECORD_SIZE + L::PERSON_LOCATION_OFFSET;
+    put_int16(key, at, get_int16(key, at) == player_room ? 1 : 0);
   }
-  return key;
 }
 
 std::string SnapshotFormat::world_key(std::string_view snapshot) const {
@@ -124,6 +140,11 @@ std::int16_t SnapshotFormat::points(std::string_view snapshot) {
 std::string pack(std::string_view snapshot, std::string_view base) {
   std::string out;
   out.reserve(64);
+  pack_onto(snapshot, base, out);
+  return out;
+}
+
+void pack_onto(std::string_view snapshot, std::string_view base, std::string& out) {
   put_varint(out, snapshot.size());
   std::size_t at = 0;
   const std::size_t common = std::min(snapshot.size(), base.size());
@@ -148,13 +169,18 @@ std::string pack(std::string_view snapshot, std::string_view base) {
     out.append(snapshot.substr(same, differ - same));
     at = differ;
   }
-  return out;
 }
 
 std::string unpack(std::string_view packed, std::string_view base) {
+  std::string out;
+  unpack(packed, base, out);
+  return out;
+}
+
+void unpack(std::string_view packed, std::string_view base, std::string& out) {
   std::size_t at = 0;
   std::size_t size = get_varint(packed, at);
-  std::string out;
+  out.clear();
   out.reserve(size);
   while (out.size() < size && at < packed.size()) {
     std::size_t same = get_varint(packed, at);
@@ -163,7 +189,6 @@ std::string unpack(std::string_view packed, std::string_view base) {
     out.append(packed.substr(at, differ));
     at += differ;
   }
-  return out;
 }
 
 std::uint64_t fnv1a(std::string_view bytes) {

@@ -62,12 +62,16 @@ class SnapshotFormat {
   explicit SnapshotFormat(KeyFields key);
 
   std::string take(const Engine& engine) const;
+  // The same into snapshot, whose memory is used again.
+  void take(const Engine& engine, std::string& snapshot) const;
   // Puts the engine back into the snapshot's state, the room's script
   // included (unless the engine holds it already); prints nothing and runs
   // no rule.
   Status restore(Engine& engine, std::string_view snapshot, RoomScripts& scripts) const;
   // The snapshot with what the key leaves out made the same in every state.
   std::string key(std::string_view snapshot) const;
+  // The same into key, whose memory is used again.
+  void key(std::string_view snapshot, std::string& key) const;
   // The key with what only the passing of time changes made the same in
   // every state too: where the persons are and the fired-rule counter. Two
   // states alike in it differ in no item, flag, room or mark.
@@ -92,7 +96,11 @@ class SnapshotFormat {
 // bytes that differ. pack and unpack are each other's inverse for one base,
 // and two snapshots pack alike exactly when their bytes are alike.
 std::string pack(std::string_view snapshot, std::string_view base);
+// The packed snapshot added to the end of out.
+void pack_onto(std::string_view snapshot, std::string_view base, std::string& out);
 std::string unpack(std::string_view packed, std::string_view base);
+// The same into out, whose memory is used again.
+void unpack(std::string_view packed, std::string_view base, std::string& out);
 
 // 64-bit FNV-1a.
 std::uint64_t fnv1a(std::string_view bytes);

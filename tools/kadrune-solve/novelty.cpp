@@ -80,7 +80,8 @@ bool Novelty::admit(std::string_view key) {
     }
   }
   if (width_ > 1) {
-    std::vector<std::uint32_t> atoms;
+    std::vector<std::uint32_t>& atoms = atoms_;
+    atoms.clear();
     for (std::size_t at = bits_at_; at < bits_at_ + bits_size_ && at < size; ++at) {
       for (unsigned bit = 0; bit < 8; ++bit) {
         if (((byte(at) >> bit) & 1U) != 0) atoms.push_back(atom_id(at, bit));
@@ -94,20 +95,25 @@ bool Novelty::admit(std::string_view key) {
   return novel;
 }
 
-bool Novelty::admit_pairs(const std::vector<std::uint32_t>& atoms) {
+bool Novelty::admit_pairs(std::vector<std::uint32_t>& atoms) {
+  // In ascending order, each atom's row of pairs holds all the smaller
+  // ones: it is grown once, and no pair asks which of its two is higher.
+  std::sort(atoms.begin(), atoms.end());
   bool novel = false;
-  for (std::size_t i = 0; i < atoms.size(); ++i) {
+  for (std::size_t i = 1; i < atoms.size(); ++i) {
+    const std::uint32_t high = atoms[i];
+    std::vector<std::uint64_t>& row = pairs_[high];
+    const std::size_t words = atoms[i - 1] / 64 + 1;
+    if (row.size() < words) {
+      bytes_ += (words - row.size()) * sizeof(std::uint64_t);
+      row.resize(words, 0);
+    }
+    std::uint64_t* bits = row.data();
     for (std::size_t j = 0; j < i; ++j) {
-      std::uint32_t high = std::max(atoms[i], atoms[j]);
-      std::uint32_t low = std::min(atoms[i], atoms[j]);
-      std::vector<std::uint64_t>& row = pairs_[high];
-      if (row.size() <= low / 64) {
-        bytes_ += (low / 64 + 1 - row.size()) * sizeof(std::uint64_t);
-        row.resize(low / 64 + 1, 0);
-      }
+      const std::uint32_t low = atoms[j];
       const std::uint64_t mask = std::uint64_t{1} << (low % 64);
-      if ((row[low / 64] & mask) == 0) {
-        row[low / 64] |= mask;
+      if ((bits[low / 64] & mask) == 0) {
+        bits[low / 64] |= mask;
         novel = true;
       }
     }

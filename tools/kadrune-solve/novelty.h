@@ -36,7 +36,8 @@ class Novelty {
   // One atom id for each (byte, value) of the key, and one for each room
   // seen; ids are given as atoms are first met.
   std::uint32_t atom_id(std::size_t at, unsigned value);
-  bool admit_pairs(const std::vector<std::uint32_t>& atoms);
+  // Sorts atoms.
+  bool admit_pairs(std::vector<std::uint32_t>& atoms);
 
   int width_;
   std::size_t bits_at_;
@@ -51,6 +52,7 @@ class Novelty {
   // The pairs seen: a row of bits for each atom id, over the smaller ids.
   std::vector<std::vector<std::uint64_t>> pairs_;
   std::size_t bytes_ = 0;
+  std::vector<std::uint32_t> atoms_;  // of the key admitted last, for the pairs
 };
 
 }  // namespace kadrune::solve

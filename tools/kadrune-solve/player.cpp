@@ -142,15 +142,4 @@ void Player::restore(const SnapshotFormat& format, std::string_view snapshot) {
   }
 }
 
-void Player::expand(const SnapshotFormat& format, std::string_view snapshot,
-                    std::span<const std::uint32_t> moves, const std::vector<Move>& all,
-                    Turn* turns) {
-  for (std::size_t i = 0; i < moves.size(); ++i) {
-    restore(format, snapshot);
-    Turn& turn = turns[i];
-    turn.move = moves[i];
-    if (play(all[moves[i]].typed, turn) == End::None) turn.after = format.take(engine_);
-  }
-}
-
 }  // namespace kadrune::solve

@@ -69,16 +69,16 @@ class FiredFilter {
   std::unique_ptr<std::atomic<std::uint64_t>[]> bits_;
 };
 
-// One move played from a state.
+// One move played from a state. The search plays its turns into turns it
+// played before, so that their strings and lists keep their memory.
 struct Turn {
   std::uint32_t move = 0;
   End end = End::None;
   int keys = 0;         // the pauses it answered
   std::string rule;     // FILE:LINE of the action that ended the game
-  std::string after;    // the snapshot after it, when the game goes on
-  // Worked out from it by the search's threads, which then let it go: its
-  // points, and its key (with its hash in front) and itself packed on the
-  // search's first state.
+  // Worked out by the search's threads from the snapshot after it, when the
+  // game goes on: its points, and its key (with its hash in front) and
+  // itself packed on the search's first state.
   std::int16_t points = 0;
   std::string packed_key;
   std::string packed_after;
@@ -103,9 +103,24 @@ class Player {
   // Puts the engine into the snapshot's state.
   void restore(const SnapshotFormat& format, std::string_view snapshot);
   // Every move of moves from the snapshot, in order, into turns (one a
-  // move).
+  // move), each turn emptied first. After a move that the game goes on
+  // from, after(turn, snapshot) is called with the snapshot after it, which
+  // is the player's own and taken again by the next move.
+  template <typename After>
   void expand(const SnapshotFormat& format, std::string_view snapshot,
-              std::span<const std::uint32_t> moves, const std::vector<Move>& all, Turn* turns);
+              std::span<const std::uint32_t> moves, const std::vector<Move>& all, Turn* turns,
+              After after) {
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      restore(format, snapshot);
+      Turn& turn = turns[i];
+      turn.move = moves[i];
+      turn.rule.clear();
+      turn.fired.clear();
+      if (play(all[moves[i]].typed, turn) != End::None) continue;
+      format.take(engine_, after_);
+      after(turn, std::string_view(after_));
+    }
+  }
 
  private:
   // Types the one command of a turn, answers every pause at once, shows
@@ -162,6 +177,7 @@ class Player {
   Engine engine_;
   Observer observer_;
   RoomScripts scripts_;
+  std::string after_;  // the snapshot after the move expand played last
 };
 
 }  // namespace kadrune::solve

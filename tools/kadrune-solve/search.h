@@ -26,6 +26,7 @@
 #include "rule_coverage.h"
 #include "script_survey.h"
 #include "solver.h"
+#include "thread_crew.h"
 #include "world_folder.h"
 
 namespace kadrune::solve {
@@ -61,6 +62,15 @@ inline std::string hashed(const std::string& packed) {
   std::string out(sizeof hash, '\0');
   std::memcpy(out.data(), &hash, sizeof hash);
   return out + packed;
+}
+// The key packed on base with its hash in front, as hashed makes it, into
+// out, whose memory is used again.
+inline void pack_hashed(std::string_view key, std::string_view base, std::string& out) {
+  std::uint64_t hash = 0;
+  out.assign(sizeof hash, '\0');
+  pack_onto(key, base, out);
+  hash = fnv1a(std::string_view(out).substr(sizeof hash));
+  std::memcpy(out.data(), &hash, sizeof hash);
 }
 struct HashedKeyHash {
   std::size_t operator()(const std::string& key) const {
@@ -111,41 +121,47 @@ class Search {
   std::size_t jobs() const { return jobs_; }
   std::size_t batch_size() const { return jobs() * 16; }
   void add_players(std::size_t count);
-  // Runs work(t) on threads t = 0 .. threads - 1, the first on this one;
-  // a failure on any is thrown here once all have ended.
+  // Runs work(t) on threads t = 0 .. threads - 1 (at most jobs()), the
+  // first on this one and the others on the crew's; a failure on any is
+  // thrown here once all have ended.
   template <typename Work>
-  static void on_threads(std::size_t threads, Work work) {
-    std::vector<std::exception_ptr> failures(threads);
-    auto guarded = [&](std::size_t thread) {
-      try {
-        work(thread);
-      } catch (...) {
-        failures[thread] = std::current_exception();
+  void on_threads(std::size_t threads, Work work) {
+    ThreadCrew& helpers = crew();
+    std::exception_ptr failure;
+    std::size_t started = 0;
+    try {
+      for (; started + 1 < threads; ++started) {
+        helpers.start(started, [&work, t = started + 1] { work(t); });
       }
-    };
-    std::vector<std::thread> running;
-    for (std::size_t t = 1; t < threads; ++t) running.emplace_back(guarded, t);
-    guarded(0);
-    for (std::thread& thread : running) thread.join();
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
+      work(0);
+    } catch (...) {
+      failure = std::current_exception();
     }
+    for (std::size_t t = 0; t < started; ++t) {
+      std::exception_ptr failed = helpers.wait(t);
+      if (!failure) failure = failed;
+    }
+    if (failure) std::rethrow_exception(failure);
   }
+  // The threads beside this one, started when first needed: jobs() of
+  // them, as many as the threads of turns take.
+  ThreadCrew& crew();
   std::vector<std::vector<Turn>> expand(const std::vector<std::string>& snapshots,
                                         const std::vector<const std::vector<std::uint32_t>*>& lists);
   void expand_one(Player& player, const std::string& snapshot,
                   std::span<const std::uint32_t> moves, Turn* turns) const;
   // The threads of a search that takes its states' turns one state after
   // another: explore and explore_novel.
-  std::unique_ptr<TurnPipeline> pipeline();
+  TurnPipeline& pipeline();
   void hand_in(TurnPipeline& threads, const std::string& packed);
   void prepare(std::string& packed, std::vector<std::string>& snapshots,
                std::vector<const std::vector<std::uint32_t>*>& lists);
-  std::string key_of(const std::string& hashed_key) const;
+  // The key that a hashed, packed key holds, into key.
+  void key_of(const std::string& hashed_key, std::string& key) const;
   static Node child(const std::vector<Node>& nodes, std::size_t head, const Turn& turn);
   // Adds the state a turn from head led to, or finds it; the edge is added.
   // None when the state is new and the bounds hold no more.
-  std::optional<std::uint32_t> add_state(std::size_t head, Turn& turn, bool may_add);
+  std::optional<std::uint32_t> add_state(std::size_t head, const Turn& turn, bool may_add);
   void add_end(std::size_t head, const Turn& turn);
   void explore();
   void explore_novel();
@@ -157,6 +173,8 @@ class Search {
   // shorten.cpp
   bool replay(Player& player, Replay& way, std::size_t from, bool must_act,
               std::vector<Turn>& played) const;
+  bool try_trial(Player& player, const Replay& best, const Trial& trial, Replay& way,
+                 std::vector<Turn>& played) const;
   struct Taken {
     std::size_t trial = 0;
     Replay way;
@@ -193,6 +211,12 @@ class Search {
   // The first plays start-up, the opening commands and the shortening;
   // all of them expand states.
   std::vector<std::unique_ptr<Player>> players_;
+  // Declared after the players, which its threads play on: it ends them
+  // before the players go.
+  std::unique_ptr<ThreadCrew> crew_;
+  // Of every search that takes its states' turns in order; declared after
+  // the crew, whose threads it ends before the crew goes.
+  std::unique_ptr<TurnPipeline> pipeline_;
   std::optional<tools::FiredLines> fired_;
   struct FiredHash {
     std::size_t operator()(const std::pair<const std::string*, int>& fired) const {

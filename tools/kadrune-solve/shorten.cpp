@@ -2,6 +2,8 @@
 // again in full from the search's first state, so a way kept wins as the
 // real game plays it, the clock and the random draws included.
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -39,44 +41,146 @@ bool Search::replay(Player& player, Replay& way, std::size_t from, bool must_act
   return false;
 }
 
-// Plays the trials from best's states on all the threads, a batch at a
-// time, and gives the way of the first, in order, that wins and that
-// takes accepts: as if they had been played one after another until one
-// was taken. Only the turns of the trials up to that one count, and none
-// past a bound.
+// Plays the trial as replay would, from best's state before its move
+// `from`, without keeping the states after: way gets its moves up to the
+// win and its points. True when it wins.
+bool Search::try_trial(Player& player, const Replay& best, const Trial& trial, Replay& way,
+                       std::vector<Turn>& played) const {
+  const std::string& start = best.states[trial.from];
+  player.restore(*format_, start);
+  for (std::size_t i = trial.from; i < trial.moves.size(); ++i) {
+    Turn& turn = played.emplace_back();
+    End end = player.play(moves_[trial.moves[i]].typed, turn);
+    if (end == End::Win) {
+      way.moves.assign(trial.moves.begin(), trial.moves.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      way.won = true;
+      way.points = player.engine().state.points;
+      return true;
+    }
+    if (end != End::None) return false;
+    if (trial.must_act && i == trial.from) {
+      thread_local std::string after;
+      format_->take(player.engine(), after);
+      if (format_->world_key(after) == format_->world_key(start)) return false;
+    }
+  }
+  return false;
+}
+
+// Plays the trials from best's states on all the threads and gives the
+// way of the first, in order, that wins and that takes accepts: as if they
+// had been played one after another until one was taken. The threads play
+// the trials a little ahead of the one the search takes next, each taking
+// up the next as it is free; only the turns of the trials up to the one
+// taken count, and none past a bound.
 template <typename Takes>
 std::optional<Search::Taken> Search::first_taken(const Replay& best,
                                                  const std::vector<Trial>& trials, Takes takes) {
-  const std::size_t batch = 2 * jobs();
-  for (std::size_t first = 0; first < trials.size(); first += batch) {
-    if (out_of_budget()) return std::nullopt;
-    show_progress("shortening the win");
-    const std::size_t count = std::min(batch, trials.size() - first);
-    std::vector<Replay> ways(count);
-    std::vector<std::vector<Turn>> played(count);
-    std::vector<char> won(count, 0);
-    const std::size_t threads = std::min(jobs(), count);
-    add_players(threads);
-    on_threads(threads, [&](std::size_t thread) {
-      for (std::size_t k = thread; k < count; k += threads) {
-        const Trial& trial = trials[first + k];
-        Replay& way = ways[k];
-        way.moves = trial.moves;
-        const auto kept = static_cast<std::ptrdiff_t>(trial.from);
-        way.states.assign(best.states.begin(), best.states.begin() + kept + 1);
-        way.keys.assign(best.keys.begin(), best.keys.begin() + kept);
-        won[k] = replay(*players_[thread], way, trial.from, trial.must_act, played[k]) ? 1 : 0;
+  if (out_of_budget()) return std::nullopt;
+  struct Played {
+    std::vector<Turn> turns;
+    Replay way;  // its moves up to the win, and its points; no states
+    bool won = false;
+    bool ready = false;
+    std::exception_ptr failure;
+  };
+  std::vector<Played> played(trials.size());
+  auto play = [&](Player& player, std::size_t k) {
+    Played& out = played[k];
+    try {
+      out.won = try_trial(player, best, trials[k], out.way, out.turns);
+    } catch (...) {
+      out.failure = std::current_exception();
+    }
+  };
+  // No more threads than trials: waking a thread costs more than a trial
+  // that ends at its first move.
+  const std::size_t helpers = trials.size() < 2 ? 0 : std::min(jobs() == 1 ? 0 : jobs(), trials.size());
+  // Far enough ahead that a long trial does not hold up the others: a
+  // trial past the one taken is never counted, and only those already
+  // begun are played to their end.
+  const std::size_t ahead = 8 * jobs();
+  add_players(helpers + 1);
+  std::mutex mutex;
+  std::condition_variable room;   // for a trial more: told the threads
+  std::condition_variable ready;  // of the trial taken next: told the search
+  std::size_t next = 0;    // the first trial that no thread has taken up
+  std::size_t taking = 0;  // the trial the search takes next
+  bool ending = false;
+  auto serve = [&](Player& player) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      room.wait(lock, [&] { return ending || (next < trials.size() && next < taking + ahead); });
+      if (ending) return;
+      const std::size_t k = next++;
+      lock.unlock();
+      play(player, k);
+      lock.lock();
+      played[k].ready = true;
+      if (k == taking) ready.notify_one();
+    }
+  };
+  std::optional<Taken> taken;
+  std::exception_ptr failure;
+  auto take_in_order = [&] {
+    for (std::size_t k = 0; k < trials.size(); ++k) {
+      if (k % ahead == 0) show_progress("shortening the win");
+      if (helpers == 0) {
+        play(main(), k);
+      } else {
+        std::unique_lock<std::mutex> lock(mutex);
+        ready.wait(lock, [&] { return played[k].ready; });
       }
-    });
-    for (std::size_t k = 0; k < count; ++k) {
-      for (const Turn& turn : played[k]) {
-        if (out_of_budget()) return std::nullopt;
+      Played& trial = played[k];
+      if (trial.failure) {
+        failure = trial.failure;
+        return;
+      }
+      for (const Turn& turn : trial.turns) {
+        if (out_of_budget()) return;
         record(turn);
       }
-      if (won[k] != 0 && takes(ways[k])) return Taken{first + k, std::move(ways[k])};
+      if (trial.won && takes(trial.way)) {
+        // Played again in full for its states, on this thread's player,
+        // which the others leave alone: its turns were counted.
+        Replay way;
+        way.moves = trials[k].moves;
+        const auto kept = static_cast<std::ptrdiff_t>(trials[k].from);
+        way.states.assign(best.states.begin(), best.states.begin() + kept + 1);
+        way.keys.assign(best.keys.begin(), best.keys.begin() + kept);
+        std::vector<Turn> again;
+        replay(main(), way, trials[k].from, trials[k].must_act, again);
+        taken = Taken{k, std::move(way)};
+        return;
+      }
+      trial = Played{};
+      std::lock_guard<std::mutex> lock(mutex);
+      taking = k + 1;
+      room.notify_one();
     }
-  }
-  return std::nullopt;
+  };
+  on_threads(helpers + 1, [&](std::size_t t) {
+    if (t > 0) {
+      serve(*players_[t]);
+      return;
+    }
+    // The threads end however the taking ends.
+    struct Ender {
+      std::mutex& mutex;
+      std::condition_variable& room;
+      bool& ending;
+      ~Ender() {
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          ending = true;
+        }
+        room.notify_all();
+      }
+    } end{mutex, room, ending};
+    take_in_order();
+  });
+  if (failure) std::rethrow_exception(failure);
+  return taken;
 }
 
 // A way that wins in fewer moves than best with no fewer points.

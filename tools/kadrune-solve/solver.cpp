@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 
@@ -295,8 +296,11 @@ std::vector<std::vector<Turn>> Search::expand(
   const std::size_t threads =
       std::clamp<std::size_t>((snapshots.size() + PER_THREAD - 1) / PER_THREAD, 1, jobs());
   add_players(threads);
+  // Each thread takes up the next state as it is free: states of many
+  // moves and of few are shared out evenly.
+  std::atomic<std::size_t> next{0};
   on_threads(threads, [&](std::size_t thread) {
-    for (std::size_t i = thread; i < snapshots.size(); i += threads) {
+    for (std::size_t i = next++; i < snapshots.size(); i = next++) {
       expansions[i].resize(lists[i]->size());
       expand_one(*players_[thread], snapshots[i], *lists[i], expansions[i].data());
     }
@@ -306,23 +310,34 @@ std::vector<std::vector<Turn>> Search::expand(
 
 void Search::expand_one(Player& player, const std::string& snapshot,
                         std::span<const std::uint32_t> moves, Turn* turns) const {
-  player.expand(*format_, snapshot, moves, moves_, turns);
-  // What the search needs of each state after, worked out here too.
-  for (Turn& turn : std::span<Turn>(turns, moves.size())) {
-    if (turn.end != End::None) continue;
-    turn.points = SnapshotFormat::points(turn.after);
-    turn.packed_key = hashed(pack(format_->key(turn.after), base_key_));
-    turn.packed_after = pack(turn.after, base_);
-    std::string().swap(turn.after);
-  }
+  // What the search needs of each state after, worked out here too, in
+  // the turn's own strings: a turn allocates nothing once its strings have
+  // grown to the size of a state.
+  thread_local std::string key;
+  player.expand(*format_, snapshot, moves, moves_, turns,
+                [&](Turn& turn, std::string_view after) {
+                  turn.points = SnapshotFormat::points(after);
+                  format_->key(after, key);
+                  pack_hashed(key, base_key_, turn.packed_key);
+                  turn.packed_after.clear();
+                  pack_onto(after, base_, turn.packed_after);
+                });
 }
 
-std::unique_ptr<TurnPipeline> Search::pipeline() {
-  add_players(jobs() == 1 ? 1 : jobs() + 1);
-  return std::make_unique<TurnPipeline>(
-      players_, [this](Player& player, const std::string& snapshot,
-                       std::span<const std::uint32_t> moves,
-                       Turn* turns) { expand_one(player, snapshot, moves, turns); });
+ThreadCrew& Search::crew() {
+  if (!crew_) crew_ = std::make_unique<ThreadCrew>(jobs() == 1 ? 0 : jobs());
+  return *crew_;
+}
+
+TurnPipeline& Search::pipeline() {
+  if (!pipeline_) {
+    add_players(jobs() == 1 ? 1 : jobs() + 1);
+    pipeline_ = std::make_unique<TurnPipeline>(
+        players_, crew(), [this](Player& player, const std::string& snapshot,
+                                 std::span<const std::uint32_t> moves,
+                                 Turn* turns) { expand_one(player, snapshot, moves, turns); });
+  }
+  return *pipeline_;
 }
 
 // A node's snapshot and move list, to be expanded.
@@ -334,14 +349,15 @@ void Search::prepare(std::string& packed, std::vector<std::string>& snapshots,
 
 // A node's snapshot and move list, handed to the threads.
 void Search::hand_in(TurnPipeline& threads, const std::string& packed) {
-  std::string snapshot = unpack(packed, base_);
+  std::string snapshot = threads.spare_snapshot();
+  unpack(packed, base_, snapshot);
   const std::vector<std::uint32_t>& moves = moves_in(SnapshotFormat::room(snapshot));
   threads.hand_in(std::move(snapshot), &moves);
 }
 
 // The key that a hashed, packed key holds.
-std::string Search::key_of(const std::string& hashed_key) const {
-  return unpack(std::string_view(hashed_key).substr(sizeof(std::uint64_t)), base_key_);
+void Search::key_of(const std::string& hashed_key, std::string& key) const {
+  unpack(std::string_view(hashed_key).substr(sizeof(std::uint64_t)), base_key_, key);
 }
 
 // The node a turn from the node head leads to.
@@ -354,7 +370,7 @@ Node Search::child(const std::vector<Node>& nodes, std::size_t head, const Turn&
   return node;
 }
 
-std::optional<std::uint32_t> Search::add_state(std::size_t head, Turn& turn, bool may_add) {
+std::optional<std::uint32_t> Search::add_state(std::size_t head, const Turn& turn, bool may_add) {
   auto found = index_.find(turn.packed_key);
   std::uint32_t id = 0;
   if (found != index_.end()) {
@@ -363,9 +379,11 @@ std::optional<std::uint32_t> Search::add_state(std::size_t head, Turn& turn, boo
     if (!may_add) return std::nullopt;
     id = static_cast<std::uint32_t>(nodes_.size());
     bytes_ += state_bytes(turn.packed_after, turn.packed_key);
-    index_.emplace(std::move(turn.packed_key), id);
+    // Copied, to the size they are: the turn's strings are played into
+    // again, and may have grown for a longer state.
+    index_.emplace(turn.packed_key, id);
     const Node& node = nodes_.emplace_back(child(nodes_, head, turn));
-    packed_.push_back(std::move(turn.packed_after));
+    packed_.push_back(turn.packed_after);
     successors_.emplace_back();
     predecessors_.emplace_back();
     last_edge_from_.push_back(NO_NODE);
@@ -406,7 +424,7 @@ void Search::explore() {
   index_.emplace(start_key, 0);
   // The heads in order, the next ones handed to the threads ahead of them.
   auto expanded_here = [&](std::size_t head) { return nodes_[head].depth < options_.max_depth; };
-  std::unique_ptr<TurnPipeline> threads = pipeline();
+  TurnPipeline::Session threads(pipeline());
   std::size_t handed = 0;
   bool full = false;
   for (std::size_t head = 0; head < nodes_.size() && !full; ++head) {
@@ -424,7 +442,7 @@ void Search::explore() {
       result_.depth_bounded = true;
       continue;
     }
-    std::vector<Turn> turns = threads->take();
+    std::span<Turn> turns = threads->take();
     for (Turn& turn : turns) {
       if (out_of_budget()) {
         full = true;
@@ -443,7 +461,6 @@ void Search::explore() {
       }
     }
     if (!full) nodes_[head].expanded = true;
-    threads->let_go(std::move(turns));
   }
   near_states_ = nodes_.size();
 }
@@ -490,6 +507,7 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
   const std::size_t turns_before = result_.turns;
   const int depth_before = static_cast<int>(way.commands.size());
   std::optional<std::string> scored;
+  std::string key;  // of the state met last
   auto extend = [&](std::uint32_t node, std::uint32_t move, int keys) {
     Line tail = path(nodes, node);
     tail.commands.push_back(moves_[move].typed);
@@ -500,7 +518,7 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
   auto expanded_here = [&](std::size_t head) {
     return depth_before + nodes[head].depth < options_.max_depth;
   };
-  std::unique_ptr<TurnPipeline> threads = pipeline();
+  TurnPipeline::Session threads(pipeline());
   std::size_t handed = 0;
   bool stopped = false;
   for (std::size_t head = 0; head < nodes.size() && !stopped; ++head) {
@@ -520,7 +538,7 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
       search.bounded = true;
       continue;
     }
-    std::vector<Turn> turns = threads->take();
+    std::span<Turn> turns = threads->take();
     for (Turn& turn : turns) {
       novelty_bytes_ = stage_bytes + novelty.bytes();
       if (out_of_budget()) {
@@ -547,8 +565,10 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
       }
       // A state met before in this stage has no new atom.
       stage_bytes += turn.packed_key.size() + 64;
-      auto [met_at, fresh] = met.insert(std::move(turn.packed_key));
-      if (!fresh || !novelty.admit(key_of(*met_at))) continue;
+      auto [met_at, fresh] = met.insert(turn.packed_key);
+      if (!fresh) continue;
+      key_of(*met_at, key);
+      if (!novelty.admit(key)) continue;
       if (states >= options_.max_states) {
         search.bounded = true;
         stopped = true;
@@ -557,10 +577,9 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
       ++states;
       stage_bytes += turn.packed_after.size() + sizeof(Node) + 64;
       const Node& node = nodes.emplace_back(child(nodes, head, turn));
-      packed.push_back(std::move(turn.packed_after));
+      packed.push_back(turn.packed_after);
       search.depth = std::max(search.depth, depth_before + static_cast<int>(node.depth));
     }
-    threads->let_go(std::move(turns));
   }
   search.states = nodes.size();
   search.turns = result_.turns - turns_before;
