@@ -152,7 +152,10 @@ void load_world(Engine& engine, bool new_game) {
 }  // namespace
 
 CommandPrompt command_prompt(std::string_view room_name, std::string_view time_text) {
-  return CommandPrompt{"\n" + std::string(room_name) + " - " + std::string(time_text), "\n>"};
+  std::string line;
+  line.reserve(room_name.size() + time_text.size() + 4);
+  line.append("\n").append(room_name).append(" - ").append(time_text);
+  return CommandPrompt{std::move(line), "\n>"};
 }
 
 CommandPrompt command_prompt(const GameState& state) {
