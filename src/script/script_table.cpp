@@ -102,30 +102,27 @@ class LinePlaces {
   }
   // The first place in [from, to) that is set; to when there is none.
   std::size_t first_in(std::size_t from, std::size_t to) const {
-    for (std::size_t word = 0; word < words_.size(); ++word) {
-      if (std::uint64_t bits = bits_in(word, from, to)) return word * 64 + std::countr_zero(bits);
-    }
-    return to;
+    if (from >= to) return to;
+    std::size_t word = from / 64;
+    std::uint64_t bits = words_[word] & (~std::uint64_t{0} << (from % 64));
+    if (bits == 0 && word == 0) bits = words_[++word];
+    if (bits == 0) return to;
+    return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), to);
   }
   // One past the last place in [from, to) that is set; from when there is
   // none.
   std::size_t end_of_last_in(std::size_t from, std::size_t to) const {
-    for (std::size_t word = words_.size(); word-- > 0;) {
-      if (std::uint64_t bits = bits_in(word, from, to))
-        return word * 64 + 64 - std::countl_zero(bits);
-    }
-    return from;
+    if (from >= to) return from;
+    std::size_t word = (to - 1) / 64;
+    const std::size_t in_word = to - word * 64;  // 1 to 64 places
+    std::uint64_t bits =
+        words_[word] & (in_word == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << in_word) - 1);
+    if (bits == 0 && word == 1) bits = words_[--word];
+    if (bits == 0) return from;
+    return std::max(word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)), from);
   }
 
  private:
-  std::uint64_t bits_in(std::size_t word, std::size_t from, std::size_t to) const {
-    std::size_t base = word * 64;
-    if (to <= base || from >= base + 64) return 0;
-    std::uint64_t below_to =
-        to - base >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - base)) - 1;
-    std::uint64_t from_on = from > base ? ~std::uint64_t{0} << (from - base) : ~std::uint64_t{0};
-    return words_[word] & below_to & from_on;
-  }
   std::array<std::uint64_t, 2> words_{};
 };
 
