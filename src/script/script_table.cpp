@@ -145,7 +145,9 @@ ConditionPlaces copy_in_capitals(const char* text, char* upper, std::size_t leng
     std::size_t at = block * BYTE_BLOCK;
     ByteBlock bytes = load_block(text + at);
     auto small_letter = (bytes >= 'a') & (bytes <= 'z');
-    if (upper != nullptr) store_block(upper + at, bytes - (as_block<ByteBlock>(small_letter) & 0x20));
+    if (upper != nullptr) {
+      store_block(upper + at, bytes - (as_block<ByteBlock>(small_letter) & 0x20));
+    }
     places.marks.put(block, set_places(bytes == '?'));
     std::uint32_t spaces = set_places(bytes == ' ');
     places.spaces.put(block, spaces);

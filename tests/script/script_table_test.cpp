@@ -120,8 +120,8 @@ void expect_analysed_as_its_text(const ScriptLine& line, std::string_view text) 
     const ConditionToken& token = tokens->front();
     EXPECT_EQ(std::tie(first->codes, first->at, first->length, first->code_word_length,
                        first->phrase_at, first->phrase_length),
-              std::tie(token.codes, token.at, token.length, token.code_word_length,
-                       token.phrase_at, token.phrase_length));
+              std::tie(token.codes, token.at, token.length, token.code_word_length, token.phrase_at,
+                       token.phrase_length));
   }
   const char* base = line.condition_text().data();
   for (std::size_t i = 0; i < found.size(); ++i) {
