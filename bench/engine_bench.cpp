@@ -15,6 +15,7 @@
 #include "platform/data_directory.h"
 #include "platform/save_files.h"
 #include "script/rule_evaluator.h"
+#include "script/rule_index.h"
 #include "script/script_table.h"
 #include "shell/autosave.h"
 #include "shell/play_image.h"
@@ -158,13 +159,18 @@ void BM_AdvancePersons(benchmark::State& state) {
 }
 BENCHMARK(BM_AdvancePersons);
 
-// A room file of 400 lines read, descrambled and stored: two rooms in turn,
-// so that every load reads its file.
+// A room file of 400 lines read, descrambled and stored, and the index of
+// its rules that the first scan of the room works out: three rooms in turn,
+// so that every load reads its file rather than taking back the room left
+// last.
 void BM_RoomLoad(benchmark::State& state) {
   Engine& engine = started().engine;
-  const std::string rooms[] = {"27.DAT", "28.DAT"};
+  const std::string rooms[] = {"27.DAT", "28.DAT", "29.DAT"};
   std::size_t i = 0;
-  for (auto _ : state) load_room_script(engine, rooms[i++ % 2]);
+  for (auto _ : state) {
+    load_room_script(engine, rooms[i++ % 3]);
+    engine.room_rules.refresh(engine.room_script, engine.room_script.count);
+  }
   load_room_script(engine, "27.DAT");
   state.SetBytesProcessed(static_cast<std::int64_t>(
       state.iterations() *

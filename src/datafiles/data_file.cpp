@@ -114,7 +114,10 @@ void cut_line_end(std::string& text) {
 }
 
 DataLineReader::DataLineReader(DataFile& file, std::size_t n, const ScrambleKey& key)
-    : file_(file), key_(key), buffer_(n + DATA_LINE_SLACK, '\0'), n_(n) {}
+    : file_(file), key_(key), buffer_(n + DATA_LINE_SLACK, '\0'), n_(n) {
+  line_.text = buffer_.data();
+  line_.capacity = n;
+}
 
 const DataLine* DataLineReader::next() {
   const std::size_t n = n_;
@@ -124,7 +127,10 @@ const DataLine* DataLineReader::next() {
     // rule: they are taken at once, and descrambled knowing where the line
     // feed is. Every other line goes the byte-by-byte way below.
     if (std::optional<DataFile::WholeLine> whole = file_.take_whole_line(text, n - 1, key_)) {
-      line_ = DataLine{text, number_++, false, whole->text, n};
+      // Field by field: the line's text and capacity stay as they are.
+      line_.number = number_++;
+      line_.is_piece = false;
+      line_.length = whole->text;
       return &line_;
     }
     std::size_t length = read_text_line(file_, std::span<char>(text, n));

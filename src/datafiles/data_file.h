@@ -94,6 +94,9 @@ struct DataLine {
 class DataLineReader {
  public:
   DataLineReader(DataFile& file, std::size_t n, const ScrambleKey& key);
+  // The line it gives points into its own buffer.
+  DataLineReader(const DataLineReader&) = delete;
+  DataLineReader& operator=(const DataLineReader&) = delete;
   // The next line, valid until the next call; none once the end-of-file
   // indicator is set (by the reader or by whoever set it on the file).
   const DataLine* next();

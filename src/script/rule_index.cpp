@@ -1,5 +1,7 @@
 #include "script/rule_index.h"
 
+#include <optional>
+
 #include "script/script_table.h"
 
 namespace kadrune {
@@ -13,14 +15,14 @@ namespace {
 RuleIndex::Condition condition_at(const ScriptTable& table, std::int16_t line, std::int16_t count) {
   RuleIndex::Condition condition{line, PhraseTest::None, {}};
   const ScriptLine& stored = table.lines[static_cast<std::size_t>(line)];
-  auto tokens = stored.condition_tokens();
-  if (!tokens || tokens->empty() || line + 1 >= count) return condition;
-  const ConditionToken& first = tokens->front();
-  const PhraseTest test = phrase_test_of(first.codes);
+  if (line + 1 >= count) return condition;
+  const std::optional<ConditionToken> first = stored.first_condition_token();
+  if (!first) return condition;
+  const PhraseTest test = phrase_test_of(first->codes);
   if (test == PhraseTest::None) return condition;
   if (table.lines[static_cast<std::size_t>(line + 1)].holds_else_in_any_case()) return condition;
   condition.test = test;
-  condition.phrase = stored.token_phrase(first);
+  condition.phrase = stored.token_phrase(*first);
   condition.bytes = RuleIndex::bytes_in(condition.phrase);
   return condition;
 }

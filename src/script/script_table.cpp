@@ -77,6 +77,7 @@ void read_room_file(Engine& engine, ScriptTable& table, std::string_view file_na
 ScriptLine& ScriptLine::operator=(std::string_view text) {
   length_ = static_cast<std::uint8_t>(std::min(text.size(), MAX_SCRIPT_LINE_LENGTH));
   if (length_ > 0) std::memcpy(text_.data(), text.data(), length_);
+  else_ = 0;
   analyse(text_.data());
   return *this;
 }
@@ -87,6 +88,7 @@ void ScriptLine::store_from_buffer(const char* buffer, std::size_t length) {
   // same blocks, rather than the copy.
   std::memcpy(text_.data(), buffer, BUFFER_BYTES);
   length_ = static_cast<std::uint8_t>(std::min(length, MAX_SCRIPT_LINE_LENGTH));
+  else_ = 0;
   analyse(buffer);
 }
 
@@ -100,30 +102,27 @@ class LinePlaces {
   }
   // The first place in [from, to) that is set; to when there is none.
   std::size_t first_in(std::size_t from, std::size_t to) const {
-    for (std::size_t word = 0; word < words_.size(); ++word) {
-      if (std::uint64_t bits = bits_in(word, from, to)) return word * 64 + std::countr_zero(bits);
-    }
-    return to;
+    if (from >= to) return to;
+    std::size_t word = from / 64;
+    std::uint64_t bits = words_[word] & (~std::uint64_t{0} << (from % 64));
+    if (bits == 0 && word == 0) bits = words_[++word];
+    if (bits == 0) return to;
+    return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), to);
   }
   // One past the last place in [from, to) that is set; from when there is
   // none.
   std::size_t end_of_last_in(std::size_t from, std::size_t to) const {
-    for (std::size_t word = words_.size(); word-- > 0;) {
-      if (std::uint64_t bits = bits_in(word, from, to))
-        return word * 64 + 64 - std::countl_zero(bits);
-    }
-    return from;
+    if (from >= to) return from;
+    std::size_t word = (to - 1) / 64;
+    const std::size_t in_word = to - word * 64;  // 1 to 64 places
+    std::uint64_t bits =
+        words_[word] & (in_word == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << in_word) - 1);
+    if (bits == 0 && word == 1) bits = words_[--word];
+    if (bits == 0) return from;
+    return std::max(word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)), from);
   }
 
  private:
-  std::uint64_t bits_in(std::size_t word, std::size_t from, std::size_t to) const {
-    std::size_t base = word * 64;
-    if (to <= base || from >= base + 64) return 0;
-    std::uint64_t below_to =
-        to - base >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - base)) - 1;
-    std::uint64_t from_on = from > base ? ~std::uint64_t{0} << (from - base) : ~std::uint64_t{0};
-    return words_[word] & below_to & from_on;
-  }
   std::array<std::uint64_t, 2> words_{};
 };
 
@@ -134,7 +133,8 @@ auto first_bytes(std::size_t count) {
 
 // What the scan of a condition line finds in its upper-case copy: the places
 // of its '?', of its other bytes than spaces, of its spaces and of its
-// double quotes. The copy is made on the way.
+// double quotes. The copy is made on the way, when there is room for it
+// (`upper`); the places are the same in the line and in its copy.
 struct ConditionPlaces {
   LinePlaces marks, words, spaces, quotes;
 };
@@ -145,7 +145,9 @@ ConditionPlaces copy_in_capitals(const char* text, char* upper, std::size_t leng
     std::size_t at = block * BYTE_BLOCK;
     ByteBlock bytes = load_block(text + at);
     auto small_letter = (bytes >= 'a') & (bytes <= 'z');
-    store_block(upper + at, bytes - (as_block<ByteBlock>(small_letter) & 0x20));
+    if (upper != nullptr) {
+      store_block(upper + at, bytes - (as_block<ByteBlock>(small_letter) & 0x20));
+    }
     places.marks.put(block, set_places(bytes == '?'));
     std::uint32_t spaces = set_places(bytes == ' ');
     places.spaces.put(block, spaces);
@@ -176,6 +178,34 @@ std::uint8_t else_bits_of(const char* text, std::size_t length, std::uint8_t as_
   return stored ? any_case | as_stored : any_case;
 }
 
+// The condition token after the '?' at mark of a copy of n bytes, as
+// next_condition_token cuts it out, found from the places of the bytes that
+// delimit it: up to the next '?' or the end, its trailing spaces removed.
+ConditionToken token_after(const ConditionPlaces& places, const char* copy, std::size_t mark,
+                           std::size_t n) {
+  const std::size_t start = mark + 1;
+  const std::size_t end = places.words.end_of_last_in(start, places.marks.first_in(start, n));
+  const std::size_t code_end = places.spaces.first_in(start, end);
+  const std::size_t arguments = code_end < end ? code_end + 1 : end;
+  // condition_phrase: between the first two double quotes of the
+  // arguments; an empty phrase lies at their start.
+  std::size_t phrase_at = arguments;
+  std::size_t phrase_length = 0;
+  if (std::size_t open = places.quotes.first_in(arguments, end); open < end) {
+    if (std::size_t close = places.quotes.first_in(open + 1, end);
+        close < end && close > open + 1) {
+      phrase_at = open + 1;
+      phrase_length = close - phrase_at;
+    }
+  }
+  return ConditionToken{condition_codes_in(std::string_view(copy + start, code_end - start)),
+                        static_cast<std::uint8_t>(start),
+                        static_cast<std::uint8_t>(end - start),
+                        static_cast<std::uint8_t>(code_end - start),
+                        static_cast<std::uint8_t>(phrase_at),
+                        static_cast<std::uint8_t>(phrase_length)};
+}
+
 }  // namespace
 
 void ScriptLine::analyse(const char* blocks) {
@@ -199,7 +229,6 @@ void ScriptLine::analyse(const char* blocks) {
   std::size_t at = 0;
   for (; at + BYTE_BLOCK <= body; at += BYTE_BLOCK) scan(at, first_bytes(BYTE_BLOCK));
   if (at < body) scan(at, first_bytes(body - at));
-  else_ = 0;
   std::string_view scanned = text().substr(0, body);
   if (any_set(low)) {
     scanned = text().substr(0, text().find('\r'));
@@ -210,42 +239,31 @@ void ScriptLine::analyse(const char* blocks) {
   }
   const std::size_t n = condition_ ? scanned.size() : 0;
   upper_length_ = static_cast<std::uint8_t>(n);
-  token_count_ = 0;
+  marks_ = 0;
+  tokens_found_ = true;
   if (!condition_) return;
-  // The condition tokens, as next_condition_token cuts them out of the
-  // copy, found from the places of the bytes that delimit them.
+  // The copy, and the first token: the rest are found when asked for.
   const ConditionPlaces places = copy_in_capitals(blocks, upper_.data(), n);
-  for (std::size_t from = 0;;) {
+  std::size_t marks = 0;
+  for (std::size_t from = 0; marks <= MAX_KEPT_TOKENS; ++marks) {
     std::size_t mark = places.marks.first_in(from, n);
-    if (mark == n) return;
-    if (token_count_ == MAX_KEPT_TOKENS) {
-      token_count_ = MAX_KEPT_TOKENS + 1;
-      return;
-    }
-    const std::size_t start = mark + 1;
-    const std::size_t end = places.words.end_of_last_in(start, places.marks.first_in(start, n));
-    const std::size_t code_end = places.spaces.first_in(start, end);
-    const std::size_t arguments = code_end < end ? code_end + 1 : end;
-    // condition_phrase: between the first two double quotes of the
-    // arguments; an empty phrase lies at their start.
-    std::size_t phrase_at = arguments;
-    std::size_t phrase_length = 0;
-    if (std::size_t open = places.quotes.first_in(arguments, end); open < end) {
-      if (std::size_t close = places.quotes.first_in(open + 1, end);
-          close < end && close > open + 1) {
-        phrase_at = open + 1;
-        phrase_length = close - phrase_at;
-      }
-    }
-    tokens_[token_count_++] = ConditionToken{
-        condition_codes_in(std::string_view(upper_.data() + start, code_end - start)),
-        static_cast<std::uint8_t>(start),
-        static_cast<std::uint8_t>(end - start),
-        static_cast<std::uint8_t>(code_end - start),
-        static_cast<std::uint8_t>(phrase_at),
-        static_cast<std::uint8_t>(phrase_length)};
-    from = start;
+    if (mark == n) break;
+    if (marks == 0) tokens_[0] = token_after(places, upper_.data(), mark, n);
+    from = mark + 1;
   }
+  marks_ = static_cast<std::uint8_t>(marks);
+  tokens_found_ = marks_ <= 1 || marks_ > MAX_KEPT_TOKENS;
+}
+
+void ScriptLine::find_tokens() const {
+  const std::size_t n = upper_length_;
+  const ConditionPlaces places = copy_in_capitals(upper_.data(), nullptr, n);
+  std::size_t mark = places.marks.first_in(0, n);
+  for (std::size_t i = 1; i < marks_; ++i) {
+    mark = places.marks.first_in(mark + 1, n);
+    tokens_[i] = token_after(places, upper_.data(), mark, n);
+  }
+  tokens_found_ = true;
 }
 
 std::optional<std::string_view> next_condition_token(std::string_view& copy) {

@@ -42,8 +42,12 @@ struct ConditionToken {
 };
 
 // One stored script line: its bytes exactly as read and descrambled, line
-// feed included, and what rule evaluation asks of it, worked out once when
-// the line is stored rather than on every evaluation.
+// feed included, and what rule evaluation asks of it. Storing a line works
+// out, while its bytes are at hand, what the rule index reads of every line:
+// whether it is a condition line, and of one its upper-case copy and first
+// token. Its other tokens, which only a rule that is tested reads, are found
+// the first time they are asked for, and kept with the line until another
+// text is stored in it.
 class ScriptLine {
  public:
   ScriptLine() = default;
@@ -70,8 +74,15 @@ class ScriptLine {
   // line with more tokens than are kept with it (they are then cut out of
   // condition_text as the line is evaluated).
   std::optional<std::span<const ConditionToken>> condition_tokens() const {
-    if (token_count_ > MAX_KEPT_TOKENS) return std::nullopt;
-    return std::span<const ConditionToken>(tokens_.data(), token_count_);
+    if (!tokens_found_) find_tokens();
+    if (marks_ > MAX_KEPT_TOKENS) return std::nullopt;
+    return std::span<const ConditionToken>(tokens_.data(), marks_);
+  }
+  // The first of those tokens, without the others; none for a line that is
+  // no condition line, or whose tokens are not kept.
+  std::optional<ConditionToken> first_condition_token() const {
+    if (marks_ == 0 || marks_ > MAX_KEPT_TOKENS) return std::nullopt;
+    return tokens_[0];
   }
   std::string_view token_text(const ConditionToken& token) const {
     return {upper_.data() + token.at, token.length};
@@ -100,9 +111,10 @@ class ScriptLine {
   void work_out_else() const;
 
   static constexpr std::size_t MAX_KEPT_TOKENS = 4;
-  // Works out what the scan asks of the text now stored, reading it in
+  // Works out what the index asks of the text now stored, reading it in
   // whole blocks from `blocks`: the stored text, or the buffer it came from.
   void analyse(const char* blocks);
+  void find_tokens() const;
 
   // Room for whole blocks of sixteen bytes past the longest line, and for
   // the three more that the search for ELSE reads past a block.
@@ -113,10 +125,13 @@ class ScriptLine {
   std::uint8_t length_ = 0;
   std::uint8_t upper_length_ = 0;
   bool condition_ = false;
+  mutable bool tokens_found_ = true;  // all of them, not only the first
   mutable std::uint8_t else_ = 0;
-  std::uint8_t token_count_ = 0;  // above MAX_KEPT_TOKENS: too many to keep
+  // The '?' of the copy: one token each. Above MAX_KEPT_TOKENS, too many
+  // to keep.
+  std::uint8_t marks_ = 0;
   std::uint16_t file_line_ = 0;
-  std::array<ConditionToken, MAX_KEPT_TOKENS> tokens_{};
+  mutable std::array<ConditionToken, MAX_KEPT_TOKENS> tokens_{};
 };
 
 bool operator==(const ScriptLine& line, std::string_view text);

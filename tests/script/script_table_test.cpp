@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "script/conditions.h"
 #include "script/rule_evaluator.h"
@@ -92,8 +93,10 @@ TEST(ScriptTable, ReadingStopsAtTheCapacity) {
 }
 
 // What rule evaluation would work out from the text of a line itself, to
-// hold a stored line's analysis against.
+// hold a stored line's analysis against. The first token is asked for
+// first, as the rule index asks for it, before the others are found.
 void expect_analysed_as_its_text(const ScriptLine& line, std::string_view text) {
+  const std::optional<ConditionToken> first = line.first_condition_token();
   std::string cut(text.substr(0, text.find('\r')));
   cut = cut.substr(0, cut.find('\n'));
   bool condition = cut.find('?') != std::string::npos;
@@ -110,8 +113,16 @@ void expect_analysed_as_its_text(const ScriptLine& line, std::string_view text) 
   }
   auto tokens = line.condition_tokens();
   ASSERT_EQ(tokens.has_value(), found.size() <= 4);
+  ASSERT_EQ(first.has_value(), tokens && !found.empty());
   if (!tokens) return;
   ASSERT_EQ(tokens->size(), found.size());
+  if (first) {
+    const ConditionToken& token = tokens->front();
+    EXPECT_EQ(std::tie(first->codes, first->at, first->length, first->code_word_length,
+                       first->phrase_at, first->phrase_length),
+              std::tie(token.codes, token.at, token.length, token.code_word_length, token.phrase_at,
+                       token.phrase_length));
+  }
   const char* base = line.condition_text().data();
   for (std::size_t i = 0; i < found.size(); ++i) {
     SCOPED_TRACE(i);
@@ -132,7 +143,8 @@ void expect_analysed_as_its_text(const ScriptLine& line, std::string_view text) 
 TEST(ScriptLine, WhatIsWorkedOutWhenStoredIsWhatTheTextSays) {
   // Lines of the shapes rule evaluation meets, and every place of a '?',
   // a quote, a space and ELSE across the blocks the line is scanned in;
-  // each stored both ways, with bytes past its end that must not count.
+  // each stored both ways, with bytes past its end that must not count, and
+  // once more into a line that held the one before, all of it worked out.
   std::vector<std::string> lines = {
       "?OWL \"LOOK\"\n",
       "?OWL \"look\"      \n",
@@ -171,8 +183,11 @@ TEST(ScriptLine, WhatIsWorkedOutWhenStoredIsWhatTheTextSays) {
     rule.replace(at, 12, at % 3 ? "?CPI \"A B\"?" : "?TIS KEY 1 ?");
     lines.push_back(rule + "\n");
   }
+  ScriptLine reused;
   for (const std::string& text : lines) {
     SCOPED_TRACE(text);
+    reused = text;
+    expect_analysed_as_its_text(reused, text);
     ScriptLine assigned;
     assigned = text;
     expect_analysed_as_its_text(assigned, text);
