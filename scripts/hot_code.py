@@ -2,7 +2,7 @@
 """Writes src/shell/hot_code.ld: the code kadrune runs in play, to be linked
 together at the front of the program's code.
 
-    scripts/hot_code.py [--build BUILD_DIR] [--rounds N] [--no-valgrind]
+    scripts/hot_code.py [--build BUILD_DIR] [--rounds N] [--no-valgrind] [--fresh]
 
 The kernel maps a program's code a window of pages at a time (64 KiB around
 each page first run), and every mapped page counts into the resident memory:
@@ -17,7 +17,9 @@ once with Valgrind's instruction trace, where Valgrind is installed (every
 function run, with the string functions Valgrind's processor is given), then
 with the kernel's page faults (perf), which show what this processor runs
 that was left out, the program linked again after each round until no fault
-falls outside. Sections named in the script before are kept, in their order.
+falls outside: first for plain play, then for saving, restoring and the
+game's other ends, which come after. Sections named in the script before are
+kept, in their order, unless --fresh begins anew.
 Run it again when the code a game runs has changed much; a function left out
 of the script still runs, from a page of its own.
 """
@@ -165,6 +167,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
     parser.add_argument("--rounds", type=int, default=20)
     parser.add_argument("--no-valgrind", action="store_true")
+    parser.add_argument("--fresh", action="store_true",
+                        help="begin a new list rather than add to the one in the script")
     args = parser.parse_args()
     kadrune = os.path.join(args.build, "kadrune")
     link_map = os.path.join(args.build, "kadrune.map")
@@ -190,10 +194,13 @@ def main():
         plays = [(os.path.join(work, "fen"), os.path.join(work, "fen.txt")),
                  (sample, os.path.join(work, "sample.txt")), (sample, os.devnull)]
         walks = os.path.join(SOURCE, "tests", "walkthroughs")
-        plays += [(sample, os.path.join(walks, n)) for n in sorted(os.listdir(walks))
-                  if n.endswith(".in")]
+        # What every game runs comes first, what saving, restoring and the
+        # game's other ends run after it: a game that never saves leaves
+        # those pages out.
+        endings = [(sample, os.path.join(walks, n)) for n in sorted(os.listdir(walks))
+                   if n.endswith(".in")]
 
-        entries = read_script()
+        entries = [] if args.fresh else read_script()
         known = set(entries)
 
         def take(addresses):
@@ -219,15 +226,17 @@ def main():
                 traced |= valgrind_addresses(kadrune, data, commands)
             print("hot_code: valgrind: %d sections more" % len(take(traced)))
             relink()
-        for round_number in range(args.rounds):
-            faulted = set()
-            for data, commands in plays:
-                faulted |= fault_addresses(kadrune, data, commands, work)
-            found = take(faulted)
-            print("hot_code: faults, round %d: %d sections more" % (round_number + 1, len(found)))
-            if not found:
-                break
-            relink()
+        for phase, runs in (("play", plays), ("saves and endings", plays + endings)):
+            for round_number in range(args.rounds):
+                faulted = set()
+                for data, commands in runs:
+                    faulted |= fault_addresses(kadrune, data, commands, work)
+                found = take(faulted)
+                print("hot_code: faults of %s, round %d: %d sections more"
+                      % (phase, round_number + 1, len(found)))
+                if not found:
+                    break
+                relink()
         write_script(entries)
         print("hot_code: %s names %d sections" % (os.path.relpath(SCRIPT, SOURCE), len(entries)))
     finally:
