@@ -506,6 +506,21 @@ SECTIONS
     *libkadrune_engine.a:save_files.cpp.o(.text._ZN7kadrune13DiskSaveFiles4syncEi)
     *libkadrune_engine.a:save_files.cpp.o(.text._ZN7kadrune13DiskSaveFiles11rename_fileEiPKcS2_)
     *libkadrune_engine.a:builtin_commands.cpp.o(.text.unlikely._ZN7kadrune12_GLOBAL__N_112quit_commandERNS_6EngineE)
+    *main.cpp.o(.text._ZNSt22_Optional_payload_baseINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEE8_M_resetEv.part.0)
+    *main.cpp.o(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE12_M_constructIPcEEvT_S7_St20forward_iterator_tag.isra.0)
+    *main.cpp.o(.text._ZNSt10filesystem7__cxx114pathD2Ev)
+    *main.cpp.o(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2EOS4_)
+    *main.cpp.o(.text._ZNSt22_Optional_payload_baseINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEEC2EbRKS6_)
+    *libkadrune_engine.a:save_commit.cpp.o(.text._ZN7kadrune15names_in_folderB5cxx11Ei)
+    *libkadrune_engine.a:save_commit.cpp.o(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_replaceEmmPKcm)
+    *libkadrune_engine.a:settings.cpp.o(.text._ZNSt22_Optional_payload_baseINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEE8_M_resetEv.part.0)
+    *libkadrune_engine.a:game_clock.cpp.o(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_mutateEmmPKcm)
+    *libkadrune_engine.a:turn_loop.cpp.o(.text._ZN7kadrune12_GLOBAL__N_120check_required_filesERNS_6EngineE)
+    *libkadrune_engine.a:turn_loop.cpp.o(.text._ZNSt10unique_ptrIN7kadrune15ProgramCommandsESt14default_deleteIS1_EED2Ev)
+    *libkadrune_engine.a:persons.cpp.o(.text._ZN7kadrune12_GLOBAL__N_117parse_person_lineERKNS_11LoadContextERKNS_8DataLineERNS_12PersonRecordE)
+    *libkadrune_engine.a:save_commit.cpp.o(.text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_RKS8_.constprop.0)
+    *libkadrune_engine.a:save_game.cpp.o(.text._ZN7kadrune12_GLOBAL__N_112way_is_clearERNS_6EngineERKSt6vectorISt4pairINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESA_ESaISB_EE)
+    *main.cpp.o(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE6appendEPKc)
   }
 }
 INSERT BEFORE .text;
