@@ -521,6 +521,20 @@ SECTIONS
     *libkadrune_engine.a:save_commit.cpp.o(.text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_RKS8_.constprop.0)
     *libkadrune_engine.a:save_game.cpp.o(.text._ZN7kadrune12_GLOBAL__N_112way_is_clearERNS_6EngineERKSt6vectorISt4pairINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESA_ESaISB_EE)
     *main.cpp.o(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE6appendEPKc)
+    *libkadrune_engine.a:turn_loop.cpp.o(.text.unlikely._ZN7kadrune14command_promptERKNS_9GameStateE)
+    *libkadrune_engine.a:turn_loop.cpp.o(.text.unlikely._ZN7kadrune12_GLOBAL__N_116play_from_promptERNS_6EngineEPNS_15ProgramCommandsEPNS_10GameKeeperE)
+    *libkadrune_engine.a:play_image.cpp.o(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE14_M_replace_auxEmmmc.isra.0)
+    *libkadrune_engine.a:play_image.cpp.o(.text._ZN7kadrune18capture_play_imageERKNS_6EngineERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+    *libkadrune_engine.a:turn_loop.cpp.o(.text._ZN7kadrune12_GLOBAL__N_116play_from_promptERNS_6EngineEPNS_15ProgramCommandsEPNS_10GameKeeperE)
+    *libkadrune_engine.a:turn_loop.cpp.o(.text._ZN7kadrune9play_turnERNS_6EngineEPNS_15ProgramCommandsEPNS_10GameKeeperE)
+    *libkadrune_engine.a:script_table.cpp.o(.text._ZN7kadrune12_GLOBAL__N_116copy_in_capitalsEPKcPcm)
+    *libkadrune_engine.a:script_table.cpp.o(.text._ZN7kadrune12_GLOBAL__N_111token_afterERKNS0_15ConditionPlacesEPKcmm)
+    *libkadrune_engine.a:script_table.cpp.o(.text._ZNK7kadrune10ScriptLine11find_tokensEv)
+    *libc.a:uselocale.o(.text)
+    *libc.a:dcigettext.o(.text)
+    *libc.a:strerror.o(.text)
+    *libc.a:localename.o(.text)
+    *libc.a:errlist.o(.text)
   }
 }
 INSERT BEFORE .text;
