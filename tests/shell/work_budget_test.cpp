@@ -3,6 +3,7 @@
 // stands, and the player's screen shows nothing of the stop; and content
 // that ends by itself, however long, is never cut.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cctype>
@@ -164,18 +165,25 @@ constexpr bool TIMED = true;
 void PrintTo(const Runaway& r, std::ostream* out) { *out << r.name; }
 
 // The time of the turn that runs away, from the read of its line to the
-// next prompt's.
+// next prompt's: the processor time of the thread that plays it, which is
+// what the budget bounds, so that tests run side by side on a busy machine
+// do not count each other's turns.
 class Runaways : public ::testing::TestWithParam<Runaway> {};
+
+std::chrono::nanoseconds thread_time() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 TEST_P(Runaways, EndSoonWithBoundedOutput) {
   const Runaway& r = GetParam();
   FixtureWorld world("spine");
   r.build(world);
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point typed_read, next_read;
+  std::chrono::nanoseconds typed_read{}, next_read{};
   // Read 0 is the first prompt's line, read 1 the next prompt's.
   GameRun run = play(world, r.typed + "\n", {},
-                     [&](int reads) { (reads == 0 ? typed_read : next_read) = Clock::now(); });
+                     [&](int reads) { (reads == 0 ? typed_read : next_read) = thread_time(); });
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.warnings, r.warnings);
   const auto turns = 1 + std::count(r.typed.begin(), r.typed.end(), ',');
