@@ -95,7 +95,7 @@ int main() {
     }
   }
   page_game_started(static_cast<int>(start));
-  if (web::KeptGame::page_keeps_games()) play.autosave = &kept;
+  if (web::KeptGame::page_keeps_games()) play.keeper = &kept;
   int code = run_game(*engine, play);
   console.flush();
   if (code == 0) kept.forget();

@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
   if (trace_file) engine.rule_observer = &trace.emplace(engine, *trace_file);
   PlayOptions play;
   play.backslash_commands = line.backslash_commands;
-  if (autosaving && autosave.autosave) play.autosave = &*autosave.autosave;
+  if (autosaving && autosave.autosave) play.keeper = &*autosave.autosave;
   int code = -1;
   if (line.resume) {
     try {

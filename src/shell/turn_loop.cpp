@@ -13,9 +13,9 @@
 #include "script/room_entry.h"
 #include "script/rule_evaluator.h"
 #include "script/script_table.h"
-#include "shell/game_keeper.h"
 #include "shell/builtin_commands.h"
 #include "shell/debug_commands.h"
+#include "shell/game_keeper.h"
 #include "shell/play_image.h"
 #include "shell/program_commands.h"
 #include "world/game_clock.h"
@@ -87,16 +87,16 @@ void show_prompt(Engine& engine) {
 }
 
 // A line typed at the prompt that is the program's is carried out, and the
-// prompt shown again. The autosave is kept before the prompt is shown: the
-// game is kept as it stands where it waits.
-void obtain_line(Engine& engine, ProgramCommands* program, GameKeeper* autosave) {
+// prompt shown again. The keeper is handed the game before the prompt is
+// shown: the game is kept as it stands where it waits.
+void obtain_line(Engine& engine, ProgramCommands* program, GameKeeper* keeper) {
   if (engine.pending_input.empty()) {
     if (program != nullptr) program->at_prompt();
     std::optional<std::string> line;
     do {
-      if (autosave != nullptr) {
-        autosave->at_prompt(program != nullptr ? program->history().image()
-                                               : capture_play_image(engine));
+      if (keeper != nullptr) {
+        keeper->at_prompt(program != nullptr ? program->history().image()
+                                             : capture_play_image(engine));
       }
       show_prompt(engine);
       line = engine.read_command();
@@ -193,8 +193,8 @@ Status resume_game(Engine& engine, std::string_view image) {
 namespace {
 
 // The part of a turn from its prompt on.
-void play_from_prompt(Engine& engine, ProgramCommands* program, GameKeeper* autosave) {
-  obtain_line(engine, program, autosave);
+void play_from_prompt(Engine& engine, ProgramCommands* program, GameKeeper* keeper) {
+  obtain_line(engine, program, keeper);
   take_quoted_text(engine);
   split_at_comma(engine);
   engine.input_line = normalize_line(engine.words, engine.input_line);
@@ -217,10 +217,10 @@ void play_from_prompt(Engine& engine, ProgramCommands* program, GameKeeper* auto
 
 }  // namespace
 
-void play_turn(Engine& engine, ProgramCommands* program, GameKeeper* autosave) {
+void play_turn(Engine& engine, ProgramCommands* program, GameKeeper* keeper) {
   advance_persons(engine);
   clock_tick(engine.state);
-  play_from_prompt(engine, program, autosave);
+  play_from_prompt(engine, program, keeper);
 }
 
 void start_anew(Engine& engine) {
@@ -235,7 +235,7 @@ int run_game(Engine& engine, const PlayOptions& options) {
   // Its copies of the tables are some tens of kilobytes: not for the stack.
   std::unique_ptr<ProgramCommands> program;
   if (options.backslash_commands) program = std::make_unique<ProgramCommands>(engine);
-  GameKeeper* autosave = options.autosave;
+  GameKeeper* keeper = options.keeper;
   try {
     bool at_prompt = options.resumed;
     if (!at_prompt) start_up(engine);
@@ -243,17 +243,17 @@ int run_game(Engine& engine, const PlayOptions& options) {
       try {
         if (at_prompt) {
           at_prompt = false;
-          play_from_prompt(engine, program.get(), autosave);
+          play_from_prompt(engine, program.get(), keeper);
         }
-        for (;;) play_turn(engine, program.get(), autosave);
+        for (;;) play_turn(engine, program.get(), keeper);
       } catch (const RestartGame&) {
         program->forget();
-        if (autosave != nullptr) autosave->start_anew();
+        if (keeper != nullptr) keeper->start_anew();
         start_anew(engine);
       }
     }
   } catch (const GameOver& over) {
-    if (over.finished && autosave != nullptr) autosave->game_finished();
+    if (over.finished && keeper != nullptr) keeper->game_finished();
     return over.exit_code;
   } catch (const StartupError& error) {
     engine.warn(std::string("kadrune: ") + error.what() + "\n");

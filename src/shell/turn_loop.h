@@ -23,7 +23,7 @@ struct PlayOptions {
   bool resumed = false;
   // Where the game is kept at every prompt (the autosave file, the browser's
   // storage), and removed when the game comes to its end; none: nowhere.
-  GameKeeper* autosave = nullptr;
+  GameKeeper* keeper = nullptr;
 };
 
 // What the engine shows before it reads a typed command, in two parts that
@@ -48,8 +48,8 @@ Status resume_game(Engine& engine, std::string_view image);
 // One turn: persons step, the clock ticks, a line is obtained, normalized and
 // handed to the built-in commands and then to the rules. With the program's
 // commands, a line typed at the prompt may be one of them instead; with an
-// autosave, the game is kept there at the prompt when it changed.
-void play_turn(Engine& engine, ProgramCommands* program = nullptr, GameKeeper* autosave = nullptr);
+// keeper, the game is handed to it at the prompt.
+void play_turn(Engine& engine, ProgramCommands* program = nullptr, GameKeeper* keeper = nullptr);
 // Puts the engine back as a new one is and starts the game, as a new start
 // of the program would: the world's files are read again.
 void start_anew(Engine& engine);

@@ -55,7 +55,7 @@ PlayedRun run_with_autosave(const FixtureWorld& world, const std::filesystem::pa
   auto engine = std::make_unique<Engine>(console, data, saves);
   std::string image;
   PlayOptions options;
-  options.autosave = &autosave;
+  options.keeper = &autosave;
   if (resume) {
     Outcome<std::string> read = autosave.read();
     EXPECT_TRUE(read.ok()) << read.reason();
