@@ -146,10 +146,11 @@ class Search {
   // The threads beside this one, started when first needed: jobs() of
   // them, as many as the threads of turns take.
   ThreadCrew& crew();
-  std::vector<std::vector<Turn>> expand(const std::vector<std::string>& snapshots,
-                                        const std::vector<const std::vector<std::uint32_t>*>& lists);
-  void expand_one(Player& player, const std::string& snapshot,
-                  std::span<const std::uint32_t> moves, Turn* turns) const;
+  std::vector<std::vector<Turn>> expand(
+      const std::vector<std::string>& snapshots,
+      const std::vector<const std::vector<std::uint32_t>*>& lists);
+  void expand_one(Player& player, const std::string& snapshot, std::span<const std::uint32_t> moves,
+                  Turn* turns) const;
   // The threads of a search that takes its states' turns one state after
   // another: explore and explore_novel.
   TurnPipeline& pipeline();
@@ -175,6 +176,8 @@ class Search {
               std::vector<Turn>& played) const;
   bool try_trial(Player& player, const Replay& best, const Trial& trial, Replay& way,
                  std::vector<Turn>& played) const;
+  bool play_way(Player& player, Replay& way, const std::string& start, std::size_t from,
+                bool must_act, std::vector<Turn>& played, bool keep) const;
   struct Taken {
     std::size_t trial = 0;
     Replay way;
@@ -257,7 +260,7 @@ class Search {
   // Of the states, those known to lead to a win, and those proven dead.
   std::vector<char> winnable_;
   std::vector<char> dead_;
-  std::size_t near_states_ = 0;  // the states of the search from the start
+  std::size_t near_states_ = 0;          // the states of the search from the start
   std::vector<std::size_t> probe_mark_;  // the last search from a state that met each
 };
 

@@ -19,26 +19,8 @@ bool Search::replay(Player& player, Replay& way, std::size_t from, bool must_act
                     std::vector<Turn>& played) const {
   way.states.resize(from + 1);
   way.keys.resize(from);
-  way.won = false;
-  player.restore(*format_, way.states[from]);
-  for (std::size_t i = from; i < way.moves.size(); ++i) {
-    Turn& turn = played.emplace_back();
-    End end = player.play(moves_[way.moves[i]].typed, turn);
-    way.keys.push_back(turn.keys);
-    if (end == End::Win) {
-      way.moves.resize(i + 1);
-      way.won = true;
-      way.points = player.engine().state.points;
-      return true;
-    }
-    if (end != End::None) return false;
-    way.states.push_back(format_->take(player.engine()));
-    if (must_act && i == from &&
-        format_->world_key(way.states[i + 1]) == format_->world_key(way.states[i])) {
-      return false;
-    }
-  }
-  return false;
+  const std::string start = way.states[from];
+  return play_way(player, way, start, from, must_act, played, true);
 }
 
 // Plays the trial as replay would, from best's state before its move
@@ -46,22 +28,36 @@ bool Search::replay(Player& player, Replay& way, std::size_t from, bool must_act
 // win and its points. True when it wins.
 bool Search::try_trial(Player& player, const Replay& best, const Trial& trial, Replay& way,
                        std::vector<Turn>& played) const {
-  const std::string& start = best.states[trial.from];
+  way.moves = trial.moves;
+  return play_way(player, way, best.states[trial.from], trial.from, trial.must_act, played, false);
+}
+
+// The moves of way from `from` on, from the state start: way's moves are
+// cut at the win, and with keep its states and keys grow a move at a time.
+bool Search::play_way(Player& player, Replay& way, const std::string& start, std::size_t from,
+                      bool must_act, std::vector<Turn>& played, bool keep) const {
+  way.won = false;
   player.restore(*format_, start);
-  for (std::size_t i = trial.from; i < trial.moves.size(); ++i) {
+  thread_local std::string after;
+  for (std::size_t i = from; i < way.moves.size(); ++i) {
     Turn& turn = played.emplace_back();
-    End end = player.play(moves_[trial.moves[i]].typed, turn);
+    End end = player.play(moves_[way.moves[i]].typed, turn);
+    if (keep) way.keys.push_back(turn.keys);
     if (end == End::Win) {
-      way.moves.assign(trial.moves.begin(), trial.moves.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      way.moves.resize(i + 1);
       way.won = true;
       way.points = player.engine().state.points;
       return true;
     }
     if (end != End::None) return false;
-    if (trial.must_act && i == trial.from) {
-      thread_local std::string after;
+    if (keep) {
+      way.states.push_back(format_->take(player.engine()));
+    } else if (must_act && i == from) {
       format_->take(player.engine(), after);
-      if (format_->world_key(after) == format_->world_key(start)) return false;
+    }
+    if (must_act && i == from &&
+        format_->world_key(keep ? way.states.back() : after) == format_->world_key(start)) {
+      return false;
     }
   }
   return false;
@@ -95,7 +91,8 @@ std::optional<Search::Taken> Search::first_taken(const Replay& best,
   };
   // No more threads than trials: waking a thread costs more than a trial
   // that ends at its first move.
-  const std::size_t helpers = trials.size() < 2 ? 0 : std::min(jobs() == 1 ? 0 : jobs(), trials.size());
+  const std::size_t helpers =
+      trials.size() < 2 ? 0 : std::min(jobs() == 1 ? 0 : jobs(), trials.size());
   // Far enough ahead that a long trial does not hold up the others: a
   // trial past the one taken is never counted, and only those already
   // begun are played to their end.
@@ -104,8 +101,8 @@ std::optional<Search::Taken> Search::first_taken(const Replay& best,
   std::mutex mutex;
   std::condition_variable room;   // for a trial more: told the threads
   std::condition_variable ready;  // of the trial taken next: told the search
-  std::size_t next = 0;    // the first trial that no thread has taken up
-  std::size_t taking = 0;  // the trial the search takes next
+  std::size_t next = 0;           // the first trial that no thread has taken up
+  std::size_t taking = 0;         // the trial the search takes next
   bool ending = false;
   auto serve = [&](Player& player) {
     std::unique_lock<std::mutex> lock(mutex);
