@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "datafiles/varints.h"
-#include "script/script_table.h"
 #include "script/puzzle_flags.h"
+#include "script/script_table.h"
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/persons.h"
@@ -30,6 +30,19 @@ std::int16_t get_int16(std::string_view bytes, std::size_t at) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
 }
 
+// Calls f(i, at) for each person record i of a snapshot (or its key), at
+// the place of its location, for those that lie within it as its counts
+// say.
+template <typename F>
+void each_person_location(std::string_view snapshot, F f) {
+  const std::optional<L> layout = L::of(snapshot);
+  if (!layout) return;
+  const auto persons =
+      static_cast<std::size_t>(std::max<std::int16_t>(get_int16(snapshot, L::COUNTS_AT + 4), 0));
+  for (std::size_t i = 0; i < persons; ++i) {
+    f(i, layout->persons_at() + i * PERSON_RECORD_SIZE + L::PERSON_LOCATION_OFFSET);
+  }
+}
 
 }  // namespace
 
@@ -68,13 +81,7 @@ Status SnapshotFormat::restore(Engine& engine, std::string_view snapshot,
 // its counts say, those that lie within it.
 std::vector<std::size_t> SnapshotFormat::person_locations(std::string_view snapshot) const {
   std::vector<std::size_t> places;
-  std::optional<L> layout = L::of(snapshot);
-  if (!layout) return places;
-  const auto persons = static_cast<std::size_t>(
-      std::max<std::int16_t>(get_int16(snapshot, L::COUNTS_AT + 4), 0));
-  for (std::size_t i = 0; i < persons; ++i) {
-    places.push_back(layout->persons_at() + i * PERSON_RECORD_SIZE + L::PERSON_LOCATION_OFFSET);
-  }
+  each_person_location(snapshot, [&](std::size_t, std::size_t at) { places.push_back(at); });
   return places;
 }
 
@@ -107,18 +114,12 @@ void SnapshotFormat::key(std::string_view snapshot, std::string& key) const {
   // a search.
   std::memset(key.data() + L::RULES_STAMPED_AT, 0, 1 + L::STAMP_SIZE);
   const std::int16_t player_room = get_int16(key, L::state_field_at(L::ROOM));
-  // Where the person records' locations stand, as person_locations finds
-  // them, without a list of them: a key is made for every turn.
-  std::optional<L> layout = L::of(key);
-  if (!layout) return;
-  const auto persons = static_cast<std::size_t>(
-      std::max<std::int16_t>(get_int16(key, L::COUNTS_AT + 4), 0));
-  for (std::size_t i = 0; i < key_fields_.person_rooms.size() && i < persons; ++i) {
-    if (key_fields_.person_rooms[i]) continue;
-    const std::size_t at =
-        layout->persons_at() + i * PERSON_RECORD_SIZE + L::PERSON_LOCATION_OFFSET;
-    put_int16(key, at, get_int16(key, at) == player_room ? 1 : 0);
-  }
+  // Called for every turn: the places are walked, not listed.
+  each_person_location(key, [&](std::size_t i, std::size_t at) {
+    if (i < key_fields_.person_rooms.size() && !key_fields_.person_rooms[i]) {
+      put_int16(key, at, get_int16(key, at) == player_room ? 1 : 0);
+    }
+  });
 }
 
 std::string SnapshotFormat::world_key(std::string_view snapshot) const {
