@@ -37,6 +37,8 @@ import subprocess
 import sys
 import tempfile
 
+import solver_scaling
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 
@@ -327,22 +329,21 @@ def web_figures(args):
 
 
 def solver_figures(args):
+    """solver_scaling.py's two figures, with its own targets; it runs the
+    memory benchmark too, where the build has it."""
     report = streamed([sys.executable, os.path.join(HERE, "solver_scaling.py"),
                        "--build", args.build, "--runs", str(args.solver_runs)])
     ratio = found(r"ratio pair by pair ([0-9.]+)", report, "scaling ratio")
-    targets = [(f"kadrune-solve, every core ({os.cpu_count()}) at least 8 times --jobs 1",
-                f"{ratio:.2f} times", ratio >= 8)]
-    # The memory benchmark is built with the tests (the default preset).
-    for build in (args.build, args.default_build):
-        meter = os.path.join(build or "", "bench", "kadrune_solver_memory")
-        if build and os.access(meter, os.X_OK):
-            per_state = found(r"([0-9]+) heap bytes a state", streamed([meter]),
-                              "memory per state")
-            targets.append(("kadrune-solve's memory per state halved (from 1,024 heap bytes)",
-                            f"{per_state:.0f} bytes", per_state <= 512))
-            break
+    targets = [(f"kadrune-solve, every core ({os.cpu_count()}) at least "
+                f"{solver_scaling.SPEED_UP_TARGET:.0f} times --jobs 1",
+                f"{ratio:.2f} times", ratio >= solver_scaling.SPEED_UP_TARGET)]
+    if re.search(r"memory a state: [0-9]+ heap bytes", report):
+        per_state = found(r"memory a state: ([0-9]+) heap bytes", report, "memory per state")
+        before = solver_scaling.BYTES_BEFORE
+        targets.append((f"kadrune-solve's memory per state halved (from {before:,} heap bytes)",
+                        f"{per_state:.0f} bytes", 2 * per_state <= before))
     else:
-        print("note: no kadrune_solver_memory in the builds (it comes with the tests)",
+        print("note: the build has no kadrune_solver_memory (it is built with the benchmarks)",
               file=sys.stderr)
     return targets
 
