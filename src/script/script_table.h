@@ -47,7 +47,8 @@ struct ConditionToken {
 // whether it is a condition line, and of one its upper-case copy and first
 // token. Its other tokens, which only a rule that is tested reads, are found
 // the first time they are asked for, and kept with the line until another
-// text is stored in it.
+// text is stored in it: asking changes the line, so one line is never read
+// from two threads at once (every engine holds tables of its own).
 class ScriptLine {
  public:
   ScriptLine() = default;
