@@ -152,12 +152,28 @@ function main() {
     // Why a function is listed: a path from the first whose name begins so
     // (READ_PATHS_WHY='kadrune::advance_persons') to a suspending import.
     const from = [...functions.keys()].find((name) => unescape(name).startsWith('$' + process.env.READ_PATHS_WHY));
-    const seen = new Map([[from, null]]);
-    const todo = [from];
-    while (todo.length) {
-      const f = todo.shift();
-      if (seeds.includes(f)) { const path = []; for (let g = f; g; g = seen.get(g)) path.unshift(unescape(g).slice(0, 90)); console.log(path.join('\n  -> ')); break; }
-      for (const c of callees.get(f)) if (reaching.has(c) && !seen.has(c)) { seen.set(c, f); todo.push(c); }
+    if (from === undefined) {
+      console.log(`read_paths.js: no function's name begins with ${process.env.READ_PATHS_WHY}`);
+    } else if (!reaching.has(from)) {
+      console.log(`read_paths.js: ${unescape(from).slice(1, 91)} cannot wait for the page`);
+    } else {
+      const seen = new Map([[from, null]]);
+      const todo = [from];
+      while (todo.length) {
+        const f = todo.shift();
+        if (seeds.includes(f)) {
+          const path = [];
+          for (let g = f; g; g = seen.get(g)) path.unshift(unescape(g).slice(0, 90));
+          console.log(path.join('\n  -> '));
+          break;
+        }
+        for (const c of callees.get(f)) {
+          if (reaching.has(c) && !seen.has(c)) {
+            seen.set(c, f);
+            todo.push(c);
+          }
+        }
+      }
     }
   }
   fs.writeFileSync(list, names.join('\n') + '\n');
