@@ -37,7 +37,10 @@ import subprocess
 import sys
 import tempfile
 
-import solver_scaling
+# Its targets, from the solver benchmark beside this one; no bytecode is
+# left in the source folder.
+sys.dont_write_bytecode = True
+import solver_scaling  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
