@@ -326,6 +326,43 @@ TEST(Snapshot, PlayingOnFromARestoredSnapshotIsPlayingStraight) {
   EXPECT_EQ(restored.engine().room_file_name, straight.engine().room_file_name);
 }
 
+// A restore puts back the room's script whatever the engine held: the lines
+// of the room a turn just left (which the engine keeps), those of a room two
+// moves away, the same room's, or a room another restore put in. Playing on
+// shows what playing straight shows, re-entering the room left included.
+TEST(Snapshot, ARestoreAfterTurnsInOtherRoomsPlaysOnAsStraight) {
+  auto world = tools::WorldFolder::read(KADRUNE_SCHOOL_SOURCES, ScrambleKey());
+  ASSERT_TRUE(world.ok());
+  const std::vector<std::string> before = {"get lantern", "s", "e"};
+  const std::vector<std::string> after = {"u", "w", "d", "e", "listen", "s", "n"};
+  Played straight(**world);
+  straight.play(before);
+  const std::string room = straight.engine().room_file_name;
+  const std::string expected = straight.play(after);
+  const std::string end = straight.snapshot();
+
+  Played restored(**world);
+  restored.play(before);
+  const std::string snapshot = restored.snapshot();
+  restored.play({"u"});
+  const std::string elsewhere = restored.snapshot();
+  const std::vector<std::vector<std::string>> between = {
+      {"u"}, {"u", "w"}, {}, {"listen"}, {"u", "w", "d", "e", "u"}};
+  for (const std::vector<std::string>& turns : between) {
+    SCOPED_TRACE(turns.empty() ? std::string("no turn") : turns.back());
+    restored.restore(snapshot);
+    restored.play(turns);
+    restored.restore(snapshot);
+    EXPECT_EQ(restored.engine().room_file_name, room);
+    EXPECT_EQ(restored.play(after), expected);
+    EXPECT_EQ(restored.snapshot(), end);
+    // The lines of another room put in by a restore, then this room's.
+    restored.restore(elsewhere);
+    restored.restore(snapshot);
+    EXPECT_EQ(restored.play(after), expected);
+  }
+}
+
 TEST(Snapshot, PackingIsUndoneByUnpacking) {
   const std::string base = std::string(40, 'a') + "tail";
   for (const std::string& snapshot :
@@ -344,6 +381,39 @@ TEST(Snapshot, PackingIsUndoneByUnpacking) {
     EXPECT_EQ(used, snapshot);
   }
   EXPECT_NE(solve::pack("abc", base), solve::pack("abd", base));
+}
+
+// The runs of equal and differing bytes are found eight bytes at a time:
+// runs of every length from every place across the words' edges, a run
+// to the end, and snapshots longer and shorter than the base.
+TEST(Snapshot, PackingFindsEveryRunAcrossTheWords) {
+  std::string base;
+  for (int i = 0; i < 64; ++i) base.push_back(static_cast<char>('a' + i % 26));
+  std::vector<std::string> snapshots;
+  for (std::size_t at = 0; at < 24; ++at) {
+    for (std::size_t length = 1; at + length <= base.size() && length < 20; ++length) {
+      std::string changed = base;
+      for (std::size_t i = at; i < at + length; ++i) changed[i] = static_cast<char>(changed[i] ^ 0x20);
+      snapshots.push_back(changed);
+      // Two runs, one alike byte between them.
+      if (at + length + 2 <= base.size()) {
+        changed[at + length + 1] = '!';
+        snapshots.push_back(changed);
+      }
+      snapshots.push_back(changed.substr(0, at + length));
+      snapshots.push_back(changed + "longer than the base");
+    }
+  }
+  for (const std::string& snapshot : snapshots) {
+    const std::string packed = solve::pack(snapshot, base);
+    ASSERT_EQ(solve::unpack(packed, base), snapshot) << snapshot;
+    // Only the bytes that differ are stored, with a few bytes of runs.
+    std::size_t differ = snapshot.size() > base.size() ? snapshot.size() - base.size() : 0;
+    for (std::size_t i = 0; i < std::min(snapshot.size(), base.size()); ++i) {
+      if (snapshot[i] != base[i]) ++differ;
+    }
+    EXPECT_LE(packed.size(), differ + 7) << snapshot;
+  }
 }
 
 // A thread's work is waited for, what it throws is handed to the one that

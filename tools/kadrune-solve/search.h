@@ -50,7 +50,7 @@ struct EndEdge {
 
 struct KeyHash {
   std::size_t operator()(const std::string& key) const {
-    return static_cast<std::size_t>(fnv1a(key));
+    return static_cast<std::size_t>(key_hash(key));
   }
 };
 
@@ -58,7 +58,7 @@ struct KeyHash {
 // the key: the tables of states find it by those first eight bytes, and
 // compare the whole.
 inline std::string hashed(const std::string& packed) {
-  const std::uint64_t hash = fnv1a(packed);
+  const std::uint64_t hash = key_hash(packed);
   std::string out(sizeof hash, '\0');
   std::memcpy(out.data(), &hash, sizeof hash);
   return out + packed;
@@ -69,7 +69,7 @@ inline void pack_hashed(std::string_view key, std::string_view base, std::string
   std::uint64_t hash = 0;
   out.assign(sizeof hash, '\0');
   pack_onto(key, base, out);
-  hash = fnv1a(std::string_view(out).substr(sizeof hash));
+  hash = key_hash(std::string_view(out).substr(sizeof hash));
   std::memcpy(out.data(), &hash, sizeof hash);
 }
 struct HashedKeyHash {
