@@ -19,6 +19,7 @@
 #include "shell/turn_loop.h"
 #include "support/files.h"
 #include "solve_big_world.h"
+#include "steady_world.h"
 #include "thread_crew.h"
 #include "world_folder.h"
 
@@ -260,12 +261,15 @@ TEST(Solver, AKeyWithoutTheClockMissesAWinThatWaitsForATimetable) {
 // The school world has timetables, random stops, random draws and the jive
 // switch: a game restored from a snapshot and played on shows what the game
 // played straight shows, and ends in the same state.
+// Read as the solver's players read the world (steady) or as a folder
+// without stamps, whose every room is read again.
 class Played {
  public:
-  explicit Played(tools::WorldFolder& world)
-      : saves_(std::filesystem::temp_directory_path()),
-        engine_(console_, world, saves_, EngineOptions{world.key(), std::nullopt, 0}),
-        scripts_(world, world.key()),
+  explicit Played(tools::WorldFolder& world, bool steady = false)
+      : steady_(world),
+        saves_(std::filesystem::temp_directory_path()),
+        engine_(console_, files(world, steady), saves_, EngineOptions{world.key(), std::nullopt, 0}),
+        scripts_(files(world, steady), world.key()),
         format_(solve::KeyFields{}) {
     start_up(engine_);
   }
@@ -279,6 +283,9 @@ class Played {
     return console_.output().substr(from);
   }
   std::string snapshot() const { return format_.take(engine_); }
+  // The snapshot without what no rule reads: the stamp of the room's file
+  // among it, which a folder without stamps leaves out.
+  std::string key() const { return format_.key(snapshot()); }
   void restore(const std::string& snapshot) {
     std::size_t from = console_.output().size();
     ASSERT_TRUE(format_.restore(engine_, snapshot, scripts_).ok());
@@ -287,6 +294,11 @@ class Played {
   const Engine& engine() const { return engine_; }
 
  private:
+  DataDirectory& files(tools::WorldFolder& world, bool steady) {
+    return steady ? static_cast<DataDirectory&>(steady_) : world;
+  }
+
+  solve::SteadyWorld steady_;
   ScriptedConsole console_;
   DiskSaveFiles saves_;
   Engine engine_;
@@ -329,7 +341,9 @@ TEST(Snapshot, PlayingOnFromARestoredSnapshotIsPlayingStraight) {
 // A restore puts back the room's script whatever the engine held: the lines
 // of the room a turn just left (which the engine keeps), those of a room two
 // moves away, the same room's, or a room another restore put in. Playing on
-// shows what playing straight shows, re-entering the room left included.
+// shows what playing straight shows, re-entering the room left included,
+// though straight play reads every room's file again and the solver's
+// engine keeps the lines of the room left last.
 TEST(Snapshot, ARestoreAfterTurnsInOtherRoomsPlaysOnAsStraight) {
   auto world = tools::WorldFolder::read(KADRUNE_SCHOOL_SOURCES, ScrambleKey());
   ASSERT_TRUE(world.ok());
@@ -338,10 +352,19 @@ TEST(Snapshot, ARestoreAfterTurnsInOtherRoomsPlaysOnAsStraight) {
   Played straight(**world);
   straight.play(before);
   const std::string room = straight.engine().room_file_name;
+  const ScriptTable& lines = straight.engine().room_script;
+  auto texts_of = [](const ScriptTable& table) {
+    std::vector<std::string> held;
+    for (std::int16_t i = 0; i < table.count; ++i) {
+      held.emplace_back(table.lines[static_cast<std::size_t>(i)].text());
+    }
+    return held;
+  };
+  const std::vector<std::string> texts = texts_of(lines);
   const std::string expected = straight.play(after);
-  const std::string end = straight.snapshot();
+  const std::string end = straight.key();
 
-  Played restored(**world);
+  Played restored(**world, true);
   restored.play(before);
   const std::string snapshot = restored.snapshot();
   restored.play({"u"});
@@ -354,11 +377,13 @@ TEST(Snapshot, ARestoreAfterTurnsInOtherRoomsPlaysOnAsStraight) {
     restored.play(turns);
     restored.restore(snapshot);
     EXPECT_EQ(restored.engine().room_file_name, room);
+    EXPECT_EQ(texts_of(restored.engine().room_script), texts);
     EXPECT_EQ(restored.play(after), expected);
-    EXPECT_EQ(restored.snapshot(), end);
+    EXPECT_TRUE(restored.key() == end);
     // The lines of another room put in by a restore, then this room's.
     restored.restore(elsewhere);
     restored.restore(snapshot);
+    EXPECT_EQ(texts_of(restored.engine().room_script), texts);
     EXPECT_EQ(restored.play(after), expected);
   }
 }
