@@ -182,6 +182,17 @@ constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
 template <bool want_equal>
 std::size_t first_where(const char* a, const char* b, std::size_t at, std::size_t end) {
   if constexpr (std::endian::native == std::endian::little) {
+    // Most of a snapshot is like its base: the long runs alike are passed
+    // over thirty-two bytes at a time.
+    if constexpr (!want_equal) {
+      for (; at + 32 <= end; at += 32) {
+        const std::uint64_t differ = (word_at(a + at) ^ word_at(b + at)) |
+                                     (word_at(a + at + 8) ^ word_at(b + at + 8)) |
+                                     (word_at(a + at + 16) ^ word_at(b + at + 16)) |
+                                     (word_at(a + at + 24) ^ word_at(b + at + 24));
+        if (differ != 0) break;
+      }
+    }
     for (; at + 8 <= end; at += 8) {
       const std::uint64_t differ = word_at(a + at) ^ word_at(b + at);
       const std::uint64_t found = want_equal ? (differ - LOW_BITS) & ~differ & HIGH_BITS : differ;
