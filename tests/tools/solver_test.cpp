@@ -15,6 +15,7 @@
 
 #include "engine.h"
 #include "game_snapshot.h"
+#include "key_set.h"
 #include "report.h"
 #include "shell/turn_loop.h"
 #include "support/files.h"
@@ -439,6 +440,29 @@ TEST(Snapshot, PackingFindsEveryRunAcrossTheWords) {
     }
     EXPECT_LE(packed.size(), differ + 7) << snapshot;
   }
+}
+
+// The table of states tells keys apart by the whole key, not only the hash
+// in its first eight bytes; numbers them as they were added, through its
+// growth; and finds nothing in an empty table.
+TEST(KeySet, KeysAreTheSameOnlyWhenAllTheirBytesAre) {
+  solve::KeySet set;
+  EXPECT_FALSE(set.find("12345678tail").has_value());
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3000; ++i) {
+    // Every key of a hundred shares its hash with the others.
+    keys.push_back(std::string(8, static_cast<char>(i % 100)) + "state " + std::to_string(i));
+  }
+  keys.push_back("short");
+  keys.push_back("");
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    ASSERT_TRUE(set.insert(keys[i])) << i;
+    ASSERT_FALSE(set.insert(keys[i])) << i;
+  }
+  EXPECT_EQ(set.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(set.find(keys[i]), i) << i;
+  EXPECT_FALSE(set.find(keys[5] + "!").has_value());
+  EXPECT_FALSE(set.find(std::string(8, '\x05') + "state 6").has_value());
 }
 
 // A thread's work is waited for, what it throws is handed to the one that
