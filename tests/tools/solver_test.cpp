@@ -269,7 +269,8 @@ class Played {
   explicit Played(tools::WorldFolder& world, bool steady = false)
       : steady_(world),
         saves_(std::filesystem::temp_directory_path()),
-        engine_(console_, files(world, steady), saves_, EngineOptions{world.key(), std::nullopt, 0}),
+        engine_(console_, files(world, steady), saves_,
+                EngineOptions{world.key(), std::nullopt, 0}),
         scripts_(files(world, steady), world.key()),
         format_(solve::KeyFields{}) {
     start_up(engine_);
@@ -419,7 +420,9 @@ TEST(Snapshot, PackingFindsEveryRunAcrossTheWords) {
   for (std::size_t at = 0; at < 24; ++at) {
     for (std::size_t length = 1; at + length <= base.size() && length < 20; ++length) {
       std::string changed = base;
-      for (std::size_t i = at; i < at + length; ++i) changed[i] = static_cast<char>(changed[i] ^ 0x20);
+      for (std::size_t i = at; i < at + length; ++i) {
+        changed[i] = static_cast<char>(changed[i] ^ 0x20);
+      }
       snapshots.push_back(changed);
       // Two runs, one alike byte between them.
       if (at + length + 2 <= base.size()) {

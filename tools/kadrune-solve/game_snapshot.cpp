@@ -73,18 +73,17 @@ Status RoomScripts::load(Engine& engine, std::string_view file_name) {
   ScriptTable& table = engine.room_script;
   // A turn that left the room keeps its lines as the room left last: they
   // come back, their index with them, without a byte copied.
-  if (kept.lines.source() &&
-      engine.recent_rooms.exchange(table, engine.room_rules, file_name, kept.lines.source()->stamp)) {
+  if (kept.lines.source() && engine.recent_rooms.exchange(table, engine.room_rules, file_name,
+                                                          kept.lines.source()->stamp)) {
     return Done{};
   }
   // Else the lines held now are kept as the room left last, for a turn
   // that goes there, and the room's lines copied in: only those the file
   // has, a few of the table's hundreds.
   engine.recent_rooms.keep(table, engine.room_rules);
-  const auto lines = std::clamp<std::size_t>(static_cast<std::size_t>(std::max<std::int16_t>(kept.count, 0)), 0, MAX_SCRIPT_LINES);
-  for (std::size_t i = 0; i < lines; ++i) {
-    table.lines.stored(i) = kept.lines[i];
-  }
+  const std::size_t lines = std::min<std::size_t>(
+      static_cast<std::size_t>(std::max<std::int16_t>(kept.count, 0)), MAX_SCRIPT_LINES);
+  for (std::size_t i = 0; i < lines; ++i) table.lines.stored(i) = kept.lines[i];
   table.lines.set_source(kept.lines.source());
   table.count = kept.count;
   return Done{};
@@ -260,4 +259,5 @@ std::uint64_t key_hash(std::string_view bytes) {
   hash ^= hash >> 33;
   return hash;
 }
+
 }  // namespace kadrune::solve

@@ -38,9 +38,9 @@ class KeySet {
   std::size_t place(std::string_view key, std::uint64_t hash) const;
   void grow();
 
-  std::string bytes_;               // the keys, one after another
-  std::vector<std::size_t> ends_;   // where each ends in bytes_
-  std::vector<Slot> slots_;         // a power of two of them, at most half used
+  std::string bytes_;              // the keys, one after another
+  std::vector<std::size_t> ends_;  // where each ends in bytes_
+  std::vector<Slot> slots_;        // a power of two of them, at most half used
 };
 
 }  // namespace kadrune::solve
