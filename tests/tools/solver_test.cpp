@@ -15,10 +15,12 @@
 
 #include "engine.h"
 #include "game_snapshot.h"
+#include "key_set.h"
 #include "report.h"
 #include "shell/turn_loop.h"
 #include "support/files.h"
 #include "solve_big_world.h"
+#include "steady_world.h"
 #include "thread_crew.h"
 #include "world_folder.h"
 
@@ -260,12 +262,16 @@ TEST(Solver, AKeyWithoutTheClockMissesAWinThatWaitsForATimetable) {
 // The school world has timetables, random stops, random draws and the jive
 // switch: a game restored from a snapshot and played on shows what the game
 // played straight shows, and ends in the same state.
+// Read as the solver's players read the world (steady) or as a folder
+// without stamps, whose every room is read again.
 class Played {
  public:
-  explicit Played(tools::WorldFolder& world)
-      : saves_(std::filesystem::temp_directory_path()),
-        engine_(console_, world, saves_, EngineOptions{world.key(), std::nullopt, 0}),
-        scripts_(world, world.key()),
+  explicit Played(tools::WorldFolder& world, bool steady = false)
+      : steady_(world),
+        saves_(std::filesystem::temp_directory_path()),
+        engine_(console_, files(world, steady), saves_,
+                EngineOptions{world.key(), std::nullopt, 0}),
+        scripts_(files(world, steady), world.key()),
         format_(solve::KeyFields{}) {
     start_up(engine_);
   }
@@ -279,6 +285,9 @@ class Played {
     return console_.output().substr(from);
   }
   std::string snapshot() const { return format_.take(engine_); }
+  // The snapshot without what no rule reads: the stamp of the room's file
+  // among it, which a folder without stamps leaves out.
+  std::string key() const { return format_.key(snapshot()); }
   void restore(const std::string& snapshot) {
     std::size_t from = console_.output().size();
     ASSERT_TRUE(format_.restore(engine_, snapshot, scripts_).ok());
@@ -287,6 +296,11 @@ class Played {
   const Engine& engine() const { return engine_; }
 
  private:
+  DataDirectory& files(tools::WorldFolder& world, bool steady) {
+    return steady ? static_cast<DataDirectory&>(steady_) : world;
+  }
+
+  solve::SteadyWorld steady_;
   ScriptedConsole console_;
   DiskSaveFiles saves_;
   Engine engine_;
@@ -326,6 +340,56 @@ TEST(Snapshot, PlayingOnFromARestoredSnapshotIsPlayingStraight) {
   EXPECT_EQ(restored.engine().room_file_name, straight.engine().room_file_name);
 }
 
+// A restore puts back the room's script whatever the engine held: the lines
+// of the room a turn just left (which the engine keeps), those of a room two
+// moves away, the same room's, or a room another restore put in. Playing on
+// shows what playing straight shows, re-entering the room left included,
+// though straight play reads every room's file again and the solver's
+// engine keeps the lines of the room left last.
+TEST(Snapshot, ARestoreAfterTurnsInOtherRoomsPlaysOnAsStraight) {
+  auto world = tools::WorldFolder::read(KADRUNE_SCHOOL_SOURCES, ScrambleKey());
+  ASSERT_TRUE(world.ok());
+  const std::vector<std::string> before = {"get lantern", "s", "e"};
+  const std::vector<std::string> after = {"u", "w", "d", "e", "listen", "s", "n"};
+  Played straight(**world);
+  straight.play(before);
+  const std::string room = straight.engine().room_file_name;
+  const ScriptTable& lines = straight.engine().room_script;
+  auto texts_of = [](const ScriptTable& table) {
+    std::vector<std::string> held;
+    for (std::int16_t i = 0; i < table.count; ++i) {
+      held.emplace_back(table.lines[static_cast<std::size_t>(i)].text());
+    }
+    return held;
+  };
+  const std::vector<std::string> texts = texts_of(lines);
+  const std::string expected = straight.play(after);
+  const std::string end = straight.key();
+
+  Played restored(**world, true);
+  restored.play(before);
+  const std::string snapshot = restored.snapshot();
+  restored.play({"u"});
+  const std::string elsewhere = restored.snapshot();
+  const std::vector<std::vector<std::string>> between = {
+      {"u"}, {"u", "w"}, {}, {"listen"}, {"u", "w", "d", "e", "u"}};
+  for (const std::vector<std::string>& turns : between) {
+    SCOPED_TRACE(turns.empty() ? std::string("no turn") : turns.back());
+    restored.restore(snapshot);
+    restored.play(turns);
+    restored.restore(snapshot);
+    EXPECT_EQ(restored.engine().room_file_name, room);
+    EXPECT_EQ(texts_of(restored.engine().room_script), texts);
+    EXPECT_EQ(restored.play(after), expected);
+    EXPECT_TRUE(restored.key() == end);
+    // The lines of another room put in by a restore, then this room's.
+    restored.restore(elsewhere);
+    restored.restore(snapshot);
+    EXPECT_EQ(texts_of(restored.engine().room_script), texts);
+    EXPECT_EQ(restored.play(after), expected);
+  }
+}
+
 TEST(Snapshot, PackingIsUndoneByUnpacking) {
   const std::string base = std::string(40, 'a') + "tail";
   for (const std::string& snapshot :
@@ -344,6 +408,64 @@ TEST(Snapshot, PackingIsUndoneByUnpacking) {
     EXPECT_EQ(used, snapshot);
   }
   EXPECT_NE(solve::pack("abc", base), solve::pack("abd", base));
+}
+
+// The runs of equal and differing bytes are found eight bytes at a time:
+// runs of every length from every place across the words' edges, a run
+// to the end, and snapshots longer and shorter than the base.
+TEST(Snapshot, PackingFindsEveryRunAcrossTheWords) {
+  std::string base;
+  for (int i = 0; i < 64; ++i) base.push_back(static_cast<char>('a' + i % 26));
+  std::vector<std::string> snapshots;
+  for (std::size_t at = 0; at < 24; ++at) {
+    for (std::size_t length = 1; at + length <= base.size() && length < 20; ++length) {
+      std::string changed = base;
+      for (std::size_t i = at; i < at + length; ++i) {
+        changed[i] = static_cast<char>(changed[i] ^ 0x20);
+      }
+      snapshots.push_back(changed);
+      // Two runs, one alike byte between them.
+      if (at + length + 2 <= base.size()) {
+        changed[at + length + 1] = '!';
+        snapshots.push_back(changed);
+      }
+      snapshots.push_back(changed.substr(0, at + length));
+      snapshots.push_back(changed + "longer than the base");
+    }
+  }
+  for (const std::string& snapshot : snapshots) {
+    const std::string packed = solve::pack(snapshot, base);
+    ASSERT_EQ(solve::unpack(packed, base), snapshot) << snapshot;
+    // Only the bytes that differ are stored, with a few bytes of runs.
+    std::size_t differ = snapshot.size() > base.size() ? snapshot.size() - base.size() : 0;
+    for (std::size_t i = 0; i < std::min(snapshot.size(), base.size()); ++i) {
+      if (snapshot[i] != base[i]) ++differ;
+    }
+    EXPECT_LE(packed.size(), differ + 7) << snapshot;
+  }
+}
+
+// The table of states tells keys apart by the whole key, not only the hash
+// in its first eight bytes; numbers them as they were added, through its
+// growth; and finds nothing in an empty table.
+TEST(KeySet, KeysAreTheSameOnlyWhenAllTheirBytesAre) {
+  solve::KeySet set;
+  EXPECT_FALSE(set.find("12345678tail").has_value());
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3000; ++i) {
+    // Every key of a hundred shares its hash with the others.
+    keys.push_back(std::string(8, static_cast<char>(i % 100)) + "state " + std::to_string(i));
+  }
+  keys.push_back("short");
+  keys.push_back("");
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    ASSERT_TRUE(set.insert(keys[i])) << i;
+    ASSERT_FALSE(set.insert(keys[i])) << i;
+  }
+  EXPECT_EQ(set.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(set.find(keys[i]), i) << i;
+  EXPECT_FALSE(set.find(keys[5] + "!").has_value());
+  EXPECT_FALSE(set.find(std::string(8, '\x05') + "state 6").has_value());
 }
 
 // A thread's work is waited for, what it throws is handed to the one that

@@ -147,8 +147,8 @@ void Search::decide_near_states() {
             if (end != End::None) break;
             const std::string key =
                 hashed(pack(format_->key(format_->take(player.engine())), base_key_));
-            auto found = index_.find(key);
-            if (found != index_.end() && known_winnable[found->second] != 0) won[k] = 1;
+            const std::optional<std::size_t> found = index_.find(key);
+            if (found && known_winnable[*found] != 0) won[k] = 1;
           }
           if (won[k] != 0) break;
         }

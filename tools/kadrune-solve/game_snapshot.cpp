@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -68,7 +69,23 @@ Status RoomScripts::load(Engine& engine, std::string_view file_name) {
     load_room_script(loader_, file_name);
     known = tables_.emplace(std::string(file_name), loader_.room_script).first;
   }
-  engine.room_script = known->second;
+  const ScriptTable& kept = known->second;
+  ScriptTable& table = engine.room_script;
+  // A turn that left the room keeps its lines as the room left last: they
+  // come back, their index with them, without a byte copied.
+  if (kept.lines.source() && engine.recent_rooms.exchange(table, engine.room_rules, file_name,
+                                                          kept.lines.source()->stamp)) {
+    return Done{};
+  }
+  // Else the lines held now are kept as the room left last, for a turn
+  // that goes there, and the room's lines copied in: only those the file
+  // has, a few of the table's hundreds.
+  engine.recent_rooms.keep(table, engine.room_rules);
+  const std::size_t lines = std::min<std::size_t>(
+      static_cast<std::size_t>(std::max<std::int16_t>(kept.count, 0)), MAX_SCRIPT_LINES);
+  for (std::size_t i = 0; i < lines; ++i) table.lines.stored(i) = kept.lines[i];
+  table.lines.set_source(kept.lines.source());
+  table.count = kept.count;
   return Done{};
 }
 
@@ -145,26 +162,57 @@ std::string pack(std::string_view snapshot, std::string_view base) {
   return out;
 }
 
+namespace {
+
+std::uint64_t word_at(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+constexpr std::uint64_t LOW_BITS = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+// The first place from at (below end) where the two texts' bytes are alike
+// (want_equal) or differ; end when there is none. Eight bytes at a time: in
+// the exclusive or of two words a byte is zero where they are alike, and
+// the lowest byte flagged by the zero-byte test is the first zero byte (a
+// flag above it may be false).
+template <bool want_equal>
+std::size_t first_where(const char* a, const char* b, std::size_t at, std::size_t end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Most of a snapshot is like its base: the long runs alike are passed
+    // over thirty-two bytes at a time.
+    if constexpr (!want_equal) {
+      for (; at + 32 <= end; at += 32) {
+        const std::uint64_t differ = (word_at(a + at) ^ word_at(b + at)) |
+                                     (word_at(a + at + 8) ^ word_at(b + at + 8)) |
+                                     (word_at(a + at + 16) ^ word_at(b + at + 16)) |
+                                     (word_at(a + at + 24) ^ word_at(b + at + 24));
+        if (differ != 0) break;
+      }
+    }
+    for (; at + 8 <= end; at += 8) {
+      const std::uint64_t differ = word_at(a + at) ^ word_at(b + at);
+      const std::uint64_t found = want_equal ? (differ - LOW_BITS) & ~differ & HIGH_BITS : differ;
+      if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+  }
+  while (at < end && (a[at] == b[at]) != want_equal) ++at;
+  return at;
+}
+
+}  // namespace
+
 void pack_onto(std::string_view snapshot, std::string_view base, std::string& out) {
   put_varint(out, snapshot.size());
   std::size_t at = 0;
   const std::size_t common = std::min(snapshot.size(), base.size());
   while (at < snapshot.size()) {
-    std::size_t same = at;
-    // Eight bytes at a time over the long equal runs.
-    while (same + 8 <= common) {
-      std::uint64_t a = 0;
-      std::uint64_t b = 0;
-      std::memcpy(&a, snapshot.data() + same, 8);
-      std::memcpy(&b, base.data() + same, 8);
-      if (a != b) break;
-      same += 8;
-    }
-    while (same < common && snapshot[same] == base[same]) ++same;
-    std::size_t differ = same;
-    while (differ < snapshot.size() && (differ >= common || snapshot[differ] != base[differ])) {
-      ++differ;
-    }
+    const std::size_t same = first_where<false>(snapshot.data(), base.data(), at, common);
+    std::size_t differ = first_where<true>(snapshot.data(), base.data(), same, common);
+    // Past the base's end every byte differs.
+    if (differ == common) differ = snapshot.size();
     put_varint(out, same - at);
     put_varint(out, differ - same);
     out.append(snapshot.substr(same, differ - same));
@@ -192,12 +240,23 @@ void unpack(std::string_view packed, std::string_view base, std::string& out) {
   }
 }
 
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ULL;
+std::uint64_t key_hash(std::string_view bytes) {
+  constexpr std::uint64_t MULTIPLIER = 0xff51afd7ed558ccdULL;
+  std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ bytes.size();
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    hash = (hash ^ word_at(bytes.data() + at)) * MULTIPLIER;
+    hash ^= hash >> 32;
   }
+  if (at < bytes.size()) {
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+    hash = (hash ^ tail) * MULTIPLIER;
+  }
+  // Every bit of the hash stirred into its low bits, which a table indexes by.
+  hash ^= hash >> 33;
+  hash *= 0xc4ceb9fe1a85ec53ULL;
+  hash ^= hash >> 33;
   return hash;
 }
 

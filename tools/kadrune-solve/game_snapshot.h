@@ -102,7 +102,8 @@ std::string unpack(std::string_view packed, std::string_view base);
 // The same into out, whose memory is used again.
 void unpack(std::string_view packed, std::string_view base, std::string& out);
 
-// 64-bit FNV-1a.
-std::uint64_t fnv1a(std::string_view bytes);
+// A 64-bit hash of the bytes, read eight at a time, for the tables of
+// states.
+std::uint64_t key_hash(std::string_view bytes);
 
 }  // namespace kadrune::solve

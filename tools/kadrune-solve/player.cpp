@@ -92,10 +92,11 @@ void Player::Observer::line_fired(const ScriptTable& table, std::int16_t index) 
 
 Player::Player(tools::WorldFolder& world)
     : world_(world),
+      files_(world),
       saves_(std::filesystem::temp_directory_path()),
-      engine_(console_, world, saves_, EngineOptions{world.key(), std::nullopt, 0}),
+      engine_(console_, files_, saves_, EngineOptions{world.key(), std::nullopt, 0}),
       observer_(engine_),
-      scripts_(world, world.key()) {
+      scripts_(files_, world.key()) {
   engine_.rule_observer = &observer_;
 }
 

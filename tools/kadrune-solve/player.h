@@ -21,6 +21,7 @@
 #include "game_snapshot.h"
 #include "moves.h"
 #include "platform/save_files.h"
+#include "steady_world.h"
 #include "world_folder.h"
 
 namespace kadrune::solve {
@@ -172,6 +173,8 @@ class Player {
   std::string rule_at(const ScriptTable& table, std::int16_t index);
 
   tools::WorldFolder& world_;
+  // What the engine and the room scripts read the world's files through.
+  SteadyWorld files_;
   TypingConsole console_;
   DiskSaveFiles saves_;
   Engine engine_;

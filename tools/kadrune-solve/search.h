@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game_snapshot.h"
+#include "key_set.h"
 #include "moves.h"
 #include "player.h"
 #include "rule_coverage.h"
@@ -50,15 +51,15 @@ struct EndEdge {
 
 struct KeyHash {
   std::size_t operator()(const std::string& key) const {
-    return static_cast<std::size_t>(fnv1a(key));
+    return static_cast<std::size_t>(key_hash(key));
   }
 };
 
 // A packed key with its hash in front, worked out on the thread that made
-// the key: the tables of states find it by those first eight bytes, and
-// compare the whole.
+// the key: the tables of states (key_set.h) find it by those first eight
+// bytes, and compare the whole.
 inline std::string hashed(const std::string& packed) {
-  const std::uint64_t hash = fnv1a(packed);
+  const std::uint64_t hash = key_hash(packed);
   std::string out(sizeof hash, '\0');
   std::memcpy(out.data(), &hash, sizeof hash);
   return out + packed;
@@ -69,16 +70,9 @@ inline void pack_hashed(std::string_view key, std::string_view base, std::string
   std::uint64_t hash = 0;
   out.assign(sizeof hash, '\0');
   pack_onto(key, base, out);
-  hash = fnv1a(std::string_view(out).substr(sizeof hash));
+  hash = key_hash(std::string_view(out).substr(sizeof hash));
   std::memcpy(out.data(), &hash, sizeof hash);
 }
-struct HashedKeyHash {
-  std::size_t operator()(const std::string& key) const {
-    std::uint64_t hash = 0;
-    std::memcpy(&hash, key.data(), std::min(sizeof hash, key.size()));
-    return static_cast<std::size_t>(hash);
-  }
-};
 
 // A way from the search's first state (base_) played in full: the
 // snapshot before each move and the keys each move's pauses took. A way
@@ -247,7 +241,8 @@ class Search {
   // Of each state, the head whose edge to it was added last.
   static constexpr std::uint32_t NO_NODE = UINT32_MAX;
   std::vector<std::uint32_t> last_edge_from_;
-  std::unordered_map<std::string, std::uint32_t, HashedKeyHash> index_;
+  // The keys of the states, each numbered as its node.
+  KeySet index_;
   std::vector<EndEdge> wins_;
   std::vector<EndEdge> deaths_;
   std::vector<EndEdge> stuck_;

@@ -89,10 +89,11 @@ std::optional<Search::Taken> Search::first_taken(const Replay& best,
       out.failure = std::current_exception();
     }
   };
-  // No more threads than trials: waking a thread costs more than a trial
-  // that ends at its first move.
-  const std::size_t helpers =
-      trials.size() < 2 ? 0 : std::min(jobs() == 1 ? 0 : jobs(), trials.size());
+  // A thread for every few trials: waking a thread costs more than a
+  // trial that ends at its first move, as most of those that move a
+  // command earlier do.
+  constexpr std::size_t TRIALS_A_THREAD = 8;
+  const std::size_t helpers = std::min(jobs() == 1 ? 0 : jobs(), trials.size() / TRIALS_A_THREAD);
   // Far enough ahead that a long trial does not hold up the others: a
   // trial past the one taken is never counted, and only those already
   // begun are played to their end.

@@ -5,6 +5,7 @@
 
 #include "datafiles/data_catalogue.h"
 #include "engine.h"
+#include "key_set.h"
 #include "novelty.h"
 #include "turn_pipeline.h"
 #include "script/script_table.h"
@@ -371,17 +372,17 @@ Node Search::child(const std::vector<Node>& nodes, std::size_t head, const Turn&
 }
 
 std::optional<std::uint32_t> Search::add_state(std::size_t head, const Turn& turn, bool may_add) {
-  auto found = index_.find(turn.packed_key);
+  const std::optional<std::size_t> found = index_.find(turn.packed_key);
   std::uint32_t id = 0;
-  if (found != index_.end()) {
-    id = found->second;
+  if (found) {
+    id = static_cast<std::uint32_t>(*found);
   } else {
     if (!may_add) return std::nullopt;
     id = static_cast<std::uint32_t>(nodes_.size());
     bytes_ += state_bytes(turn.packed_after, turn.packed_key);
-    // Copied, to the size they are: the turn's strings are played into
-    // again, and may have grown for a longer state.
-    index_.emplace(turn.packed_key, id);
+    // Copied, the state to the size it is: the turn's strings are played
+    // into again, and may have grown for a longer state.
+    index_.insert(turn.packed_key);
     const Node& node = nodes_.emplace_back(child(nodes_, head, turn));
     packed_.push_back(turn.packed_after);
     successors_.emplace_back();
@@ -421,7 +422,7 @@ void Search::explore() {
   dead_.push_back(0);
   const std::string start_key = hashed(pack(base_key_, base_key_));
   bytes_ += state_bytes(packed_.back(), start_key);
-  index_.emplace(start_key, 0);
+  index_.insert(start_key);
   // The heads in order, the next ones handed to the threads ahead of them.
   auto expanded_here = [&](std::size_t head) { return nodes_[head].depth < options_.max_depth; };
   TurnPipeline::Session threads(pipeline());
@@ -501,7 +502,8 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
   const std::int16_t points = SnapshotFormat::points(stage);
   std::vector<Node> nodes(1);
   std::vector<std::string> packed(1, pack(stage, base_));
-  std::unordered_set<std::string, HashedKeyHash> met{hashed(pack(format_->key(stage), base_key_))};
+  KeySet met;
+  met.insert(hashed(pack(format_->key(stage), base_key_)));
   std::size_t stage_bytes = 0;
   std::size_t states = 0;
   const std::size_t turns_before = result_.turns;
@@ -565,9 +567,8 @@ std::optional<std::string> Search::explore_novel(int width, const std::string& s
       }
       // A state met before in this stage has no new atom.
       stage_bytes += turn.packed_key.size() + 64;
-      auto [met_at, fresh] = met.insert(turn.packed_key);
-      if (!fresh) continue;
-      key_of(*met_at, key);
+      if (!met.insert(turn.packed_key)) continue;
+      key_of(turn.packed_key, key);
       if (!novelty.admit(key)) continue;
       if (states >= options_.max_states) {
         search.bounded = true;

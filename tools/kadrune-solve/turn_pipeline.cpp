@@ -155,9 +155,11 @@ std::span<Turn> TurnPipeline::take() {
   while (first.parts_done < first.parts) {
     Slot* slot = nullptr;
     std::size_t part = 0;
-    // A part of this state that no thread has taken up is played here,
-    // on the player the threads leave alone, rather than waited for.
-    if ((serving_ == 0 || next_slot_ == taken_) && claim(slot, part)) {
+    // A part that no thread has taken up is played here, on the player
+    // the threads leave alone, rather than waited for: one of this state,
+    // else of the next states, which keeps this thread busy while the
+    // others end this state's parts.
+    if (claim(slot, part)) {
       lock.unlock();
       run(own_, *slot, part);
       lock.lock();

@@ -1,8 +1,9 @@
 // The threads that play the search's turns while the search takes them:
 // the search hands in states to expand in the order it will take them, the
 // threads expand them as they come, each on a player of its own, and the
-// search takes the expansions back in that order, waiting only for the one
-// it needs next, and playing the parts of it that no thread has taken up.
+// search takes the expansions back in that order; while the one it needs
+// next is being played it plays the parts that no thread has taken up, of
+// that state or of the next ones.
 // A state's moves are shared out in parts. With one player the calling
 // thread expands each state as it takes it.
 // The turns of a state taken are played into again for a state handed in
@@ -40,8 +41,8 @@ class TurnPipeline {
 
   // With one player, the calling thread plays on it; else, from begin to
   // end, a thread of the crew serves each player but the first, and the
-  // calling thread mostly takes their turns, which is work enough. The
-  // crew has a thread for each of those players.
+  // calling thread takes their turns, playing on the first while it waits.
+  // The crew has a thread for each of those players.
   TurnPipeline(const std::vector<std::unique_ptr<Player>>& players, ThreadCrew& crew, Work work);
   ~TurnPipeline();
   TurnPipeline(const TurnPipeline&) = delete;
