@@ -57,11 +57,13 @@ function main() {
   const names = (marker) => new RegExp(`<!--%${marker} ([^%]*)%-->`).exec(template)[1].split(' ');
   const scripts = names('KADRUNE_SCRIPTS');
   const styles = names('KADRUNE_STYLE');
+  const modules = names('KADRUNE_MODULE');
   const list = JSON.stringify(offered).replace(/</g, '\\u003c');
   const page = template
     .replace('%KADRUNE_TITLE%', escapeHtml('Kadrune'))
     .replace('%KADRUNE_WORLD%', '')
     .replace(/<!--%KADRUNE_STYLE [^%]*%-->/, styles.map((name) => `<link rel="stylesheet" href="${name}">`).join('\n'))
+    .replace(/<!--%KADRUNE_MODULE [^%]*%-->/, modules.map((name) => `<meta name="kadrune-module" content="${name}">`).join('\n'))
     .replace('<!--%KADRUNE_DATA%-->', `<script type="application/json" id="kadrune-worlds">${list}</script>`)
     .replace(/<!--%KADRUNE_SCRIPTS [^%]*%-->/, scripts.map((name) => `<script src="${name}"></script>`).join('\n'));
   fs.copyFileSync(path.join(source, 'page.html'), path.join(player, 'page.html'));

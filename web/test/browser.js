@@ -33,7 +33,7 @@ function findChromium() {
 
 // The player's folder served as python3 -m http.server would serve it.
 function serve(folder, headers = {}) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
     const file = path.join(folder, path.normalize(name));
