@@ -20,7 +20,10 @@
 // writes are counted and dropped, as /dev/null takes the console's).
 // The first prompt: from the start of the first script of the page
 // (the moment its file has arrived; the page is served from 127.0.0.1) to
-// the page asking for the first command, for ?world=worlds/school.zip.
+// the page asking for the first command, for ?world=worlds/school.zip. Each
+// page is a first visit: it opens in a browser context of its own, whose
+// caches (the files, and the code the browser compiled from them) start
+// empty.
 'use strict';
 
 const fs = require('fs');
@@ -128,7 +131,8 @@ async function pageRuns(webBuild, runs) {
   const fromNavigation = [];
   try {
     for (let run = 0; run <= runs; ++run) {
-      const page = await browser.newPage();
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
       // The status line says so when the game first waits for a command.
       await page.evaluateOnNewDocument(() => {
         new MutationObserver((changes, observer) => {
@@ -148,8 +152,9 @@ async function pageRuns(webBuild, runs) {
         return { prompt: window.kadruneFirstPrompt, firstScript };
       });
       await page.close();
-      // The first run fills the browser's caches, as a player's first visit
-      // does; it is not counted.
+      await context.close();
+      // The first run starts the browser's processes for pages; it is not
+      // counted.
       if (run === 0) continue;
       fromScript.push(times.prompt - times.firstScript);
       fromNavigation.push(times.prompt);

@@ -1,13 +1,14 @@
-// The module's WebAssembly, which this one file holds as a data: address
-// (so that a page and Node load the same single file). Emscripten would
-// fetch that address, which a browser queues behind the page's other work
-// and decodes slowly; it is decoded at once here instead, and compiled while
-// the page still reads the world (see world_files.js).
+// The module's WebAssembly, kadrune.wasm. The page begins to compile it from
+// its first script, as it streams in, and hands the promise of the compiled
+// module over as Module.kadruneModuleCode (see page.html), which every game
+// of the page takes again; without one (Node, or a page that gives none) it
+// is read from beside this script and compiled here.
 if (!Module.instantiateWasm) {
   Module.instantiateWasm = (imports, receive) => {
-    WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports).then(
-      (made) => receive(made.instance, made.module),
-      (error) => {
+    const code = Module.kadruneModuleCode || getBinaryPromise().then((bytes) => WebAssembly.compile(bytes));
+    Promise.resolve(code)
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch((error) => {
         err('the game\'s WebAssembly cannot be compiled: ' + error);
         abort(error);
       });

@@ -324,6 +324,7 @@
     };
     again.onclick = () => play(world);
     createKadrune({
+      kadruneModuleCode: window.kadruneModuleCode,  // compiled from the page's first script
       kadrunePage,
       kadruneWorld: coming,
       print: (text) => console.log(text),

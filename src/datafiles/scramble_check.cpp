@@ -19,10 +19,16 @@ std::string stored_start(const LoadContext& context, const DataFileEntry& file_i
   auto opened = context.data.open(file_info.name);
   if (!opened) return raw;
   std::unique_ptr<ByteSource>& source = *opened;
-  const std::size_t sample = std::min(SAMPLE_SIZE, file_info.most_bytes_used());
-  for (int b; raw.size() < sample && (b = source->next()) >= 0;) {
-    raw.push_back(static_cast<char>(b));
+  // In one read, not byte by byte: in the browser every call here that may
+  // throw passes through JavaScript, and the page's start-up made thousands.
+  raw.resize(std::min(SAMPLE_SIZE, file_info.most_bytes_used()));
+  std::size_t got = 0;
+  while (got < raw.size()) {
+    const std::size_t n = source->read(raw.data() + got, raw.size() - got);
+    if (n == 0) break;
+    got += n;
   }
+  raw.resize(got);
   return raw;
 }
 

@@ -25,9 +25,11 @@ using testing::read_file;
 using testing::write_file;
 
 const std::string TEMPLATE =
-    "<title>%KADRUNE_TITLE%</title>\n<!--%KADRUNE_STYLE a.css%-->\n"
+    "<title>%KADRUNE_TITLE%</title>\n<!--%KADRUNE_STYLE a.css%-->\n<!--%KADRUNE_MODULE m.wasm%-->\n"
     "<body data-world=\"%KADRUNE_WORLD%\">\n<!--%KADRUNE_DATA%-->\n"
     "<!--%KADRUNE_SCRIPTS a.js b.js%-->\n";
+// A module's bytes, a NUL among them.
+const std::string MODULE = std::string("\0asm\1\0\0\0", 8);
 const std::string OTHER_KEY = "QWERTYUIOPASDFGHJKLZXCVB";
 
 std::string base64(const std::string& bytes) {
@@ -72,6 +74,7 @@ class PublishProgram : public ::testing::Test {
     write_file(player() / "a.css", "body {}\n");
     write_file(player() / "a.js", "var a = '</script>';\n");
     write_file(player() / "b.js", "b();\n");
+    write_file(player() / "m.wasm", MODULE);
     // The packed sample, one file of it plain, its title one that HTML
     // must escape.
     std::filesystem::copy(KADRUNE_SAMPLE_WORLD, world());
@@ -104,30 +107,35 @@ TEST_F(PublishProgram, WritesASiteAndASingleFile) {
   ProgramRun published = run({"--player", "player", "lantern", "site"});
   ASSERT_EQ(published.exit_code, 0) << published.err;
   EXPECT_EQ(published.out,
-            "kadrune-publish: Lantern & <Hill> written to site: a.css a.js b.js lantern.zip "
-            "index.html\n");
+            "kadrune-publish: Lantern & <Hill> written to site: a.css a.js b.js m.wasm "
+            "lantern.zip index.html\n");
   EXPECT_EQ(published.err, "");
-  EXPECT_EQ(names_in(site()),
-            (std::set<std::string>{"a.css", "a.js", "b.js", "lantern.zip", "index.html"}));
+  EXPECT_EQ(names_in(site()), (std::set<std::string>{"a.css", "a.js", "b.js", "m.wasm",
+                                                     "lantern.zip", "index.html"}));
   EXPECT_EQ(
       read_file(site() / "index.html"),
       "<title>Lantern &amp; &lt;Hill&gt;</title>\n<link rel=\"stylesheet\" href=\"a.css\">\n\n"
+      "<meta name=\"kadrune-module\" content=\"m.wasm\">\n\n"
       "<body data-world=\"lantern.zip\">\n\n"
       "<script src=\"a.js\"></script>\n<script src=\"b.js\"></script>\n\n");
   EXPECT_EQ(read_file(site() / "a.js"), "var a = '</script>';\n");
+  EXPECT_EQ(read_file(site() / "m.wasm"), MODULE);
   EXPECT_EQ(archive_files(site() / "lantern.zip"), expected_);
 
   ProgramRun single = run({"--single-file", "--player", "player", "lantern", "one"});
   ASSERT_EQ(single.exit_code, 0) << single.err;
   EXPECT_EQ(names_in(folder_.path() / "one"), (std::set<std::string>{"index.html"}));
-  EXPECT_EQ(
-      read_file(folder_.path() / "one" / "index.html"),
-      "<title>Lantern &amp; &lt;Hill&gt;</title>\n<style>\nbody {}\n\n</style>\n\n"
-      "<body data-world=\"\">\n"
-      "<script type=\"application/octet-stream\" id=\"kadrune-world\" data-name=\"lantern.zip\">" +
-          base64(read_file(site() / "lantern.zip")) +
-          "</script>\n"
-          "<script>\nvar a = '<\\/script>';\n\n</script>\n<script>\nb();\n\n</script>\n\n");
+  EXPECT_EQ(read_file(folder_.path() / "one" / "index.html"),
+            "<title>Lantern &amp; &lt;Hill&gt;</title>\n<style>\nbody {}\n\n</style>\n\n"
+            "<script type=\"application/octet-stream\" id=\"kadrune-module\">" +
+                base64(MODULE) +
+                "</script>\n\n"
+                "<body data-world=\"\">\n"
+                "<script type=\"application/octet-stream\" id=\"kadrune-world\" "
+                "data-name=\"lantern.zip\">" +
+                base64(read_file(site() / "lantern.zip")) +
+                "</script>\n"
+                "<script>\nvar a = '<\\/script>';\n\n</script>\n<script>\nb();\n\n</script>\n\n");
 }
 
 // Data files scrambled with another key are written with the one the page

@@ -199,15 +199,16 @@ Outcome<PublishedWorld> read_world(const std::filesystem::path& folder,
 }
 
 Outcome<Player> read_player(const std::filesystem::path& folder) {
-  Player player{folder, "", {}, {}};
+  Player player{folder, "", {}, {}, {}};
   Outcome<std::string> page = read_bounded(folder / "page.html", MAX_PLAYER_FILE_BYTES);
   if (!page) return page.failure();
   player.page = std::move(*page);
   player.styles = marker_names(player.page, "KADRUNE_STYLE");
+  player.modules = marker_names(player.page, "KADRUNE_MODULE");
   player.scripts = marker_names(player.page, "KADRUNE_SCRIPTS");
   if (player.scripts.empty())
     return Failure{(folder / "page.html").string() + " is not the player's page"};
-  for (const auto* names : {&player.styles, &player.scripts}) {
+  for (const auto* names : {&player.styles, &player.modules, &player.scripts}) {
     for (const std::string& name : *names) {
       std::error_code ec;
       if (!std::filesystem::is_regular_file(folder / name, ec)) {
@@ -246,7 +247,22 @@ Outcome<std::vector<std::string>> write_site(const Player& player, const Publish
       }
     }
   }
+  // The game's WebAssembly, named for the page to fetch and copied beside
+  // it, or written into it as base64.
+  std::string modules;
+  for (const std::string& name : player.modules) {
+    Outcome<std::string> bytes = read_bounded(player.folder / name, MAX_PLAYER_FILE_BYTES);
+    if (!bytes) return bytes.failure();
+    if (single_file) {
+      modules += "<script type=\"application/octet-stream\" id=\"kadrune-module\">" +
+                 base64(*bytes) + "</script>\n";
+    } else {
+      modules += "<meta name=\"kadrune-module\" content=\"" + escape_html(name) + "\">\n";
+      outputs.emplace_back(name, std::move(*bytes));
+    }
+  }
   replace_marker(page, "KADRUNE_STYLE", styles);
+  replace_marker(page, "KADRUNE_MODULE", modules);
   replace_marker(page, "KADRUNE_SCRIPTS", scripts);
   if (single_file) {
     replace_first(page, "%KADRUNE_WORLD%", "");

@@ -33,11 +33,12 @@ Outcome<PublishedWorld> read_world(const std::filesystem::path& folder,
                                    const ScrambleKey& read_key);
 
 // The page's files in the installed player's folder: its template,
-// page.html, and the style sheets and scripts that it names.
+// page.html, and the style sheets, the game's WebAssembly and the scripts
+// that it names.
 struct Player {
   std::filesystem::path folder;
   std::string page;
-  std::vector<std::string> styles, scripts;
+  std::vector<std::string> styles, modules, scripts;
 };
 Outcome<Player> read_player(const std::filesystem::path& folder);
 

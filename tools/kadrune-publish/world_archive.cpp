@@ -43,7 +43,10 @@ Outcome<std::string> world_archive(const std::vector<std::pair<std::string, std:
       return Failure{reason};
     }
     zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), ARCHIVE_DATE, 0);
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+    // Stored as they are: the page takes a stored file out of the archive at
+    // once, where inflating it in JavaScript slowed the game's start more than
+    // the few more kilobytes of a world cost to send.
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
   }
   if (zip_close(archive) != 0) {
     std::string reason = zip_strerror(archive);

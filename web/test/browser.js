@@ -31,9 +31,11 @@ function findChromium() {
   return null;
 }
 
-// The player's folder served as python3 -m http.server would serve it.
-function serve(folder, headers = {}) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+
+// The player's folder served as python3 -m http.server would serve it, or
+// with other content types.
+function serve(folder, headers = {}, types = TYPES) {
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
     const file = path.join(folder, path.normalize(name));
@@ -152,4 +154,4 @@ async function pageOutput(page) {
   return Buffer.concat(steps.filter((s) => s.out !== undefined).map((s) => Buffer.from(s.out, 'base64')));
 }
 
-module.exports = { launch, serve, typedInput, play, pageOutput };
+module.exports = { TYPES, launch, serve, typedInput, play, pageOutput };

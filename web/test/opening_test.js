@@ -7,7 +7,8 @@
 // the console program writes, typed the same. Saved games go by the world's
 // identity: a corrected version of a world offers the saves of the earlier
 // one with a warning, and the saves of earlier pages (kept by folder name)
-// are still read. And the reflow of a fixture text at a phone's width: a
+// are still read. The game's WebAssembly is compiled when its host sends it
+// as plain bytes too. And the reflow of a fixture text at a phone's width: a
 // paragraph's lines joined, a table's kept.
 //
 //   node opening_test.js PLAYER_FOLDER CONSOLE_PROGRAM SOURCE_FOLDER
@@ -60,6 +61,9 @@ async function main() {
   // pages read it, one that does not.
   const sharing = await serve(playerFolder, { 'Access-Control-Allow-Origin': '*' });
   const closed = await serve(playerFolder);
+  // A host that does not know .wasm files and sends them as plain bytes.
+  const { '.wasm': wasm, ...known } = require('./browser').TYPES;
+  const untyped = await serve(playerFolder, {}, known);
   const browser = await launch(scratch);
   const page = await browser.newPage();
   page.on('pageerror', (error) => failures.push('the page threw: ' + error.message));
@@ -169,6 +173,10 @@ async function main() {
                `http://127.0.0.1:${closed.address().port} does not let pages of other sites read it (CORS), ` +
                'or cannot be reached. Its host must allow it, or the world be put beside this page.');
 
+    // By address, from the host that does not call the module application/wasm.
+    await page.goto(`http://127.0.0.1:${untyped.address().port}/?world=worlds/sample.zip`);
+    await playedAsOnConsole('the module sent as plain bytes', ['look', { end: true }], path.join(scratch, 'untyped'));
+
     // A corrected version of the sample (one text changed): the save made
     // with the first is offered with a warning and restores.
     const corrected = filesOfFolder(plainSample, '');
@@ -214,7 +222,7 @@ async function main() {
     await playedAsOnConsole('the earlier page\'s save', ['restore', 'well', { end: true }], earlier);
   } finally {
     await browser.close();
-    for (const s of [server, sharing, closed]) s.close();
+    for (const s of [server, sharing, closed, untyped]) s.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }
   reportAndExit(failures, 'worlds opened by address, archive and folder, refused with their messages, saves kept by identity');
