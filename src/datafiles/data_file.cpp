@@ -75,7 +75,8 @@ std::optional<DataFile::WholeLine> DataFile::take_whole_line(char* out, std::siz
                                                               out, std::min(size, available), key);
   if (!line) return std::nullopt;
   position_ += line->stored + 1;
-  return WholeLine{line->stored + 1, line->text == line->stored ? line->stored + 1 : line->text};
+  return WholeLine{line->stored + 1, line->text == line->stored ? line->stored + 1 : line->text,
+                   line->low_byte, line->question_mark};
 }
 
 std::size_t read_text_line(DataFile& file, std::span<char> buffer) {
@@ -117,6 +118,13 @@ DataLineReader::DataLineReader(DataFile& file, std::size_t n, const ScrambleKey&
     : file_(file), key_(key), buffer_(n + DATA_LINE_SLACK, '\0'), n_(n) {
   line_.text = buffer_.data();
   line_.capacity = n;
+}
+
+std::optional<DataFile::WholeLine> DataLineReader::next_whole_into(char* out) {
+  if (file_.eof()) return std::nullopt;
+  std::optional<DataFile::WholeLine> whole = file_.take_whole_line(out, n_ - 1, key_);
+  if (whole) ++number_;
+  return whole;
 }
 
 const DataLine* DataLineReader::next() {

@@ -36,12 +36,15 @@ class DataFile {
   // before its line feed is one up to 26 (no carriage return, byte 26 or
   // NUL): a line that the line reader would give just so. Writes it to out
   // descrambled, as descramble_line leaves it, NUL-terminated, and gives its
-  // length as read and the length of the text it descrambled to. None, with
-  // nothing taken and out in no particular state, for any other line. Out
-  // has room for size + DATA_LINE_SLACK bytes.
+  // length as read and the length of the text it descrambled to, and of
+  // that text what descramble_to_line_feed tells. None, with nothing taken
+  // and out in no particular state, for any other line. Out has room for
+  // size + DATA_LINE_SLACK bytes.
   struct WholeLine {
     std::size_t read;
     std::size_t text;
+    bool low_byte;
+    bool question_mark;
   };
   std::optional<WholeLine> take_whole_line(char* out, std::size_t size, const ScrambleKey& key);
   bool eof() const { return eof_; }
@@ -100,6 +103,15 @@ class DataLineReader {
   // The next line, valid until the next call; none once the end-of-file
   // indicator is set (by the reader or by whoever set it on the file).
   const DataLine* next();
+  // The next line, when it is whole in the bytes read so far and needs no
+  // text-mode rule (DataFile::take_whole_line), descrambled straight into
+  // out, which has room for the read size and DATA_LINE_SLACK bytes more:
+  // the line is counted as next() counts it. None, with nothing taken, for
+  // any other line, which next() then gives; out is then in no particular
+  // state.
+  std::optional<DataFile::WholeLine> next_whole_into(char* out);
+  // The line of the file the line given last starts on.
+  int number_of_last() const { return number_ - 1; }
 
  private:
   DataFile& file_;

@@ -26,25 +26,39 @@ bool fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
   TableLimit limit(name, file_info);
   bool told_long = false;
   bool full = false;
-  for_each_data_line(file, file_info.read_size, engine.options.key, [&](const DataLine& line) {
-    if (line.is_piece && !told_long) {
-      report_data_fault(engine, name, line.number, long_line_message(file_info));
+  DataLineReader lines(file, file_info.read_size, engine.options.key);
+  for (;;) {
+    // Most lines go straight into the table's next entry; the others, and
+    // the first line beyond the table, come by the reader's other way.
+    const auto index = static_cast<std::size_t>(table.count);
+    if (index < file_info.capacity) {
+      ScriptLine& stored = table.lines.stored(index);
+      if (stored.store_next_whole(lines)) {
+        stored.set_file_line(static_cast<std::uint16_t>(lines.number_of_last()));
+        ++table.count;
+        continue;
+      }
+    }
+    const DataLine* line = lines.next();
+    if (line == nullptr) break;
+    if (line->is_piece && !told_long) {
+      report_data_fault(engine, name, line->number, long_line_message(file_info));
       told_long = true;
     }
-    if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) {
+    if (!limit.admits(engine, *line, index)) {
       full = true;
       file.set_eof();  // nothing after the table's last line is read
-      return;
+      break;
     }
-    ScriptLine& stored = table.lines.stored(static_cast<std::size_t>(table.count));
-    if (line.capacity + DATA_LINE_SLACK >= ScriptLine::BUFFER_BYTES) {
-      stored.store_from_buffer(line.text, line.length);
+    ScriptLine& stored = table.lines.stored(index);
+    if (line->capacity + DATA_LINE_SLACK >= ScriptLine::BUFFER_BYTES) {
+      stored.store_from_buffer(line->text, line->length);
     } else {
-      stored = std::string_view(line.text, line.length);
+      stored = std::string_view(line->text, line->length);
     }
-    stored.set_file_line(static_cast<std::uint16_t>(line.number));
+    stored.set_file_line(static_cast<std::uint16_t>(line->number));
     ++table.count;
-  });
+  }
   report_read_failure(engine, name, file);
   return !told_long && !full && !file.read_failed();
 }
@@ -90,6 +104,23 @@ void ScriptLine::store_from_buffer(const char* buffer, std::size_t length) {
   length_ = static_cast<std::uint8_t>(std::min(length, MAX_SCRIPT_LINE_LENGTH));
   else_ = 0;
   analyse(buffer);
+}
+
+bool ScriptLine::store_next_whole(DataLineReader& lines) {
+  static_assert(TEXT_ROOM >=
+                catalogue_entry(DataFileKind::RoomScript).read_size + DATA_LINE_SLACK);
+  const std::optional<DataFile::WholeLine> whole = lines.next_whole_into(text_.data());
+  else_ = 0;
+  if (!whole) {
+    // The bytes of the line may have been written over: what is worked out
+    // is again that of the text it now holds, of the length it had.
+    analyse(text_.data());
+    return false;
+  }
+  // The descrambler found on its way what the scan would look for.
+  length_ = static_cast<std::uint8_t>(std::min(whole->text, MAX_SCRIPT_LINE_LENGTH));
+  analyse(text_.data(), whole->low_byte, whole->question_mark);
+  return true;
 }
 
 namespace {
@@ -229,13 +260,19 @@ void ScriptLine::analyse(const char* blocks) {
   std::size_t at = 0;
   for (; at + BYTE_BLOCK <= body; at += BYTE_BLOCK) scan(at, first_bytes(BYTE_BLOCK));
   if (at < body) scan(at, first_bytes(body - at));
+  analyse(blocks, any_set(low), any_set(question));
+}
+
+void ScriptLine::analyse(const char* blocks, bool low_byte, bool question_mark) {
+  const std::size_t length = length_;
+  const std::size_t body = length > 0 && text_[length - 1] == '\n' ? length - 1 : length;
   std::string_view scanned = text().substr(0, body);
-  if (any_set(low)) {
+  if (low_byte) {
     scanned = text().substr(0, text().find('\r'));
     scanned = scanned.substr(0, scanned.find('\n'));
     condition_ = scanned.find('?') != std::string_view::npos;
   } else {
-    condition_ = any_set(question);
+    condition_ = question_mark;
   }
   const std::size_t n = condition_ ? scanned.size() : 0;
   upper_length_ = static_cast<std::uint8_t>(n);
