@@ -229,8 +229,7 @@ bool pass_over_failing_rules(Scan& scan) {
     }
     // The next condition line at or after the cursor: the line used up may
     // have been one.
-    ++k;
-    if (k < conditions.size() && conditions[k].line < cursor) ++k;
+    k = rule.next;
   }
   budget.steps += taken;
   scan.engine.line_cursor = cursor;
