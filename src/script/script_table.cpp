@@ -153,6 +153,14 @@ class LinePlaces {
     return std::max(word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)), from);
   }
 
+  // The places that are not set, in a line of any length: places past its
+  // end come out set, and are never asked for.
+  LinePlaces inverted() const {
+    LinePlaces other;
+    other.words_ = {~words_[0], ~words_[1]};
+    return other;
+  }
+
  private:
   std::array<std::uint64_t, 2> words_{};
 };
@@ -163,11 +171,11 @@ auto first_bytes(std::size_t count) {
 }
 
 // What the scan of a condition line finds in its upper-case copy: the places
-// of its '?', of its other bytes than spaces, of its spaces and of its
-// double quotes. The copy is made on the way, when there is room for it
-// (`upper`); the places are the same in the line and in its copy.
+// of its '?', of its spaces and of its double quotes. The copy is made on
+// the way, when there is room for it (`upper`); the places are the same in
+// the line and in its copy.
 struct ConditionPlaces {
-  LinePlaces marks, words, spaces, quotes;
+  LinePlaces marks, spaces, quotes;
 };
 
 ConditionPlaces copy_in_capitals(const char* text, char* upper, std::size_t length) {
@@ -175,14 +183,13 @@ ConditionPlaces copy_in_capitals(const char* text, char* upper, std::size_t leng
   for (std::size_t block = 0; block * BYTE_BLOCK < length; ++block) {
     std::size_t at = block * BYTE_BLOCK;
     ByteBlock bytes = load_block(text + at);
-    auto small_letter = (bytes >= 'a') & (bytes <= 'z');
+    // A byte from 'a' to 'z' is one of the 26 from 'a' on: one comparison.
+    auto small_letter = static_cast<ByteBlock>(bytes - 'a') < 26;
     if (upper != nullptr) {
       store_block(upper + at, bytes - (as_block<ByteBlock>(small_letter) & 0x20));
     }
     places.marks.put(block, set_places(bytes == '?'));
-    std::uint32_t spaces = set_places(bytes == ' ');
-    places.spaces.put(block, spaces);
-    places.words.put(block, ~spaces & 0xFFFFu);
+    places.spaces.put(block, set_places(bytes == ' '));
     places.quotes.put(block, set_places(bytes == '"'));
   }
   return places;
@@ -195,10 +202,13 @@ std::uint8_t else_bits_of(const char* text, std::size_t length, std::uint8_t as_
                           std::uint8_t any_case) {
   using Mask = decltype(first_bytes(0));
   Mask found{};
+  // The L and S are looked for first: few lines hold them side by side.
   auto search = [&](std::size_t at, Mask starts) {
     const char* from = text + at;
-    found |= starts & ((load_block(from) | 0x20) == 'e') & ((load_block(from + 1) | 0x20) == 'l') &
-             ((load_block(from + 2) | 0x20) == 's') & ((load_block(from + 3) | 0x20) == 'e');
+    const Mask ls =
+        starts & ((load_block(from + 1) | 0x20) == 'l') & ((load_block(from + 2) | 0x20) == 's');
+    if (!any_set(ls)) return;
+    found |= ls & ((load_block(from) | 0x20) == 'e') & ((load_block(from + 3) | 0x20) == 'e');
   };
   const std::size_t starts = length >= 4 ? length - 3 : 0;  // the places ELSE may start at
   std::size_t at = 0;
@@ -215,7 +225,8 @@ std::uint8_t else_bits_of(const char* text, std::size_t length, std::uint8_t as_
 ConditionToken token_after(const ConditionPlaces& places, const char* copy, std::size_t mark,
                            std::size_t n) {
   const std::size_t start = mark + 1;
-  const std::size_t end = places.words.end_of_last_in(start, places.marks.first_in(start, n));
+  const std::size_t end =
+      places.spaces.inverted().end_of_last_in(start, places.marks.first_in(start, n));
   const std::size_t code_end = places.spaces.first_in(start, end);
   const std::size_t arguments = code_end < end ? code_end + 1 : end;
   // condition_phrase: between the first two double quotes of the
