@@ -153,6 +153,19 @@ class LinePlaces {
     return std::max(word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)), from);
   }
 
+  // How many places before `to` are set, counted up to `most`: one step a
+  // place (the processors the engine is built for need not count bits in
+  // one instruction).
+  std::size_t count_before(std::size_t to, std::size_t most) const {
+    auto below = [](std::size_t places) {
+      return places >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << places) - 1;
+    };
+    std::size_t count = 0;
+    for (std::uint64_t bits : {words_[0] & below(to), words_[1] & below(to < 64 ? 0 : to - 64)}) {
+      for (; bits != 0 && count < most; bits &= bits - 1) ++count;
+    }
+    return count;
+  }
   // The places that are not set, in a line of any length: places past its
   // end come out set, and are never asked for.
   LinePlaces inverted() const {
@@ -292,13 +305,9 @@ void ScriptLine::analyse(const char* blocks, bool low_byte, bool question_mark) 
   if (!condition_) return;
   // The copy, and the first token: the rest are found when asked for.
   const ConditionPlaces places = copy_in_capitals(blocks, upper_.data(), n);
-  std::size_t marks = 0;
-  for (std::size_t from = 0; marks <= MAX_KEPT_TOKENS; ++marks) {
-    std::size_t mark = places.marks.first_in(from, n);
-    if (mark == n) break;
-    if (marks == 0) tokens_[0] = token_after(places, upper_.data(), mark, n);
-    from = mark + 1;
-  }
+  // One token a '?'; above MAX_KEPT_TOKENS the count stops.
+  const std::size_t marks = places.marks.count_before(n, MAX_KEPT_TOKENS + 1);
+  if (marks > 0) tokens_[0] = token_after(places, upper_.data(), places.marks.first_in(0, n), n);
   marks_ = static_cast<std::uint8_t>(marks);
   tokens_found_ = marks_ <= 1 || marks_ > MAX_KEPT_TOKENS;
 }
