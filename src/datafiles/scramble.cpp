@@ -119,14 +119,22 @@ namespace {
 // The line feed of a stored line is at end, and the text before it is
 // written: its length, and what it holds, for descramble_to_line_feed. A
 // byte that came out as 0, one of the bytes below 14, ends the text, and
-// what the text holds is then looked for again in the text alone.
-ScrambledLine written_line(unsigned char* out, std::size_t end, bool low, bool mark,
-                           const unsigned char* stream) {
-  if (!low || std::memchr(out, 0, end) == nullptr) return ScrambledLine{end, end, low, mark};
+// what the text holds is then looked for again in the text alone. This for
+// a line where such a byte came out.
+ScrambledLine line_with_low_byte(unsigned char* out, std::size_t end, bool mark,
+                                 const unsigned char* stream) {
+  if (std::memchr(out, 0, end) == nullptr) return ScrambledLine{end, end, true, mark};
   const std::size_t text = end_at_first_zero(out, end, stream);
   const std::string_view written(reinterpret_cast<const char*>(out), text);
   return ScrambledLine{end, text, has_byte_below(written.data(), text, 14),
                        written.find('?') != std::string_view::npos};
+}
+
+// Most lines hold no byte below 14: their text ends at their line feed.
+inline ScrambledLine written_line(unsigned char* out, std::size_t end, bool low, bool mark,
+                                  const unsigned char* stream) {
+  if (!low) return ScrambledLine{end, end, false, mark};
+  return line_with_low_byte(out, end, mark, stream);
 }
 
 }  // namespace
