@@ -117,9 +117,17 @@ bool ScriptLine::store_next_whole(DataLineReader& lines) {
     analyse(text_.data());
     return false;
   }
-  // The descrambler found on its way what the scan would look for.
+  // The descrambler found on its way what the scan would look for; most
+  // lines are no condition lines, and that is all there is to them.
   length_ = static_cast<std::uint8_t>(std::min(whole->text, MAX_SCRIPT_LINE_LENGTH));
-  analyse(text_.data(), whole->low_byte, whole->question_mark);
+  if (whole->low_byte || whole->question_mark) {
+    analyse(text_.data(), whole->low_byte, whole->question_mark);
+  } else {
+    condition_ = false;
+    upper_length_ = 0;
+    marks_ = 0;
+    tokens_found_ = true;
+  }
   return true;
 }
 
