@@ -152,7 +152,8 @@ std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size
   // same blocks finds each of them in one store. Blocks are taken from
   // every place before n, as long as the whole block lies in the bytes at
   // hand and the key stream.
-  const std::size_t blocks_end = std::min({available, ScrambleKey::STREAM_LENGTH, n + BYTE_BLOCK - 1});
+  const std::size_t blocks_end =
+      std::min({available, ScrambleKey::STREAM_LENGTH, n + BYTE_BLOCK - 1});
   ByteBlock lows{}, marks{};
   std::size_t at = 0;
   for (; at + BYTE_BLOCK <= blocks_end; at += BYTE_BLOCK) {

@@ -107,8 +107,7 @@ void ScriptLine::store_from_buffer(const char* buffer, std::size_t length) {
 }
 
 bool ScriptLine::store_next_whole(DataLineReader& lines) {
-  static_assert(TEXT_ROOM >=
-                catalogue_entry(DataFileKind::RoomScript).read_size + DATA_LINE_SLACK);
+  static_assert(TEXT_ROOM >= catalogue_entry(DataFileKind::RoomScript).read_size + DATA_LINE_SLACK);
   const std::optional<DataFile::WholeLine> whole = lines.next_whole_into(text_.data());
   else_ = 0;
   if (!whole) {
