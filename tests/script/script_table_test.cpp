@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <tuple>
 
 #include "datafiles/scramble.h"
@@ -222,9 +223,10 @@ TEST(ScriptTable, WhatIsWorkedOutWhenReadIsWhatTheLineSays) {
       cases.emplace_back(text, text);
     }
   }
-  cases.emplace_back(std::string("?A\0B ELSE\n", 11), "?A");
-  cases.emplace_back(std::string("*PRI \"a\0?\"\n", 12), "*PRI \"a");
-  cases.emplace_back(std::string(40, 'x') + std::string("\0?", 2) + std::string(40, ' ') + "\n",
+  using std::string_literals::operator""s;
+  cases.emplace_back("?A\0B ELSE\n"s, "?A");
+  cases.emplace_back("*PRI \"a\0?\"\n"s, "*PRI \"a");
+  cases.emplace_back(std::string(40, 'x') + "\0?"s + std::string(40, ' ') + "\n",
                      std::string(40, 'x'));
   // A file not made by the packer may hold a byte that comes out as a
   // carriage return or a line feed inside the line: the condition text is
