@@ -67,17 +67,6 @@ std::size_t DataFile::take_plain(char* out, std::size_t size) {
   return n;
 }
 
-std::optional<DataFile::WholeLine> DataFile::take_whole_line(char* out, std::size_t size,
-                                                             const ScrambleKey& key) {
-  if (peeked_ != -2 || ended_ || position_ == filled_) return std::nullopt;
-  std::size_t available = filled_ - position_;
-  std::optional<ScrambledLine> line = descramble_to_line_feed(chunk_.get() + position_, available,
-                                                              out, std::min(size, available), key);
-  if (!line) return std::nullopt;
-  position_ += line->stored + 1;
-  return WholeLine{line->stored + 1, line->text == line->stored ? line->stored + 1 : line->text};
-}
-
 std::size_t read_text_line(DataFile& file, std::span<char> buffer) {
   if (buffer.empty()) return 0;
   std::size_t limit = buffer.size() - 1;

@@ -2,6 +2,7 @@
 // end-of-file indicator, and the data-line loop that every loader uses.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -36,14 +37,27 @@ class DataFile {
   // before its line feed is one up to 26 (no carriage return, byte 26 or
   // NUL): a line that the line reader would give just so. Writes it to out
   // descrambled, as descramble_line leaves it, NUL-terminated, and gives its
-  // length as read and the length of the text it descrambled to. None, with
-  // nothing taken and out in no particular state, for any other line. Out
-  // has room for size + DATA_LINE_SLACK bytes.
+  // length as read and the length of the text it descrambled to, and of
+  // that text what descramble_to_line_feed tells. None, with nothing taken
+  // and out in no particular state, for any other line. Out has room for
+  // size + DATA_LINE_SLACK bytes.
   struct WholeLine {
     std::size_t read;
     std::size_t text;
+    bool low_byte;
+    bool question_mark;
   };
-  std::optional<WholeLine> take_whole_line(char* out, std::size_t size, const ScrambleKey& key);
+  // Inline: it is the step of every line of a room file.
+  std::optional<WholeLine> take_whole_line(char* out, std::size_t size, const ScrambleKey& key) {
+    if (peeked_ != -2 || ended_ || position_ == filled_) return std::nullopt;
+    const std::size_t available = filled_ - position_;
+    std::optional<ScrambledLine> line = descramble_to_line_feed(
+        chunk_.get() + position_, available, out, std::min(size, available), key);
+    if (!line) return std::nullopt;
+    position_ += line->stored + 1;
+    return WholeLine{line->stored + 1, line->text == line->stored ? line->stored + 1 : line->text,
+                     line->low_byte, line->question_mark};
+  }
   bool eof() const { return eof_; }
   // Whether a disk error cut the data short.
   bool read_failed() const { return source_ && source_->failed(); }
@@ -100,6 +114,20 @@ class DataLineReader {
   // The next line, valid until the next call; none once the end-of-file
   // indicator is set (by the reader or by whoever set it on the file).
   const DataLine* next();
+  // The next line, when it is whole in the bytes read so far and needs no
+  // text-mode rule (DataFile::take_whole_line), descrambled straight into
+  // out, which has room for the read size and DATA_LINE_SLACK bytes more:
+  // the line is counted as next() counts it. None, with nothing taken, for
+  // any other line, which next() then gives; out is then in no particular
+  // state.
+  std::optional<DataFile::WholeLine> next_whole_into(char* out) {
+    if (file_.eof()) return std::nullopt;
+    std::optional<DataFile::WholeLine> whole = file_.take_whole_line(out, n_ - 1, key_);
+    if (whole) ++number_;
+    return whole;
+  }
+  // The line of the file the line given last starts on.
+  int number_of_last() const { return number_ - 1; }
 
  private:
   DataFile& file_;

@@ -80,10 +80,14 @@ std::optional<std::size_t> descramble_run(const char* from, char* to, std::size_
 // `to` is then in no particular state. Whole blocks of sixteen bytes are
 // read and written: `available` bytes (at least n) may be read at `from`,
 // and `to` has room for n bytes rounded up to a multiple of sixteen, and
-// one more.
+// one more. It tells too, found on the way, what the kind of a script line
+// depends on: whether a byte of the text before the line feed is below 14
+// (a carriage return or a line feed), and whether one is a '?'.
 struct ScrambledLine {
   std::size_t stored;
   std::size_t text;
+  bool low_byte = false;
+  bool question_mark = false;
 };
 std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size_t available,
                                                      char* to, std::size_t n,

@@ -217,9 +217,11 @@ std::int16_t run_action(Engine& engine, std::string& text) {
   return run_action(engine, std::string_view(text));
 }
 
-PerformedActions performed_actions(std::string_view line) {
-  line = line.substr(0, line.find('\r'));
-  line = line.substr(0, line.find('\n'));
+namespace {
+
+// The codes a line carries out, as performed_actions gives them, of a
+// line cut at its first line end already.
+PerformedActions performed_actions_of_cut(std::string_view line) {
   PerformedActions performed;
   for (std::uint32_t codes = ACTION_CODE_SEARCH.in(line); codes != 0; codes &= codes - 1) {
     const auto code = static_cast<std::uint8_t>(std::countr_zero(codes));
@@ -229,11 +231,18 @@ PerformedActions performed_actions(std::string_view line) {
   return performed;
 }
 
+}  // namespace
+
+PerformedActions performed_actions(std::string_view line) {
+  line = line.substr(0, line.find('\r'));
+  return performed_actions_of_cut(line.substr(0, line.find('\n')));
+}
+
 std::int16_t run_action(Engine& engine, std::string_view text) {
   text = text.substr(0, text.find('\r'));
   text = text.substr(0, text.find('\n'));
   // The line does not change while its codes run.
-  for (const PerformedAction& performed : performed_actions(text)) {
+  for (const PerformedAction& performed : performed_actions_of_cut(text)) {
     const ActionCode& action = ACTION_CODES[performed.code];
     if (!engine.budget.take(search_steps(engine, action.searches))) return 0;
     action.run(engine, ActionArguments(engine, text, performed.at, action.info.code.size()));

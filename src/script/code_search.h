@@ -5,9 +5,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "datafiles/byte_blocks.h"
 
 namespace kadrune {
 
@@ -35,24 +38,43 @@ class CodeSearch {
 
   std::uint32_t in(std::string_view text) const {
     std::uint32_t found = 0;
-    for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
-      char first = text[i];
-      if (first < 'A' || first > 'Z') continue;
-      auto letter = static_cast<std::size_t>(first - 'A');
-      const std::uint32_t window = pack3(text.data() + i);
-      for (std::size_t k = 0; k < count_[letter]; ++k) {
-        const std::uint8_t c = by_letter_[letter][k];
-        if (first_three_[c] != window) continue;
-        const std::string_view code = codes_[c];
-        if (code.size() == 3 || (i + 3 < text.size() && text[i + 3] == code[3])) {
-          found |= std::uint32_t{1} << c;
-        }
+    if (text.size() < 3) return found;
+    // A code starts at a capital: the capitals of whole blocks of the text
+    // are found sixteen at a time, and the rest one by one.
+    const std::size_t starts = text.size() - 2;  // the places a code may start at
+    std::size_t i = 0;
+    for (; i + BYTE_BLOCK <= text.size(); i += BYTE_BLOCK) {
+      const ByteBlock bytes = load_block(text.data() + i);
+      std::uint32_t capitals = set_places(static_cast<ByteBlock>(bytes - 'A') < 26);
+      for (; capitals != 0; capitals &= capitals - 1) {
+        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(capitals));
+        if (at < starts) found |= codes_at(text, at);
       }
+    }
+    for (; i < starts; ++i) {
+      if (text[i] >= 'A' && text[i] <= 'Z') found |= codes_at(text, i);
     }
     return found;
   }
 
  private:
+  // The codes that start at place i of the text, where a capital stands
+  // and three bytes at least remain.
+  std::uint32_t codes_at(std::string_view text, std::size_t i) const {
+    std::uint32_t found = 0;
+    auto letter = static_cast<std::size_t>(text[i] - 'A');
+    const std::uint32_t window = pack3(text.data() + i);
+    for (std::size_t k = 0; k < count_[letter]; ++k) {
+      const std::uint8_t c = by_letter_[letter][k];
+      if (first_three_[c] != window) continue;
+      const std::string_view code = codes_[c];
+      if (code.size() == 3 || (i + 3 < text.size() && text[i + 3] == code[3])) {
+        found |= std::uint32_t{1} << c;
+      }
+    }
+    return found;
+  }
+
   static constexpr std::uint32_t pack3(const char* text) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 16 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |

@@ -189,8 +189,10 @@ bool pass_over_failing_rules(Scan& scan) {
   CommandBudget& budget = scan.engine.budget;
   if (budget.spent()) return false;
   const RuleIndex& index = *scan.index;
-  const std::vector<RuleIndex::Condition>& conditions = index.conditions();
+  const RuleIndex::Condition* const conditions = index.conditions().data();
+  const std::size_t condition_count = index.conditions().size();
   const std::int16_t count = scan.line_count;
+  const std::int16_t last_line = static_cast<std::int16_t>(count - 1);
   const long room = budget.limit - budget.steps;
   auto lines_steps = [](long lines) { return CommandBudget::LINE_STEPS * lines; };
   const long phrase_steps =
@@ -200,7 +202,7 @@ bool pass_over_failing_rules(Scan& scan) {
   bool ended = false;
   for (std::size_t k = index.first_at_or_after(cursor);;) {
     // The last line is never a condition line: only lines to take remain.
-    if (k == conditions.size() || conditions[k].line >= count - 1) {
+    if (k == condition_count || conditions[k].line >= last_line) {
       if (taken + lines_steps(count - cursor) <= room) {
         taken += lines_steps(count - cursor);
         cursor = count;
@@ -229,8 +231,7 @@ bool pass_over_failing_rules(Scan& scan) {
     }
     // The next condition line at or after the cursor: the line used up may
     // have been one.
-    ++k;
-    if (k < conditions.size() && conditions[k].line < cursor) ++k;
+    k = rule.next;
   }
   budget.steps += taken;
   scan.engine.line_cursor = cursor;

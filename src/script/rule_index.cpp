@@ -24,6 +24,7 @@ RuleIndex::Condition condition_at(const ScriptTable& table, std::int16_t line, s
   condition.test = test;
   condition.phrase = stored.token_phrase(*first);
   condition.bytes = RuleIndex::bytes_in(condition.phrase);
+  if (test != PhraseTest::Lacks) condition.failing_bytes = condition.bytes;
   return condition;
 }
 
@@ -55,6 +56,12 @@ void RuleIndex::refresh(const ScriptTable& table, std::int16_t count) {
   }
   // Each line's entry is the first condition at or after it.
   first_[lines] = static_cast<std::uint16_t>(conditions_.size());
+  for (std::size_t k = 0; k < conditions_.size(); ++k) {
+    const std::size_t after = k + 1;
+    const bool used_up =
+        after < conditions_.size() && conditions_[after].line == conditions_[k].line + 1;
+    conditions_[k].next = static_cast<std::uint16_t>(used_up ? after + 1 : after);
+  }
 }
 
 }  // namespace kadrune

@@ -26,6 +26,13 @@ class RuleIndex {
     // The bytes the phrase holds (bytes_in), kept here so that most rules
     // are passed over without a look at their line.
     std::uint64_t bytes = 0;
+    // Those bytes for a test that a phrase not in the typed line fails (an
+    // equal or holding one), none for any other: the first look.
+    std::uint64_t failing_bytes = 0;
+    // Where in conditions() the scan goes on once this rule has failed:
+    // the condition after it, or the one after that when the line this
+    // rule uses up is the next condition line.
+    std::uint16_t next = 0;
   };
 
   // The typed line as the phrases are compared with it.
@@ -67,6 +74,7 @@ class RuleIndex {
   // bytes of the phrase tell first, without a look at either text, that a
   // phrase is not in the typed line.
   static bool surely_fails(const Condition& condition, const Typed& typed) {
+    if ((condition.failing_bytes & ~typed.bytes) != 0) return true;
     if (condition.test == PhraseTest::None) return false;
     if (!could_hold(condition, typed)) return condition.test != PhraseTest::Lacks;
     return !phrase_holds(condition.test, typed.text, condition.phrase);

@@ -26,25 +26,39 @@ bool fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
   TableLimit limit(name, file_info);
   bool told_long = false;
   bool full = false;
-  for_each_data_line(file, file_info.read_size, engine.options.key, [&](const DataLine& line) {
-    if (line.is_piece && !told_long) {
-      report_data_fault(engine, name, line.number, long_line_message(file_info));
+  DataLineReader lines(file, file_info.read_size, engine.options.key);
+  for (;;) {
+    // Most lines go straight into the table's next entry; the others, and
+    // the first line beyond the table, come by the reader's other way.
+    const auto index = static_cast<std::size_t>(table.count);
+    if (index < file_info.capacity) {
+      ScriptLine& stored = table.lines.stored(index);
+      if (stored.store_next_whole(lines)) {
+        stored.set_file_line(static_cast<std::uint16_t>(lines.number_of_last()));
+        ++table.count;
+        continue;
+      }
+    }
+    const DataLine* line = lines.next();
+    if (line == nullptr) break;
+    if (line->is_piece && !told_long) {
+      report_data_fault(engine, name, line->number, long_line_message(file_info));
       told_long = true;
     }
-    if (!limit.admits(engine, line, static_cast<std::size_t>(table.count))) {
+    if (!limit.admits(engine, *line, index)) {
       full = true;
       file.set_eof();  // nothing after the table's last line is read
-      return;
+      break;
     }
-    ScriptLine& stored = table.lines.stored(static_cast<std::size_t>(table.count));
-    if (line.capacity + DATA_LINE_SLACK >= ScriptLine::BUFFER_BYTES) {
-      stored.store_from_buffer(line.text, line.length);
+    ScriptLine& stored = table.lines.stored(index);
+    if (line->capacity + DATA_LINE_SLACK >= ScriptLine::BUFFER_BYTES) {
+      stored.store_from_buffer(line->text, line->length);
     } else {
-      stored = std::string_view(line.text, line.length);
+      stored = std::string_view(line->text, line->length);
     }
-    stored.set_file_line(static_cast<std::uint16_t>(line.number));
+    stored.set_file_line(static_cast<std::uint16_t>(line->number));
     ++table.count;
-  });
+  }
   report_read_failure(engine, name, file);
   return !told_long && !full && !file.read_failed();
 }
@@ -92,6 +106,30 @@ void ScriptLine::store_from_buffer(const char* buffer, std::size_t length) {
   analyse(buffer);
 }
 
+bool ScriptLine::store_next_whole(DataLineReader& lines) {
+  static_assert(TEXT_ROOM >= catalogue_entry(DataFileKind::RoomScript).read_size + DATA_LINE_SLACK);
+  const std::optional<DataFile::WholeLine> whole = lines.next_whole_into(text_.data());
+  else_ = 0;
+  if (!whole) {
+    // The bytes of the line may have been written over: what is worked out
+    // is again that of the text it now holds, of the length it had.
+    analyse(text_.data());
+    return false;
+  }
+  // The descrambler found on its way what the scan would look for; most
+  // lines are no condition lines, and that is all there is to them.
+  length_ = static_cast<std::uint8_t>(std::min(whole->text, MAX_SCRIPT_LINE_LENGTH));
+  if (whole->low_byte || whole->question_mark) {
+    analyse(text_.data(), whole->low_byte, whole->question_mark);
+  } else {
+    condition_ = false;
+    upper_length_ = 0;
+    marks_ = 0;
+    tokens_found_ = true;
+  }
+  return true;
+}
+
 namespace {
 
 // The places of one kind of byte in a line, one bit a byte.
@@ -122,6 +160,27 @@ class LinePlaces {
     return std::max(word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)), from);
   }
 
+  // How many places before `to` are set, counted up to `most`: one step a
+  // place (the processors the engine is built for need not count bits in
+  // one instruction).
+  std::size_t count_before(std::size_t to, std::size_t most) const {
+    auto below = [](std::size_t places) {
+      return places >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << places) - 1;
+    };
+    std::size_t count = 0;
+    for (std::uint64_t bits : {words_[0] & below(to), words_[1] & below(to < 64 ? 0 : to - 64)}) {
+      for (; bits != 0 && count < most; bits &= bits - 1) ++count;
+    }
+    return count;
+  }
+  // The places that are not set, in a line of any length: places past its
+  // end come out set, and are never asked for.
+  LinePlaces inverted() const {
+    LinePlaces other;
+    other.words_ = {~words_[0], ~words_[1]};
+    return other;
+  }
+
  private:
   std::array<std::uint64_t, 2> words_{};
 };
@@ -132,11 +191,11 @@ auto first_bytes(std::size_t count) {
 }
 
 // What the scan of a condition line finds in its upper-case copy: the places
-// of its '?', of its other bytes than spaces, of its spaces and of its
-// double quotes. The copy is made on the way, when there is room for it
-// (`upper`); the places are the same in the line and in its copy.
+// of its '?', of its spaces and of its double quotes. The copy is made on
+// the way, when there is room for it (`upper`); the places are the same in
+// the line and in its copy.
 struct ConditionPlaces {
-  LinePlaces marks, words, spaces, quotes;
+  LinePlaces marks, spaces, quotes;
 };
 
 ConditionPlaces copy_in_capitals(const char* text, char* upper, std::size_t length) {
@@ -144,14 +203,13 @@ ConditionPlaces copy_in_capitals(const char* text, char* upper, std::size_t leng
   for (std::size_t block = 0; block * BYTE_BLOCK < length; ++block) {
     std::size_t at = block * BYTE_BLOCK;
     ByteBlock bytes = load_block(text + at);
-    auto small_letter = (bytes >= 'a') & (bytes <= 'z');
+    // A byte from 'a' to 'z' is one of the 26 from 'a' on: one comparison.
+    auto small_letter = static_cast<ByteBlock>(bytes - 'a') < 26;
     if (upper != nullptr) {
       store_block(upper + at, bytes - (as_block<ByteBlock>(small_letter) & 0x20));
     }
     places.marks.put(block, set_places(bytes == '?'));
-    std::uint32_t spaces = set_places(bytes == ' ');
-    places.spaces.put(block, spaces);
-    places.words.put(block, ~spaces & 0xFFFFu);
+    places.spaces.put(block, set_places(bytes == ' '));
     places.quotes.put(block, set_places(bytes == '"'));
   }
   return places;
@@ -164,10 +222,13 @@ std::uint8_t else_bits_of(const char* text, std::size_t length, std::uint8_t as_
                           std::uint8_t any_case) {
   using Mask = decltype(first_bytes(0));
   Mask found{};
+  // The L and S are looked for first: few lines hold them side by side.
   auto search = [&](std::size_t at, Mask starts) {
     const char* from = text + at;
-    found |= starts & ((load_block(from) | 0x20) == 'e') & ((load_block(from + 1) | 0x20) == 'l') &
-             ((load_block(from + 2) | 0x20) == 's') & ((load_block(from + 3) | 0x20) == 'e');
+    const Mask ls =
+        starts & ((load_block(from + 1) | 0x20) == 'l') & ((load_block(from + 2) | 0x20) == 's');
+    if (!any_set(ls)) return;
+    found |= ls & ((load_block(from) | 0x20) == 'e') & ((load_block(from + 3) | 0x20) == 'e');
   };
   const std::size_t starts = length >= 4 ? length - 3 : 0;  // the places ELSE may start at
   std::size_t at = 0;
@@ -184,7 +245,8 @@ std::uint8_t else_bits_of(const char* text, std::size_t length, std::uint8_t as_
 ConditionToken token_after(const ConditionPlaces& places, const char* copy, std::size_t mark,
                            std::size_t n) {
   const std::size_t start = mark + 1;
-  const std::size_t end = places.words.end_of_last_in(start, places.marks.first_in(start, n));
+  const std::size_t end =
+      places.spaces.inverted().end_of_last_in(start, places.marks.first_in(start, n));
   const std::size_t code_end = places.spaces.first_in(start, end);
   const std::size_t arguments = code_end < end ? code_end + 1 : end;
   // condition_phrase: between the first two double quotes of the
@@ -229,13 +291,19 @@ void ScriptLine::analyse(const char* blocks) {
   std::size_t at = 0;
   for (; at + BYTE_BLOCK <= body; at += BYTE_BLOCK) scan(at, first_bytes(BYTE_BLOCK));
   if (at < body) scan(at, first_bytes(body - at));
+  analyse(blocks, any_set(low), any_set(question));
+}
+
+void ScriptLine::analyse(const char* blocks, bool low_byte, bool question_mark) {
+  const std::size_t length = length_;
+  const std::size_t body = length > 0 && text_[length - 1] == '\n' ? length - 1 : length;
   std::string_view scanned = text().substr(0, body);
-  if (any_set(low)) {
+  if (low_byte) {
     scanned = text().substr(0, text().find('\r'));
     scanned = scanned.substr(0, scanned.find('\n'));
     condition_ = scanned.find('?') != std::string_view::npos;
   } else {
-    condition_ = any_set(question);
+    condition_ = question_mark;
   }
   const std::size_t n = condition_ ? scanned.size() : 0;
   upper_length_ = static_cast<std::uint8_t>(n);
@@ -244,13 +312,9 @@ void ScriptLine::analyse(const char* blocks) {
   if (!condition_) return;
   // The copy, and the first token: the rest are found when asked for.
   const ConditionPlaces places = copy_in_capitals(blocks, upper_.data(), n);
-  std::size_t marks = 0;
-  for (std::size_t from = 0; marks <= MAX_KEPT_TOKENS; ++marks) {
-    std::size_t mark = places.marks.first_in(from, n);
-    if (mark == n) break;
-    if (marks == 0) tokens_[0] = token_after(places, upper_.data(), mark, n);
-    from = mark + 1;
-  }
+  // One token a '?'; above MAX_KEPT_TOKENS the count stops.
+  const std::size_t marks = places.marks.count_before(n, MAX_KEPT_TOKENS + 1);
+  if (marks > 0) tokens_[0] = token_after(places, upper_.data(), places.marks.first_in(0, n), n);
   marks_ = static_cast<std::uint8_t>(marks);
   tokens_found_ = marks_ <= 1 || marks_ > MAX_KEPT_TOKENS;
 }

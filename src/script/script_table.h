@@ -18,6 +18,7 @@
 namespace kadrune {
 
 struct Engine;
+class DataLineReader;
 
 // A stored line holds what one read of a script file gives.
 inline constexpr std::size_t MAX_SCRIPT_LINE_LENGTH =
@@ -59,6 +60,12 @@ class ScriptLine {
   // bytes, as the loader's does: read and copied in whole blocks.
   static constexpr std::size_t BUFFER_BYTES = 96;
   void store_from_buffer(const char* buffer, std::size_t length);
+  // Stores the next line of a script file's reader when the reader can
+  // give it whole (DataLineReader::next_whole_into): descrambled straight
+  // into the line, with no copy on the way. True when it did; otherwise
+  // the reader gives that line by next(), and this one holds what it held,
+  // or, where the try wrote over it, what the try left there.
+  bool store_next_whole(DataLineReader& lines);
 
   std::string_view text() const { return {text_.data(), length_}; }
   operator std::string_view() const { return text(); }
@@ -115,6 +122,9 @@ class ScriptLine {
   // Works out what the index asks of the text now stored, reading it in
   // whole blocks from `blocks`: the stored text, or the buffer it came from.
   void analyse(const char* blocks);
+  // The same, once it is known whether the text before its line end holds
+  // a byte below 14 and whether it holds a '?'.
+  void analyse(const char* blocks, bool low_byte, bool question_mark);
   void find_tokens() const;
 
   // Room for whole blocks of sixteen bytes past the longest line, and for
@@ -204,8 +214,9 @@ class ScriptLines {
 };
 
 // Entries hold lines exactly as read and descrambled, line feed included.
-// Entries at count and beyond keep what an earlier, longer load left; nothing
-// reads them.
+// Entries at count and beyond keep what an earlier, longer load left, or
+// what the load left in the one at count when its last line was not
+// stored; nothing reads them.
 struct ScriptTable {
   ScriptLines lines;
   std::int16_t count = 0;

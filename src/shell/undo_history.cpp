@@ -32,7 +32,12 @@ void diff_into(std::string& change, std::string& image, std::size_t at, const ch
   char* old = image.data() + at;
   std::size_t i = 0;
   while (i < size) {
-    // Eight bytes at a time over what is alike.
+    // A stretch of 64 bytes at a time over what is alike, then eight.
+    constexpr std::size_t STRETCH = 64;
+    if (i + STRETCH <= size && bytes_alike(old + i, now + i, STRETCH)) {
+      i += STRETCH;
+      continue;
+    }
     if (i + 8 <= size) {
       std::uint64_t a = 0;
       std::uint64_t b = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "datafiles/byte_blocks.h"
 #include "datafiles/data_loading.h"
 #include "datafiles/line_fields.h"
 #include "text/ascii.h"
@@ -147,8 +148,7 @@ std::int16_t random_room(std::int16_t moves, std::int16_t minute, std::int16_t r
 
 std::uint32_t Timetable::due(std::int16_t count, std::int16_t hour, std::int16_t minute) const {
   // A stop is due at its minute and the next; no minute comes after the
-  // largest. All ones in a lane whose stop is due, written without branches
-  // so that the compiler makes the first pass a few vector compares.
+  // largest. All ones in a lane whose stop is due, without branches.
   const std::int16_t before = static_cast<std::int16_t>(minute - 1);
   const std::uint16_t after_some = minute != INT16_MIN ? 0xFFFF : 0;
   auto lane_due = [&](std::size_t e) {
@@ -158,10 +158,25 @@ std::uint32_t Timetable::due(std::int16_t count, std::int16_t hour, std::int16_t
     return static_cast<std::uint16_t>(at_hour & (at_minute | a_minute_on));
   };
   // First whether any lane may be due, in one pass over all of them: most
-  // persons have no stop due.
-  std::uint16_t any = 0;
-  for (std::size_t e = 0; e < LANES; ++e) any |= lane_due(e);
-  if (any == 0) return 0;
+  // persons have no stop due. Eight lanes a vector, and one look at the
+  // result.
+  using Lanes = std::int16_t __attribute__((vector_size(16)));
+  static_assert(LANES * sizeof(std::int16_t) == 2 * sizeof(Lanes));
+  auto lanes_at = [](const std::int16_t* values) {
+    Lanes lanes;
+    std::memcpy(&lanes, values, sizeof lanes);
+    return lanes;
+  };
+  const Lanes hour_lanes = Lanes{} + hour;
+  const Lanes minute_lanes = Lanes{} + minute;
+  const Lanes before_lanes = Lanes{} + before;
+  const Lanes after_lanes = Lanes{} + static_cast<std::int16_t>(after_some);
+  auto half_due = [&](std::size_t from) {
+    const Lanes minutes = lanes_at(minutes_.data() + from);
+    return (lanes_at(hours_.data() + from) == hour_lanes) &
+           ((minutes == minute_lanes) | ((minutes == before_lanes) & after_lanes));
+  };
+  if (!any_set(half_due(0) | half_due(LANES / 2))) return 0;
   std::uint32_t due = 0;
   for (std::size_t e = 0; e < MAX_STOPS && static_cast<std::int16_t>(e) < count; ++e) {
     if (lane_due(e) != 0) due |= std::uint32_t{1} << e;

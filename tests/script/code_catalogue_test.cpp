@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "script/actions.h"
 #include "script/conditions.h"
@@ -27,6 +28,43 @@ TEST(CodeCatalogue, ActionCodesInSearchOrder) {
   EXPECT_EQ(codes,
             "MOR DIE DRI GOTO DEL INIT CID SET INC INFO INP DEC SCR UUL UUS UIS DII STOP UIL UTL "
             "INS UTS PRI DIS ");
+}
+
+// A code is found wherever it stands: at every place of a line, across the
+// blocks a line is looked through in, and at its very end; one cut short
+// by the end is not.
+TEST(CodeCatalogue, CodesAreFoundWhereverTheyStand) {
+  auto codes = condition_catalogue();
+  auto found_by_find = [&](std::string_view text) {
+    std::uint32_t bits = 0;
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+      if (text.find(codes[c].code) != std::string_view::npos) bits |= std::uint32_t{1} << c;
+    }
+    return bits;
+  };
+  std::vector<std::string> texts = {"", "TI", "TIS", "xTI", "TISALTNOTCPIOWLNCPEWLGTIETILTI"};
+  for (const ConditionCodeInfo& info : codes) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      for (std::size_t after : {0, 1, 2, 13, 30}) {
+        texts.push_back(std::string(at, 'x') + std::string(info.code) + std::string(after, 'Q'));
+      }
+      texts.push_back(std::string(at, 'X') + std::string(info.code.substr(0, 2)));
+    }
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(condition_codes_in(text), found_by_find(text));
+  }
+  // The fourth letter of a code of four counts, up to the end of the line.
+  for (std::size_t at = 0; at < 40; ++at) {
+    SCOPED_TRACE(at);
+    const std::string filler(at, 'x');
+    const PerformedActions whole = performed_actions(filler + "GOTO");
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole.back().info().code, "GOTO");
+    EXPECT_EQ(whole.back().at, at);
+    EXPECT_TRUE(performed_actions(filler + "GOT").empty());
+  }
 }
 
 // Each code is run with a later code of the catalogue behind it: a code

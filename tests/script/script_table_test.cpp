@@ -6,8 +6,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <tuple>
 
+#include "datafiles/scramble.h"
 #include "script/conditions.h"
 #include "script/rule_evaluator.h"
 #include "support/fixture_world.h"
@@ -140,11 +142,9 @@ void expect_analysed_as_its_text(const ScriptLine& line, std::string_view text) 
   }
 }
 
-TEST(ScriptLine, WhatIsWorkedOutWhenStoredIsWhatTheTextSays) {
-  // Lines of the shapes rule evaluation meets, and every place of a '?',
-  // a quote, a space and ELSE across the blocks the line is scanned in;
-  // each stored both ways, with bytes past its end that must not count, and
-  // once more into a line that held the one before, all of it worked out.
+// Lines of the shapes rule evaluation meets, and every place of a '?', a
+// quote, a space and ELSE across the blocks the line is scanned in.
+std::vector<std::string> line_shapes() {
   std::vector<std::string> lines = {
       "?OWL \"LOOK\"\n",
       "?OWL \"look\"      \n",
@@ -183,6 +183,14 @@ TEST(ScriptLine, WhatIsWorkedOutWhenStoredIsWhatTheTextSays) {
     rule.replace(at, 12, at % 3 ? "?CPI \"A B\"?" : "?TIS KEY 1 ?");
     lines.push_back(rule + "\n");
   }
+  return lines;
+}
+
+TEST(ScriptLine, WhatIsWorkedOutWhenStoredIsWhatTheTextSays) {
+  // Each line stored both ways, with bytes past its end that must not
+  // count, and once more into a line that held the one before, all of it
+  // worked out.
+  const std::vector<std::string> lines = line_shapes();
   ScriptLine reused;
   for (const std::string& text : lines) {
     SCOPED_TRACE(text);
@@ -200,6 +208,57 @@ TEST(ScriptLine, WhatIsWorkedOutWhenStoredIsWhatTheTextSays) {
     stored.store_from_buffer(buffer.data(), text.size());
     expect_analysed_as_its_text(stored, text);
   }
+}
+
+TEST(ScriptTable, WhatIsWorkedOutWhenReadIsWhatTheLineSays) {
+  // Each shape of line that a file can hold, after a first line (which
+  // brings the first bytes of the file) read from a file where it is the
+  // last line (near the end of the bytes read) and then from one where a
+  // long line follows it (in whole blocks), and each time into the entry
+  // the line before it filled. A byte that comes out as 0 ends the text
+  // there.
+  std::vector<std::pair<std::string, std::string>> cases;  // file line, text
+  for (const std::string& text : line_shapes()) {
+    if (!text.empty() && text.back() == '\n' && text.find("\r\n") == std::string::npos) {
+      cases.emplace_back(text, text);
+    }
+  }
+  using std::string_literals::operator""s;
+  cases.emplace_back("?A\0B ELSE\n"s, "?A");
+  cases.emplace_back("*PRI \"a\0?\"\n"s, "*PRI \"a");
+  cases.emplace_back(std::string(40, 'x') + "\0?"s + std::string(40, ' ') + "\n",
+                     std::string(40, 'x'));
+  // A file not made by the packer may hold a byte that comes out as a
+  // carriage return or a line feed inside the line: the condition text is
+  // cut there.
+  std::vector<std::string> stored_cut = {"ab\r?x", "?A\nB?C", "?OWL \"X\"\r ?NOT"};
+  const ScrambleKey key;
+  const std::string after = std::string(86, 'y') + "\n";
+  FixtureWorld world(PlainFiles{});
+  EngineInWorld l(world);
+  for (const auto& [line, text] : cases) {
+    SCOPED_TRACE(line);
+    for (const std::string& file : {"*\n" + line, "*\n" + line + after}) {
+      world.put("4.DAT", file);
+      load_room_script(l.engine, "4.DAT");
+      ASSERT_GE(l.engine.room_script.count, 2);
+      expect_analysed_as_its_text(l.engine.room_script.lines[1], text);
+    }
+  }
+  for (const std::string& plain : stored_cut) {
+    SCOPED_TRACE(plain);
+    std::string stored = plain;
+    for (std::size_t j = 0; j < stored.size(); ++j) {
+      stored[j] = static_cast<char>(stored[j] ^ key.complemented_stream()[j]);
+    }
+    for (const std::string& tail : {std::string(), scramble_text(after, key)}) {
+      world.put_raw("4.DAT", scramble_text("*\n", key) + stored + "\n" + tail);
+      load_room_script(l.engine, "4.DAT");
+      ASSERT_GE(l.engine.room_script.count, 2);
+      expect_analysed_as_its_text(l.engine.room_script.lines[1], plain + "\n");
+    }
+  }
+  EXPECT_EQ(l.console.warnings(), "");
 }
 
 TEST(ScriptTable, GeneralScriptHasNoMarker) {
