@@ -535,6 +535,10 @@ SECTIONS
     *libc.a:strerror.o(.text)
     *libc.a:localename.o(.text)
     *libc.a:errlist.o(.text)
+    *libkadrune_engine.a:script_table.cpp.o(.text._ZN7kadrune10ScriptLine7analyseEPKcbb)
+    *libkadrune_engine.a:script_table.cpp.o(.text._ZN7kadrune10ScriptLine16store_next_wholeERNS_14DataLineReaderE)
+    *libkadrune_engine.a:conditions.cpp.o(.text._ZNK7kadrune10CodeSearchILm31EE2inESt17basic_string_viewIcSt11char_traitsIcEE)
+    *libkadrune_engine.a:actions.cpp.o(.text._ZN7kadrune12_GLOBAL__N_124performed_actions_of_cutESt17basic_string_viewIcSt11char_traitsIcEE)
   }
 }
 INSERT BEFORE .text;
