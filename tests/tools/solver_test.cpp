@@ -452,6 +452,7 @@ TEST(KeySet, KeysAreTheSameOnlyWhenAllTheirBytesAre) {
   solve::KeySet set;
   EXPECT_FALSE(set.find("12345678tail").has_value());
   std::vector<std::string> keys;
+  keys.reserve(3002);
   for (int i = 0; i < 3000; ++i) {
     // Every key of a hundred shares its hash with the others.
     keys.push_back(std::string(8, static_cast<char>(i % 100)) + "state " + std::to_string(i));
