@@ -148,19 +148,11 @@ std::int16_t random_room(std::int16_t moves, std::int16_t minute, std::int16_t r
 
 std::uint32_t Timetable::due(std::int16_t count, std::int16_t hour, std::int16_t minute) const {
   // A stop is due at its minute and the next; no minute comes after the
-  // largest. All ones in a lane whose stop is due, without branches.
-  const std::int16_t before = static_cast<std::int16_t>(minute - 1);
-  const std::uint16_t after_some = minute != INT16_MIN ? 0xFFFF : 0;
-  auto lane_due = [&](std::size_t e) {
-    const std::uint16_t at_hour = hours_[e] == hour ? 0xFFFF : 0;
-    const std::uint16_t at_minute = minutes_[e] == minute ? 0xFFFF : 0;
-    const std::uint16_t a_minute_on = minutes_[e] == before ? after_some : 0;
-    return static_cast<std::uint16_t>(at_hour & (at_minute | a_minute_on));
-  };
-  // First whether any lane may be due, in one pass over all of them: most
-  // persons have no stop due. Eight lanes a vector, and one look at the
-  // result.
+  // largest. All ones in a lane whose stop is due, eight lanes a vector,
+  // without branches; most persons have no stop due, which one look at
+  // both vectors tells.
   using Lanes = std::int16_t __attribute__((vector_size(16)));
+  constexpr std::size_t HALF = LANES / 2;
   static_assert(LANES * sizeof(std::int16_t) == 2 * sizeof(Lanes));
   auto lanes_at = [](const std::int16_t* values) {
     Lanes lanes;
@@ -169,17 +161,20 @@ std::uint32_t Timetable::due(std::int16_t count, std::int16_t hour, std::int16_t
   };
   const Lanes hour_lanes = Lanes{} + hour;
   const Lanes minute_lanes = Lanes{} + minute;
-  const Lanes before_lanes = Lanes{} + before;
-  const Lanes after_lanes = Lanes{} + static_cast<std::int16_t>(after_some);
+  const Lanes before_lanes = Lanes{} + static_cast<std::int16_t>(minute - 1);
+  const std::int16_t after_some = minute != INT16_MIN ? std::int16_t{-1} : std::int16_t{0};
+  const Lanes after_lanes = Lanes{} + after_some;
   auto half_due = [&](std::size_t from) {
     const Lanes minutes = lanes_at(minutes_.data() + from);
     return (lanes_at(hours_.data() + from) == hour_lanes) &
            ((minutes == minute_lanes) | ((minutes == before_lanes) & after_lanes));
   };
-  if (!any_set(half_due(0) | half_due(LANES / 2))) return 0;
+  const Lanes low = half_due(0);
+  const Lanes high = half_due(HALF);
+  if (!any_set(low | high)) return 0;
   std::uint32_t due = 0;
   for (std::size_t e = 0; e < MAX_STOPS && static_cast<std::int16_t>(e) < count; ++e) {
-    if (lane_due(e) != 0) due |= std::uint32_t{1} << e;
+    if ((e < HALF ? low[e] : high[e - HALF]) != 0) due |= std::uint32_t{1} << e;
   }
   return due;
 }
