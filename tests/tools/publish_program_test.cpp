@@ -155,6 +155,12 @@ TEST_F(PublishProgram, ReadsDataFilesWithTheKeySetting) {
 TEST_F(PublishProgram, RefusesWhatItCannotPublish) {
   std::filesystem::create_directory(folder_.path() / "half");
   write_file(folder_.path() / "half" / "GP.DAT", read_file(world() / "GP.DAT"));
+  // A page that names a file outside its folder, which would be written
+  // outside the site's.
+  std::filesystem::create_directories(folder_.path() / "astray" / "in");
+  write_file(folder_.path() / "astray" / "in" / "page.html",
+             "<!--%KADRUNE_SCRIPTS ../a.js%-->\n");
+  write_file(folder_.path() / "astray" / "a.js", "a();\n");
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -172,6 +178,11 @@ TEST_F(PublishProgram, RefusesWhatItCannotPublish) {
             "kadrune-publish: no browser player in nowhere (cannot read nowhere/page.html: No such "
             "file or directory); cmake --install of the web build puts it there, or --player names "
             "one\n"},
+           {{"--player", "astray/in", "lantern", "site"},
+            1,
+            "kadrune-publish: no browser player in astray/in (astray/in/page.html names ../a.js, "
+            "which is no file of its own folder); cmake --install of the web build puts it there, "
+            "or --player names one\n"},
            {{"--player", "player", "half", "site"},
             1,
             "kadrune-publish: missing data files in half: Total.DAT, Init.DAT, Puzzle.DAT, "

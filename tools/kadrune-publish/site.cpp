@@ -210,6 +210,12 @@ Outcome<Player> read_player(const std::filesystem::path& folder) {
     return Failure{(folder / "page.html").string() + " is not the player's page"};
   for (const auto* names : {&player.styles, &player.modules, &player.scripts}) {
     for (const std::string& name : *names) {
+      // The site's files are written under these names into its folder:
+      // each is a file of the player's folder itself, never a path.
+      if (name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
+        return Failure{(folder / "page.html").string() + " names " + name +
+                       ", which is no file of its own folder"};
+      }
       std::error_code ec;
       if (!std::filesystem::is_regular_file(folder / name, ec)) {
         return Failure{"the player in " + folder.string() + " has no " + name};
