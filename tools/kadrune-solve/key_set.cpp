@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace kadrune::solve {
 
 // The hash the key holds in its first eight bytes.
 std::uint64_t KeySet::hash_of(std::string_view key) {
   std::uint64_t hash = 0;
-  std::memcpy(&hash, key.data(), std::min(sizeof hash, key.size()));
+  if (!key.empty()) std::memcpy(&hash, key.data(), std::min(sizeof hash, key.size()));
   return hash;
 }
 
@@ -52,6 +54,8 @@ bool KeySet::insert(std::string_view key) {
   const std::uint64_t hash = hash_of(key);
   const std::size_t at = place(key, hash);
   if (slots_[at].number != 0) return false;
+  // A key's number and one fits a slot's 32 bits; 0 is an empty slot.
+  if (size() >= std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many keys");
   bytes_.append(key);
   ends_.push_back(bytes_.size());
   slots_[at] = Slot{static_cast<std::uint32_t>(size()), static_cast<std::uint32_t>(hash >> 32)};
