@@ -6,12 +6,15 @@
 if (!Module.instantiateWasm) {
   Module.instantiateWasm = (imports, receive) => {
     const code = Module.kadruneModuleCode || getBinaryPromise().then((bytes) => WebAssembly.compile(bytes));
+    // A module that cannot be made is told as such; what the start-up after
+    // it throws ends the game as it stands.
     Promise.resolve(code)
-      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-      .catch((error) => {
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => [instance, module]))
+      .then(([instance, module]) => receive(instance, module), (error) => {
         err('the game\'s WebAssembly cannot be compiled: ' + error);
-        abort(error);
-      });
+        throw error;
+      })
+      .catch((error) => abort(error));
     return {};
   };
 }
