@@ -70,6 +70,11 @@ std::uint32_t set_places(Mask mask) {
   return bits(halves[0]) | bits(halves[1]) << 8;
 }
 
+inline ByteBlock least_bytes(ByteBlock a, ByteBlock b) {
+  const ByteBlock a_smaller = as_block<ByteBlock>(a < b);
+  return (a & a_smaller) | (b & ~a_smaller);
+}
+
 }  // namespace portable_blocks
 
 // Whether any byte of a comparison's result is set.
@@ -97,6 +102,17 @@ std::uint32_t set_places(Mask mask) {
   return wasm_i8x16_bitmask(as_block<v128_t>(mask));
 #else
   return portable_blocks::set_places(mask);
+#endif
+}
+
+// The smaller of each pair of bytes.
+inline ByteBlock least_bytes(ByteBlock a, ByteBlock b) {
+#if defined(__SSE2__)
+  return as_block<ByteBlock>(_mm_min_epu8(as_block<__m128i>(a), as_block<__m128i>(b)));
+#elif defined(__wasm_simd128__)
+  return as_block<ByteBlock>(wasm_u8x16_min(as_block<v128_t>(a), as_block<v128_t>(b)));
+#else
+  return portable_blocks::least_bytes(a, b);
 #endif
 }
 

@@ -114,7 +114,7 @@ std::optional<std::size_t> descramble_run(const char* from, char* to, std::size_
   return end_at_first_zero(out, n, stream);
 }
 
-namespace {
+namespace scramble_detail {
 
 // The line feed of a stored line is at end, and the text before it is
 // written: its length, and what it holds, for descramble_to_line_feed. A
@@ -130,57 +130,11 @@ ScrambledLine line_with_low_byte(unsigned char* out, std::size_t end, bool mark,
                        written.find('?') != std::string_view::npos};
 }
 
-// Most lines hold no byte below 14: their text ends at their line feed.
-inline ScrambledLine written_line(unsigned char* out, std::size_t end, bool low, bool mark,
-                                  const unsigned char* stream) {
-  if (!low) return ScrambledLine{end, end, false, mark};
-  return line_with_low_byte(out, end, mark, stream);
-}
-
-}  // namespace
-
-std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size_t available,
-                                                     char* to, std::size_t n,
-                                                     const ScrambleKey& key) {
-  n = std::min(n, ScrambleKey::STREAM_LENGTH);
-  const auto* in = reinterpret_cast<const unsigned char*>(from);
-  auto* out = reinterpret_cast<unsigned char*>(to);
-  const unsigned char* stream = key.complemented_stream();
-  // Whole blocks while no byte of them is one up to 26: the line feed is
-  // the first such byte of a line that can be taken so. The block that
-  // holds it is written whole too, so that whoever reads the text in the
-  // same blocks finds each of them in one store. Blocks are taken from
-  // every place before n, as long as the whole block lies in the bytes at
-  // hand and the key stream.
-  const std::size_t blocks_end =
-      std::min({available, ScrambleKey::STREAM_LENGTH, n + BYTE_BLOCK - 1});
-  ByteBlock lows{}, marks{};
-  std::size_t at = 0;
-  for (; at + BYTE_BLOCK <= blocks_end; at += BYTE_BLOCK) {
-    ByteBlock stored = load_block(in + at);
-    ByteBlock plain = stored ^ load_block(stream + at);
-    auto low = stored <= 26;
-    if (!any_set(low)) {
-      store_block(out + at, plain);
-      lows |= as_block<ByteBlock>(plain < 14);
-      marks |= as_block<ByteBlock>(plain == '?');
-      continue;
-    }
-    auto place = static_cast<unsigned char>(std::countr_zero(set_places(low)));
-    std::size_t end = at + place;
-    if (end >= n || in[end] != '\n') return std::nullopt;
-    auto before = as_block<ByteBlock>(BLOCK_PLACES < place);
-    lows |= as_block<ByteBlock>(plain < 14) & before;
-    marks |= as_block<ByteBlock>(plain == '?') & before;
-    // The line feed and the NUL after it go into the block before it is
-    // stored: one store for the whole block.
-    store_block(out + at, (plain & before) | ('\n' & as_block<ByteBlock>(BLOCK_PLACES == place)));
-    if (place + 1 == BYTE_BLOCK) out[end + 1] = 0;
-    return written_line(out, end, any_set(lows), any_set(marks), stream);
-  }
-  if (at >= n) return std::nullopt;
-  // Too near the end of the bytes at hand: byte by byte.
-  bool low = any_set(lows), mark = any_set(marks);
+// Too near the end of the bytes at hand for whole blocks: byte by byte from
+// at, with what the blocks before it held.
+std::optional<ScrambledLine> line_in_last_bytes(const unsigned char* in, unsigned char* out,
+                                                std::size_t at, std::size_t n, bool low,
+                                                bool mark, const unsigned char* stream) {
   std::size_t end = at;
   for (; end < n && in[end] > 26; ++end) {
     out[end] = static_cast<unsigned char>(in[end] ^ stream[end]);
@@ -190,8 +144,11 @@ std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size
   if (end == n || in[end] != '\n') return std::nullopt;
   out[end] = '\n';
   out[end + 1] = 0;
-  return written_line(out, end, low, mark, stream);
+  if (!low) return ScrambledLine{end, end, false, mark};
+  return line_with_low_byte(out, end, mark, stream);
 }
+
+}  // namespace scramble_detail
 
 StoredLook stored_look(std::string_view bytes) {
   std::size_t transformed = 0, plain = 0;

@@ -5,12 +5,16 @@
 // are and use no key position, and the key position restarts with every line.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "datafiles/byte_blocks.h"
 
 namespace kadrune {
 
@@ -89,9 +93,65 @@ struct ScrambledLine {
   bool low_byte = false;
   bool question_mark = false;
 };
-std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size_t available,
-                                                     char* to, std::size_t n,
-                                                     const ScrambleKey& key);
+namespace scramble_detail {
+// The rare ends of descramble_to_line_feed, out of line: a line whose text
+// holds a byte below 14, and the last bytes at hand, taken byte by byte.
+ScrambledLine line_with_low_byte(unsigned char* out, std::size_t end, bool mark,
+                                 const unsigned char* stream);
+std::optional<ScrambledLine> line_in_last_bytes(const unsigned char* in, unsigned char* out,
+                                                std::size_t at, std::size_t n, bool low,
+                                                bool mark, const unsigned char* stream);
+}  // namespace scramble_detail
+
+// Inline: it is the step of every line of a room file.
+inline std::optional<ScrambledLine> descramble_to_line_feed(const char* from,
+                                                            std::size_t available, char* to,
+                                                            std::size_t n,
+                                                            const ScrambleKey& key) {
+  n = std::min(n, ScrambleKey::STREAM_LENGTH);
+  const auto* in = reinterpret_cast<const unsigned char*>(from);
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  const unsigned char* stream = key.complemented_stream();
+  // Whole blocks while no byte of them is one up to 26: the line feed is
+  // the first such byte of a line that can be taken so. The block that
+  // holds it is written whole too, so that whoever reads the text in the
+  // same blocks finds each of them in one store. Blocks are taken from
+  // every place before n, as long as the whole block lies in the bytes at
+  // hand and the key stream. On the way the least byte of the text and its
+  // '?' are gathered, one step each a block.
+  const std::size_t blocks_end =
+      std::min({available, ScrambleKey::STREAM_LENGTH, n + BYTE_BLOCK - 1});
+  ByteBlock least = ~ByteBlock{}, marks{};
+  std::size_t at = 0;
+  for (; at + BYTE_BLOCK <= blocks_end; at += BYTE_BLOCK) {
+    const ByteBlock stored = load_block(in + at);
+    const ByteBlock plain = stored ^ load_block(stream + at);
+    const std::uint32_t lows = set_places(stored <= 26);
+    if (lows == 0) {
+      store_block(out + at, plain);
+      least = least_bytes(least, plain);
+      marks |= as_block<ByteBlock>(plain == '?');
+      continue;
+    }
+    const auto place = static_cast<unsigned char>(std::countr_zero(lows));
+    const std::size_t end = at + place;
+    if (end >= n || in[end] != '\n') return std::nullopt;
+    const auto before = as_block<ByteBlock>(BLOCK_PLACES < place);
+    // The bytes from the line feed on count as the largest for the least.
+    least = least_bytes(least, plain | ~before);
+    marks |= as_block<ByteBlock>(plain == '?') & before;
+    // The line feed and the NUL after it go into the block before it is
+    // stored: one store for the whole block.
+    store_block(out + at, (plain & before) | ('\n' & as_block<ByteBlock>(BLOCK_PLACES == place)));
+    if (place + 1 == BYTE_BLOCK) out[end + 1] = 0;
+    const bool mark = any_set(marks);
+    if (!any_set(least < 14)) return ScrambledLine{end, end, false, mark};
+    return scramble_detail::line_with_low_byte(out, end, mark, stream);
+  }
+  if (at >= n) return std::nullopt;
+  return scramble_detail::line_in_last_bytes(in, out, at, n, any_set(least < 14), any_set(marks),
+                                             stream);
+}
 
 // Applies the transformation to a whole file image: every byte but 10, 13
 // and 26 is transformed, and the key position restarts after every line feed.

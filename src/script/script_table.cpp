@@ -30,15 +30,13 @@ bool fill_script_table(Engine& engine, ScriptTable& table, std::string_view name
   for (;;) {
     // Most lines go straight into the table's next entry; the others, and
     // the first line beyond the table, come by the reader's other way.
-    const auto index = static_cast<std::size_t>(table.count);
-    if (index < file_info.capacity) {
+    auto index = static_cast<std::size_t>(table.count);
+    for (; index < file_info.capacity; ++index) {
       ScriptLine& stored = table.lines.stored(index);
-      if (stored.store_next_whole(lines)) {
-        stored.set_file_line(static_cast<std::uint16_t>(lines.number_of_last()));
-        ++table.count;
-        continue;
-      }
+      if (!stored.store_next_whole(lines)) break;
+      stored.set_file_line(static_cast<std::uint16_t>(lines.number_of_last()));
     }
+    table.count = static_cast<std::int16_t>(index);
     const DataLine* line = lines.next();
     if (line == nullptr) break;
     if (line->is_piece && !told_long) {

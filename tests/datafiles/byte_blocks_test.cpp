@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace kadrune::testing {
 namespace {
@@ -41,6 +43,22 @@ TEST(ByteBlocks, ThePortableFormsAgreeWithTheProcessorsAndWithEachByte) {
     EXPECT_EQ(set_places(mask), expected);
     EXPECT_EQ(portable_blocks::any_set(mask), expected != 0);
     EXPECT_EQ(any_set(mask), expected != 0);
+  }
+}
+
+// The least of each pair, against a byte-by-byte reading: bytes on either
+// side of 128, equal pairs, and 0 and 255.
+TEST(ByteBlocks, TheLeastBytesOfTwoBlocksAreEachPairsSmaller) {
+  const std::string left("\x00\xff\x7f\x80\x0d\x0e?a\x01\xfe\x10\x90 z\x1a\x0a", 16);
+  const std::string right("\xff\x00\x80\x7f\x0e\x0d?A\x01\xff\x90\x10z \x0a\x1a", 16);
+  for (const auto& [a, b] : {std::pair{left, right}, std::pair{right, left}}) {
+    ByteBlock expected{};
+    for (std::size_t k = 0; k < BYTE_BLOCK; ++k) {
+      expected[k] = std::min(static_cast<unsigned char>(a[k]), static_cast<unsigned char>(b[k]));
+    }
+    const ByteBlock left_block = load_block(a.data()), right_block = load_block(b.data());
+    EXPECT_FALSE(any_set(portable_blocks::least_bytes(left_block, right_block) != expected));
+    EXPECT_FALSE(any_set(least_bytes(left_block, right_block) != expected));
   }
 }
 
