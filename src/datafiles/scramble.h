@@ -122,17 +122,15 @@ inline std::optional<ScrambledLine> descramble_to_line_feed(const char* from,
   const std::size_t blocks_end =
       std::min({available, ScrambleKey::STREAM_LENGTH, n + BYTE_BLOCK - 1});
   ByteBlock least = ~ByteBlock{}, marks{};
-  std::size_t at = 0;
-  for (; at + BYTE_BLOCK <= blocks_end; at += BYTE_BLOCK) {
-    const ByteBlock stored = load_block(in + at);
-    const ByteBlock plain = stored ^ load_block(stream + at);
-    const std::uint32_t lows = set_places(stored <= 26);
-    if (lows == 0) {
-      store_block(out + at, plain);
-      least = least_bytes(least, plain);
-      marks |= as_block<ByteBlock>(plain == '?');
-      continue;
-    }
+  auto take = [&](std::size_t at, ByteBlock plain) {
+    store_block(out + at, plain);
+    least = least_bytes(least, plain);
+    marks |= as_block<ByteBlock>(plain == '?');
+  };
+  // The block at `at` holds the first byte up to 26, at the first of
+  // `lows`.
+  auto last = [&](std::size_t at, ByteBlock plain,
+                  std::uint32_t lows) -> std::optional<ScrambledLine> {
     const auto place = static_cast<unsigned char>(std::countr_zero(lows));
     const std::size_t end = at + place;
     if (end >= n || in[end] != '\n') return std::nullopt;
@@ -147,6 +145,33 @@ inline std::optional<ScrambledLine> descramble_to_line_feed(const char* from,
     const bool mark = any_set(marks);
     if (!any_set(least < 14)) return ScrambledLine{end, end, false, mark};
     return scramble_detail::line_with_low_byte(out, end, mark, stream);
+  };
+  std::size_t at = 0;
+  // Two blocks a step, with one test of both for a byte up to 26.
+  for (; at + 2 * BYTE_BLOCK <= blocks_end; at += 2 * BYTE_BLOCK) {
+    const ByteBlock first = load_block(in + at);
+    const ByteBlock second = load_block(in + at + BYTE_BLOCK);
+    const ByteBlock first_plain = first ^ load_block(stream + at);
+    const ByteBlock second_plain = second ^ load_block(stream + at + BYTE_BLOCK);
+    const auto first_low = first <= 26;
+    const auto second_low = second <= 26;
+    if (any_set(first_low | second_low)) {
+      if (const std::uint32_t lows = set_places(first_low); lows != 0) {
+        return last(at, first_plain, lows);
+      }
+      take(at, first_plain);
+      return last(at + BYTE_BLOCK, second_plain, set_places(second_low));
+    }
+    take(at, first_plain);
+    take(at + BYTE_BLOCK, second_plain);
+  }
+  for (; at + BYTE_BLOCK <= blocks_end; at += BYTE_BLOCK) {
+    const ByteBlock stored = load_block(in + at);
+    const ByteBlock plain = stored ^ load_block(stream + at);
+    if (const std::uint32_t lows = set_places(stored <= 26); lows != 0) {
+      return last(at, plain, lows);
+    }
+    take(at, plain);
   }
   if (at >= n) return std::nullopt;
   return scramble_detail::line_in_last_bytes(in, out, at, n, any_set(least < 14), any_set(marks),

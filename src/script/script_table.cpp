@@ -133,15 +133,16 @@ namespace {
 // The places of one kind of byte in a line, one bit a byte.
 class LinePlaces {
  public:
+  // Each block is put once: one store of its sixteen bits.
   void put(std::size_t block, std::uint32_t bits) {
-    words_[block / 4] |= std::uint64_t{bits} << (block % 4 * BYTE_BLOCK);
+    blocks_[block] = static_cast<std::uint16_t>(bits);
   }
   // The first place in [from, to) that is set; to when there is none.
   std::size_t first_in(std::size_t from, std::size_t to) const {
     if (from >= to) return to;
     std::size_t word = from / 64;
-    std::uint64_t bits = words_[word] & (~std::uint64_t{0} << (from % 64));
-    if (bits == 0 && word == 0) bits = words_[++word];
+    std::uint64_t bits = word_at(word) & (~std::uint64_t{0} << (from % 64));
+    if (bits == 0 && word == 0) bits = word_at(++word);
     if (bits == 0) return to;
     return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), to);
   }
@@ -152,8 +153,8 @@ class LinePlaces {
     std::size_t word = (to - 1) / 64;
     const std::size_t in_word = to - word * 64;  // 1 to 64 places
     std::uint64_t bits =
-        words_[word] & (in_word == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << in_word) - 1);
-    if (bits == 0 && word == 1) bits = words_[--word];
+        word_at(word) & (in_word == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << in_word) - 1);
+    if (bits == 0 && word == 1) bits = word_at(--word);
     if (bits == 0) return from;
     return std::max(word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)), from);
   }
@@ -166,7 +167,7 @@ class LinePlaces {
       return places >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << places) - 1;
     };
     std::size_t count = 0;
-    for (std::uint64_t bits : {words_[0] & below(to), words_[1] & below(to < 64 ? 0 : to - 64)}) {
+    for (std::uint64_t bits : {word_at(0) & below(to), word_at(1) & below(to < 64 ? 0 : to - 64)}) {
       for (; bits != 0 && count < most; bits &= bits - 1) ++count;
     }
     return count;
@@ -175,12 +176,23 @@ class LinePlaces {
   // end come out set, and are never asked for.
   LinePlaces inverted() const {
     LinePlaces other;
-    other.words_ = {~words_[0], ~words_[1]};
+    for (std::size_t block = 0; block < BLOCKS; ++block) {
+      other.blocks_[block] = static_cast<std::uint16_t>(~blocks_[block]);
+    }
     return other;
   }
 
  private:
-  std::array<std::uint64_t, 2> words_{};
+  // Places 64 * word to 64 * word + 63, place k at bit k % 64.
+  std::uint64_t word_at(std::size_t word) const {
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      bits |= std::uint64_t{blocks_[word * 4 + k]} << (k * BYTE_BLOCK);
+    }
+    return bits;
+  }
+  static constexpr std::size_t BLOCKS = 8;
+  std::array<std::uint16_t, BLOCKS> blocks_{};
 };
 
 // The first count bytes of a block, as a comparison's result.
