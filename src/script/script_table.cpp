@@ -14,6 +14,32 @@
 
 namespace kadrune {
 
+// The step of every line of a room file, taken in the loader's loop: the
+// loader is its only user.
+[[gnu::always_inline]] inline bool ScriptLine::store_next_whole(DataLineReader& lines) {
+  static_assert(TEXT_ROOM >= catalogue_entry(DataFileKind::RoomScript).read_size + DATA_LINE_SLACK);
+  const std::optional<DataFile::WholeLine> whole = lines.next_whole_into(text_.data());
+  else_ = 0;
+  if (!whole) {
+    // The bytes of the line may have been written over: what is worked out
+    // is again that of the text it now holds, of the length it had.
+    analyse(text_.data());
+    return false;
+  }
+  // The descrambler found on its way what the scan would look for; most
+  // lines are no condition lines, and that is all there is to them.
+  length_ = static_cast<std::uint8_t>(std::min(whole->text, MAX_SCRIPT_LINE_LENGTH));
+  if (whole->low_byte || whole->question_mark) {
+    analyse(text_.data(), whole->low_byte, whole->question_mark);
+  } else {
+    condition_ = false;
+    upper_length_ = 0;
+    marks_ = 0;
+    tokens_found_ = true;
+  }
+  return true;
+}
+
 namespace {
 
 // Fills a table from a script file. Reading stops at the first line beyond
@@ -104,30 +130,6 @@ void ScriptLine::store_from_buffer(const char* buffer, std::size_t length) {
   analyse(buffer);
 }
 
-bool ScriptLine::store_next_whole(DataLineReader& lines) {
-  static_assert(TEXT_ROOM >= catalogue_entry(DataFileKind::RoomScript).read_size + DATA_LINE_SLACK);
-  const std::optional<DataFile::WholeLine> whole = lines.next_whole_into(text_.data());
-  else_ = 0;
-  if (!whole) {
-    // The bytes of the line may have been written over: what is worked out
-    // is again that of the text it now holds, of the length it had.
-    analyse(text_.data());
-    return false;
-  }
-  // The descrambler found on its way what the scan would look for; most
-  // lines are no condition lines, and that is all there is to them.
-  length_ = static_cast<std::uint8_t>(std::min(whole->text, MAX_SCRIPT_LINE_LENGTH));
-  if (whole->low_byte || whole->question_mark) {
-    analyse(text_.data(), whole->low_byte, whole->question_mark);
-  } else {
-    condition_ = false;
-    upper_length_ = 0;
-    marks_ = 0;
-    tokens_found_ = true;
-  }
-  return true;
-}
-
 namespace {
 
 // The places of one kind of byte in a line, one bit a byte.
@@ -186,6 +188,10 @@ class LinePlaces {
   // Places 64 * word to 64 * word + 63, place k at bit k % 64.
   std::uint64_t word_at(std::size_t word) const {
     std::uint64_t bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&bits, blocks_.data() + word * 4, sizeof bits);  // one load
+      return bits;
+    }
     for (std::size_t k = 0; k < 4; ++k) {
       bits |= std::uint64_t{blocks_[word * 4 + k]} << (k * BYTE_BLOCK);
     }
