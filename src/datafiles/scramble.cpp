@@ -133,8 +133,8 @@ ScrambledLine line_with_low_byte(unsigned char* out, std::size_t end, bool mark,
 // Too near the end of the bytes at hand for whole blocks: byte by byte from
 // at, with what the blocks before it held.
 std::optional<ScrambledLine> line_in_last_bytes(const unsigned char* in, unsigned char* out,
-                                                std::size_t at, std::size_t n, bool low,
-                                                bool mark, const unsigned char* stream) {
+                                                std::size_t at, std::size_t n, bool low, bool mark,
+                                                const unsigned char* stream) {
   std::size_t end = at;
   for (; end < n && in[end] > 26; ++end) {
     out[end] = static_cast<unsigned char>(in[end] ^ stream[end]);

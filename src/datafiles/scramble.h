@@ -99,14 +99,13 @@ namespace scramble_detail {
 ScrambledLine line_with_low_byte(unsigned char* out, std::size_t end, bool mark,
                                  const unsigned char* stream);
 std::optional<ScrambledLine> line_in_last_bytes(const unsigned char* in, unsigned char* out,
-                                                std::size_t at, std::size_t n, bool low,
-                                                bool mark, const unsigned char* stream);
+                                                std::size_t at, std::size_t n, bool low, bool mark,
+                                                const unsigned char* stream);
 }  // namespace scramble_detail
 
 // Inline: it is the step of every line of a room file.
-inline std::optional<ScrambledLine> descramble_to_line_feed(const char* from,
-                                                            std::size_t available, char* to,
-                                                            std::size_t n,
+inline std::optional<ScrambledLine> descramble_to_line_feed(const char* from, std::size_t available,
+                                                            char* to, std::size_t n,
                                                             const ScrambleKey& key) {
   n = std::min(n, ScrambleKey::STREAM_LENGTH);
   const auto* in = reinterpret_cast<const unsigned char*>(from);
