@@ -23,7 +23,8 @@
 // the page asking for the first command, for ?world=worlds/school.zip. Each
 // page is a first visit: it opens in a browser context of its own, whose
 // caches (the files, and the code the browser compiled from them) start
-// empty.
+// empty; the browser's own address-bar popup is not loaded beside it (see
+// web/test/browser.js).
 'use strict';
 
 const fs = require('fs');

@@ -404,7 +404,7 @@
   });
 
   const embedded = element('kadrune-world');
-  const address = new URLSearchParams(window.location.search).get('world') || document.body.dataset.world;
+  const address = new URLSearchParams(window.location.search).get('world') || document.documentElement.dataset.world;
   if (embedded) {
     // Read once the module is under way, which its WebAssembly then compiles meanwhile.
     open(async () => {

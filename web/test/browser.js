@@ -63,8 +63,15 @@ async function launch(scratch) {
   }
   const chromium = findChromium();
   if (!chromium) skip('no Chromium to run the page in (install chromium, or set KADRUNE_CHROMIUM)');
+  // Each browser context opens a window of its own, and a recent Chromium
+  // loads the window's address-bar popup (a page of its own, some hundred
+  // scripts) beside the page under test, taking the machine's cores from it;
+  // a player's browser has its window open before the page. Names of
+  // features a Chromium does not have are passed over.
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--disable-features=WebUIOmniboxPopup,WebUIOmniboxFullPopup,WebUIOmniboxAimPopup,' +
+                'PreloadTopChromeWebUI,PreloadTopChromeWebUILessNavigations',
                 '--user-data-dir=' + path.join(scratch, 'profile')];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
