@@ -39,6 +39,7 @@ PuzzleFlag PuzzleFlag::decode(const unsigned char* image) {
 void load_puzzle_flags(Engine& engine) {
   PuzzleTable& flags = engine.puzzles;
   const DataFileEntry& file_info = catalogue_entry(DataFileKind::PuzzleFlags);
+  flags.fixed.renew();
   load_table(engine, file_info, flags.puzzle_flag_count,
              [&](const DataLine& line, std::size_t index) {
                // The whole line is the name, spaces and all; there is no start value.

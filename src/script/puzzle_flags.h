@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "datafiles/data_catalogue.h"
+#include "world/fixed_fields.h"
 
 namespace kadrune {
 
@@ -29,6 +30,8 @@ struct PuzzleFlag {
 struct PuzzleTable {
   std::array<PuzzleFlag, MAX_PUZZLE_FLAGS> records{};
   std::int16_t puzzle_flag_count = 0;
+  // The names: renewed by the loader and a restore; a move changes values.
+  FixedFieldsMark fixed;
 };
 
 void load_puzzle_flags(Engine& engine);

@@ -150,6 +150,9 @@ void apply_save_set_part(Engine& engine, std::string_view image, const PlayImage
                PERSON_RECORD_SIZE);
   take_records(engine.puzzles.records, old.flags, image, layout.flags_at(), layout.flags,
                PUZZLE_FLAG_SIZE);
+  engine.items.fixed.renew();
+  engine.persons.fixed.renew();
+  engine.puzzles.fixed.renew();
   engine.records_kept = RecordsKept{static_cast<std::int16_t>(layout.items),
                                     static_cast<std::int16_t>(layout.persons),
                                     static_cast<std::int16_t>(layout.flags)};

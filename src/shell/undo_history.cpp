@@ -22,7 +22,6 @@ static_assert(std::has_unique_object_representations_v<ItemRecord> &&
               std::has_unique_object_representations_v<PersonRecord> &&
               std::has_unique_object_representations_v<PuzzleFlag>);
 
-
 // Appends the runs where now differs from the image at `at` (the image's
 // bytes, the other side) and puts now into the image. Runs closer than a
 // few bytes are one: a run costs two numbers.
@@ -84,16 +83,35 @@ void find_changed(const Record* records, const Record* copies, std::size_t count
   }
 }
 
-template <typename Record, std::size_t N>
-void table_changes(std::string& change, std::string& image, std::size_t at,
-                   const std::array<Record, N>& records, std::array<Record, N>& copies,
-                   std::size_t count) {
-  find_changed(records.data(), copies.data(), count, [&](std::size_t i) {
-    const auto bytes = records[i].encode();
+// What a move can change of a record; the rest is the table's fixed fields.
+bool moved_alike(const ItemRecord& a, const ItemRecord& b) {
+  return a.status == b.status && a.weight == b.weight && a.location == b.location;
+}
+bool moved_alike(const PersonRecord& a, const PersonRecord& b) {
+  return a.alive == b.alive && a.location == b.location;
+}
+bool moved_alike(const PuzzleFlag& a, const PuzzleFlag& b) { return a.value == b.value; }
+
+// Puts the changes of the first count records into the image and the
+// copies. While the table's fixed fields carry the copies' mark, only what
+// a move can change is compared; else the records are compared whole.
+template <typename Table>
+void table_changes(std::string& change, std::string& image, std::size_t at, const Table& table,
+                   Table& copies, std::size_t count) {
+  auto put = [&](std::size_t i) {
+    const auto bytes = table.records[i].encode();
     diff_into(change, image, at + i * bytes.size(), reinterpret_cast<const char*>(bytes.data()),
               bytes.size());
-    copies[i] = records[i];
-  });
+    copies.records[i] = table.records[i];
+  };
+  if (table.fixed == copies.fixed) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!moved_alike(table.records[i], copies.records[i])) put(i);
+    }
+    return;
+  }
+  find_changed(table.records.data(), copies.records.data(), count, put);
+  copies.fixed = table.fixed;
 }
 
 bool same_layout(const PlayImageLayout& a, const PlayImageLayout& b) {
@@ -133,10 +151,9 @@ void UndoHistory::changes_in(const Engine& engine, std::string& change) {
   change.push_back('D');
   put_play_image_header(engine, header_);
   diff_into(change, image_, 0, header_.data(), header_.size());
-  table_changes(change, image_, now.items_at(), engine.items.records, items_.records, now.items);
-  table_changes(change, image_, now.persons_at(), engine.persons.records, persons_.records,
-                now.persons);
-  table_changes(change, image_, now.flags_at(), engine.puzzles.records, flags_.records, now.flags);
+  table_changes(change, image_, now.items_at(), engine.items, items_, now.items);
+  table_changes(change, image_, now.persons_at(), engine.persons, persons_, now.persons);
+  table_changes(change, image_, now.flags_at(), engine.puzzles, flags_, now.flags);
 }
 
 void UndoHistory::take(const Engine& engine, const std::string& line) {

@@ -84,6 +84,7 @@ ItemRecord ItemRecord::decode(const unsigned char* image) {
 }
 
 void load_items(const LoadContext& context, ItemTable& items) {
+  items.fixed.renew();
   load_table(context, catalogue_entry(DataFileKind::Items), items.item_count,
              [&](const DataLine& line, std::size_t index) {
                parse_item_line(context, line, items.records[index]);
@@ -143,6 +144,7 @@ void print_item_description(const WorldView& world, std::string name) {
 }
 
 void set_item_description(ItemTable& items, std::string_view name, std::string_view text) {
+  items.fixed.renew();
   for_each_match(items, name, [&](ItemRecord& r) { store_text(r.description, text); });
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "datafiles/data_catalogue.h"
+#include "world/fixed_fields.h"
 
 namespace kadrune {
 
@@ -38,6 +39,9 @@ struct ItemRecord {
 struct ItemTable {
   std::array<ItemRecord, MAX_ITEMS> records{};
   std::int16_t item_count = 0;
+  // The names and descriptions: renewed by the loader, a restore and
+  // set_item_description.
+  FixedFieldsMark fixed;
 };
 
 void load_items(const LoadContext& context, ItemTable& items);

@@ -129,6 +129,7 @@ PersonRecord PersonRecord::decode(const unsigned char* image) {
 }
 
 void load_persons(const LoadContext& context, PersonTable& persons) {
+  persons.fixed.renew();
   load_table(context, catalogue_entry(DataFileKind::Persons), persons.person_count,
              [&](const DataLine& line, std::size_t index) {
                parse_person_line(context, line, persons.records[index]);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "datafiles/data_catalogue.h"
+#include "world/fixed_fields.h"
 
 namespace kadrune {
 
@@ -68,6 +69,9 @@ struct PersonRecord {
 struct PersonTable {
   std::array<PersonRecord, MAX_PERSONS> records{};
   std::int16_t person_count = 0;
+  // The keys, display names and timetables: renewed by the loader and a
+  // restore; a move changes only where a person is and whether alive.
+  FixedFieldsMark fixed;
 };
 
 void load_persons(const LoadContext& context, PersonTable& persons);

@@ -15,6 +15,7 @@
 #include "shell/turn_loop.h"
 #include "support/files.h"
 #include "support/fixture_world.h"
+#include "world/text_field.h"
 
 namespace kadrune::testing {
 namespace {
@@ -150,6 +151,46 @@ TEST(Undo, AMoveThatChangesTheLayoutIsKeptWhole) {
   EXPECT_EQ(history.redo(e), "far");
   EXPECT_EQ(capture_play_image(e), after);
   EXPECT_EQ(history.redo(e), std::nullopt);
+}
+
+// A new description, and a restore of a game whose names and timetables
+// differ from the engine's in the same layout: levels like any other,
+// though a move seldom changes those fields.
+TEST(Undo, TakesBackNamesDescriptionsAndTimetables) {
+  FixtureWorld world(PlainFiles{});
+  copy_school_world(world);
+  EngineInWorld game(world);
+  start_up(game.engine);
+  Engine& e = game.engine;
+  ASSERT_GT(e.items.item_count, 0);
+  ASSERT_GT(e.persons.person_count, 0);
+  ASSERT_GT(e.puzzles.puzzle_flag_count, 0);
+  UndoHistory history;
+  history.start(e);
+  const std::string before = capture_play_image(e);
+
+  set_item_description(e.items, field_text(e.items.records[0].name), "A new look.");
+  history.take(e, "describe");
+  const std::string described = capture_play_image(e);
+
+  std::string other = described;
+  const PlayImageLayout layout = *PlayImageLayout::of(other);
+  other[layout.items_at() + 1] ^= 1;                     // a name
+  other[layout.persons_at() + 15] ^= 1;                  // a display name
+  other[layout.persons_at() + 40] ^= 1;                  // the first stop's hour
+  other[layout.flags_at() + PUZZLE_FLAG_SIZE + 2] ^= 1;  // a flag's name
+  ASSERT_TRUE(restore_play_image(e, other).ok());
+  history.take(e, "restore");
+  ASSERT_EQ(capture_play_image(e), other);
+
+  EXPECT_EQ(history.undo(e), "restore");
+  EXPECT_EQ(capture_play_image(e), described);
+  EXPECT_EQ(history.undo(e), "describe");
+  EXPECT_EQ(capture_play_image(e), before);
+  EXPECT_EQ(history.redo(e), "describe");
+  EXPECT_EQ(capture_play_image(e), described);
+  EXPECT_EQ(history.redo(e), "restore");
+  EXPECT_EQ(capture_play_image(e), other);
 }
 
 // The marker shown while a room's file is read, and its erasure.
