@@ -1,6 +1,7 @@
 #include "shell/undo_history.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -83,18 +84,41 @@ void find_changed(const Record* records, const Record* copies, std::size_t count
   }
 }
 
-// What a move can change of a record; the rest is the table's fixed fields.
-bool moved_alike(const ItemRecord& a, const ItemRecord& b) {
-  return a.status == b.status && a.weight == b.weight && a.location == b.location;
+// What a move can change of a record, as words that differ exactly when
+// it differs while the two records' fixed fields are alike: the last eight
+// bytes of a record hold an item's status, weight and location, a person's
+// location and a flag's value; a person's alive switch is a word of its
+// own. Whatever else the words take in is fixed.
+template <typename Field>
+std::uint64_t word_at(const Field& field) {
+  static_assert(sizeof(Field) <= 8);
+  std::uint64_t word = 0;
+  std::memcpy(&word, &field, sizeof field);
+  return word;
 }
-bool moved_alike(const PersonRecord& a, const PersonRecord& b) {
-  return a.alive == b.alive && a.location == b.location;
+template <typename Record>
+std::uint64_t last_word(const Record& record) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, reinterpret_cast<const char*>(&record + 1) - 8, 8);
+  return word;
 }
-bool moved_alike(const PuzzleFlag& a, const PuzzleFlag& b) { return a.value == b.value; }
+static_assert(offsetof(ItemRecord, status) >= sizeof(ItemRecord) - 8 &&
+              offsetof(PersonRecord, location) >= sizeof(PersonRecord) - 8 &&
+              offsetof(PuzzleFlag, value) >= sizeof(PuzzleFlag) - 8);
+std::uint64_t moved_difference(const ItemRecord& a, const ItemRecord& b) {
+  return last_word(a) ^ last_word(b);
+}
+std::uint64_t moved_difference(const PersonRecord& a, const PersonRecord& b) {
+  return (last_word(a) ^ last_word(b)) | (word_at(a.alive) ^ word_at(b.alive));
+}
+std::uint64_t moved_difference(const PuzzleFlag& a, const PuzzleFlag& b) {
+  return last_word(a) ^ last_word(b);
+}
 
 // Puts the changes of the first count records into the image and the
 // copies. While the table's fixed fields carry the copies' mark, only what
-// a move can change is compared; else the records are compared whole.
+// a move can change is compared, eight records at a time; else the records
+// are compared whole.
 template <typename Table>
 void table_changes(std::string& change, std::string& image, std::size_t at, const Table& table,
                    Table& copies, std::size_t count) {
@@ -105,8 +129,17 @@ void table_changes(std::string& change, std::string& image, std::size_t at, cons
     copies.records[i] = table.records[i];
   };
   if (table.fixed == copies.fixed) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!moved_alike(table.records[i], copies.records[i])) put(i);
+    constexpr std::size_t RUN = 8;
+    for (std::size_t from = 0; from < count; from += RUN) {
+      const std::size_t to = std::min(count, from + RUN);
+      std::uint64_t differ = 0;
+      for (std::size_t i = from; i < to; ++i) {
+        differ |= moved_difference(table.records[i], copies.records[i]);
+      }
+      if (differ == 0) continue;
+      for (std::size_t i = from; i < to; ++i) {
+        if (moved_difference(table.records[i], copies.records[i]) != 0) put(i);
+      }
     }
     return;
   }
