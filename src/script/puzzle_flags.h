@@ -25,12 +25,15 @@ struct PuzzleFlag {
 
   std::array<unsigned char, PUZZLE_FLAG_SIZE> encode() const;
   static PuzzleFlag decode(const unsigned char* image);
+  // The same name: what a move leaves alone.
+  bool same_fixed_fields(const PuzzleFlag& other) const { return name == other.name; }
 };
 
 struct PuzzleTable {
   std::array<PuzzleFlag, MAX_PUZZLE_FLAGS> records{};
   std::int16_t puzzle_flag_count = 0;
-  // The names: renewed by the loader and a restore; a move changes values.
+  // The names: renewed by the loader and a restore that changes them; a
+  // move changes values.
   FixedFieldsMark fixed;
 };
 

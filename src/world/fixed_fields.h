@@ -1,7 +1,7 @@
 // The mark of what a table's records hold in the fields that a move leaves
 // alone: the names, the items' descriptions, the persons' timetables. The
-// loader, a restore and a new description renew it; a copy of the table
-// carries it along. Marks are never given out twice in a process, so two
+// loader, a new description and a restore that changes any of them renew
+// it; a copy of the table carries it along. Marks are never given out twice in a process, so two
 // tables with the same mark hold the same in those fields, and whatever
 // looks for what a move changed need read only the fields a move can change
 // (where things are, their status, the flags' values) while the mark stands.

@@ -34,13 +34,17 @@ struct ItemRecord {
 
   std::array<unsigned char, ITEM_RECORD_SIZE> encode() const;
   static ItemRecord decode(const unsigned char* image);
+  // The same name and description: what a move leaves alone.
+  bool same_fixed_fields(const ItemRecord& other) const {
+    return name == other.name && description == other.description;
+  }
 };
 
 struct ItemTable {
   std::array<ItemRecord, MAX_ITEMS> records{};
   std::int16_t item_count = 0;
-  // The names and descriptions: renewed by the loader, a restore and
-  // set_item_description.
+  // The names and descriptions: renewed by the loader, a restore that
+  // changes them and set_item_description.
   FixedFieldsMark fixed;
 };
 
