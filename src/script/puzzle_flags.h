@@ -23,6 +23,9 @@ struct PuzzleFlag {
   std::array<char, 15> name{};  // upper case
   std::uint8_t value = 0;       // read as signed
 
+  // Where encode() puts the value.
+  static constexpr std::size_t VALUE_AT = 15;
+
   std::array<unsigned char, PUZZLE_FLAG_SIZE> encode() const;
   static PuzzleFlag decode(const unsigned char* image);
   // The same name: what a move leaves alone.

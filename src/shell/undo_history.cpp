@@ -12,6 +12,7 @@
 #include "datafiles/varints.h"
 #include "engine.h"
 #include "shell/play_image.h"
+#include "world/text_field.h"
 
 namespace kadrune {
 
@@ -115,6 +116,29 @@ std::uint64_t moved_difference(const PuzzleFlag& a, const PuzzleFlag& b) {
   return last_word(a) ^ last_word(b);
 }
 
+// Puts into the image what a move can change of a record whose fixed
+// fields are the image's already, encoded as the record's encode() puts it.
+void put_moved(std::string& change, std::string& image, std::size_t at, const ItemRecord& r) {
+  static_assert(ItemRecord::WEIGHT_AT == ItemRecord::STATUS_AT + 2 &&
+                ItemRecord::LOCATION_AT == ItemRecord::STATUS_AT + 4);
+  unsigned char bytes[6];
+  put_int16(bytes, r.status);
+  put_int16(bytes + 2, r.weight);
+  put_int16(bytes + 4, r.location);
+  diff_into(change, image, at + ItemRecord::STATUS_AT, reinterpret_cast<const char*>(bytes), 6);
+}
+void put_moved(std::string& change, std::string& image, std::size_t at, const PersonRecord& r) {
+  unsigned char bytes[2];
+  put_int16(bytes, r.alive);
+  diff_into(change, image, at + PersonRecord::ALIVE_AT, reinterpret_cast<const char*>(bytes), 2);
+  put_int16(bytes, r.location);
+  diff_into(change, image, at + PersonRecord::LOCATION_AT, reinterpret_cast<const char*>(bytes), 2);
+}
+void put_moved(std::string& change, std::string& image, std::size_t at, const PuzzleFlag& f) {
+  const char value = static_cast<char>(f.value);
+  diff_into(change, image, at + PuzzleFlag::VALUE_AT, &value, 1);
+}
+
 // Puts the changes of the first count records into the image and the
 // copies. While the table's fixed fields carry the copies' mark, only what
 // a move can change is compared, eight records at a time; else the records
@@ -129,6 +153,7 @@ void table_changes(std::string& change, std::string& image, std::size_t at, cons
     copies.records[i] = table.records[i];
   };
   if (table.fixed == copies.fixed) {
+    constexpr std::size_t RECORD_SIZE = sizeof(table.records[0].encode());
     constexpr std::size_t RUN = 8;
     for (std::size_t from = 0; from < count; from += RUN) {
       const std::size_t to = std::min(count, from + RUN);
@@ -138,7 +163,9 @@ void table_changes(std::string& change, std::string& image, std::size_t at, cons
       }
       if (differ == 0) continue;
       for (std::size_t i = from; i < to; ++i) {
-        if (moved_difference(table.records[i], copies.records[i]) != 0) put(i);
+        if (moved_difference(table.records[i], copies.records[i]) == 0) continue;
+        put_moved(change, image, at + i * RECORD_SIZE, table.records[i]);
+        copies.records[i] = table.records[i];
       }
     }
     return;

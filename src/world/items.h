@@ -32,6 +32,11 @@ struct ItemRecord {
   std::int16_t weight = 0;
   std::int16_t location = 0;  // a room, or USER_LOCATION: carried
 
+  // Where encode() puts status, weight and location, one after the other.
+  static constexpr std::size_t STATUS_AT = 116;
+  static constexpr std::size_t WEIGHT_AT = 118;
+  static constexpr std::size_t LOCATION_AT = 120;
+
   std::array<unsigned char, ITEM_RECORD_SIZE> encode() const;
   static ItemRecord decode(const unsigned char* image);
   // The same name and description: what a move leaves alone.

@@ -110,7 +110,7 @@ std::array<unsigned char, PERSON_RECORD_SIZE> PersonRecord::encode() const {
   std::array<unsigned char, PERSON_RECORD_SIZE> image{};
   std::memcpy(&image[0], name.data(), name.size());
   std::memcpy(&image[15], display_name.data(), display_name.size());
-  put_int16(&image[36], alive);
+  put_int16(&image[ALIVE_AT], alive);
   put_int16(&image[38], stop_count);
   for (std::size_t i = 0; i < MAX_STOPS; ++i) {
     const ScheduleEntry stop = stops[i];
@@ -118,7 +118,7 @@ std::array<unsigned char, PERSON_RECORD_SIZE> PersonRecord::encode() const {
     put_int16(&image[42 + 6 * i], stop.minute);
     put_int16(&image[44 + 6 * i], stop.room);
   }
-  put_int16(&image[130], location);
+  put_int16(&image[LOCATION_AT], location);
   return image;
 }
 
@@ -126,13 +126,13 @@ PersonRecord PersonRecord::decode(const unsigned char* image) {
   PersonRecord r;
   std::memcpy(r.name.data(), &image[0], r.name.size());
   std::memcpy(r.display_name.data(), &image[15], r.display_name.size());
-  r.alive = get_int16(&image[36]);
+  r.alive = get_int16(&image[ALIVE_AT]);
   r.stop_count = get_int16(&image[38]);
   for (std::size_t i = 0; i < MAX_STOPS; ++i) {
     r.stops.set(i, ScheduleEntry{get_int16(&image[40 + 6 * i]), get_int16(&image[42 + 6 * i]),
                                  get_int16(&image[44 + 6 * i])});
   }
-  r.location = get_int16(&image[130]);
+  r.location = get_int16(&image[LOCATION_AT]);
   return r;
 }
 

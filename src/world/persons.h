@@ -59,6 +59,10 @@ struct PersonRecord {
   Timetable stops;
   std::int16_t location = 0;
 
+  // Where encode() puts the alive switch and the location.
+  static constexpr std::size_t ALIVE_AT = 36;
+  static constexpr std::size_t LOCATION_AT = 130;
+
   std::array<unsigned char, PERSON_RECORD_SIZE> encode() const;
   static PersonRecord decode(const unsigned char* image);
   // The same key, display name and timetable: what a move leaves alone.

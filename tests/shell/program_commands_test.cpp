@@ -153,9 +153,9 @@ TEST(Undo, AMoveThatChangesTheLayoutIsKeptWhole) {
   EXPECT_EQ(history.redo(e), std::nullopt);
 }
 
-// A new description, and a restore of a game whose names and timetables
-// differ from the engine's in the same layout: levels like any other,
-// though a move seldom changes those fields.
+// What a move changes, a new description, and a restore of a game whose
+// names and timetables differ from the engine's in the same layout: levels
+// like any other, though a move seldom changes the fixed fields.
 TEST(Undo, TakesBackNamesDescriptionsAndTimetables) {
   FixtureWorld world(PlainFiles{});
   copy_school_world(world);
@@ -167,7 +167,17 @@ TEST(Undo, TakesBackNamesDescriptionsAndTimetables) {
   ASSERT_GT(e.puzzles.puzzle_flag_count, 0);
   UndoHistory history;
   history.start(e);
+  const std::string start = capture_play_image(e);
+  // What a move changes, in the last record of each table too.
+  const std::size_t last_person = static_cast<std::size_t>(e.persons.person_count - 1);
+  e.persons.records[last_person].alive ^= 1;
+  e.persons.records[last_person].location = 300;
+  e.items.records[0].status ^= 1;
+  e.items.records[static_cast<std::size_t>(e.items.item_count - 1)].location = -2;
+  e.puzzles.records[static_cast<std::size_t>(e.puzzles.puzzle_flag_count - 1)].value = 0x80;
+  history.take(e, "move");
   const std::string before = capture_play_image(e);
+  ASSERT_NE(before, start);
 
   set_item_description(e.items, field_text(e.items.records[0].name), "A new look.");
   history.take(e, "describe");
@@ -186,6 +196,10 @@ TEST(Undo, TakesBackNamesDescriptionsAndTimetables) {
   EXPECT_EQ(history.undo(e), "restore");
   EXPECT_EQ(capture_play_image(e), described);
   EXPECT_EQ(history.undo(e), "describe");
+  EXPECT_EQ(capture_play_image(e), before);
+  EXPECT_EQ(history.undo(e), "move");
+  EXPECT_EQ(capture_play_image(e), start);
+  EXPECT_EQ(history.redo(e), "move");
   EXPECT_EQ(capture_play_image(e), before);
   EXPECT_EQ(history.redo(e), "describe");
   EXPECT_EQ(capture_play_image(e), described);
