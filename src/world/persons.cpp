@@ -157,6 +157,8 @@ std::int16_t random_room(std::int16_t moves, std::int16_t minute, std::int16_t r
 
 void DueStops::work_out(const PersonTable& persons) {
   entries_.clear();
+  // Grown once to the most a table holds, rather than step by step.
+  entries_.reserve(MAX_PERSONS * MAX_STOPS);
   for (std::int16_t p = 0; p < persons.person_count; ++p) {
     const PersonRecord& person = persons.records[static_cast<std::size_t>(p)];
     const std::int16_t count = std::min(person.stop_count, static_cast<std::int16_t>(MAX_STOPS));
