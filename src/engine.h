@@ -14,8 +14,9 @@
 //               colour files, the reading of text pages, the byte format of
 //               a saved game
 //   world/      game state record, clock and information screen, items,
-//               item commands, persons, room presence listing, rooms seen,
-//               the view of the world's tables
+//               item commands, persons and the index of their stops, room
+//               presence listing, rooms seen, the view of the world's
+//               tables, the mark of the fields a move leaves alone
 //   script/     script tables, room entry, rule evaluation and the index of
 //               a table's condition lines, conditions, actions, puzzle
 //               flags, text pages typed with their pauses
