@@ -154,6 +154,16 @@ void table_changes(std::string& change, std::string& image, std::size_t at, cons
   };
   if (table.fixed == copies.fixed) {
     constexpr std::size_t RECORD_SIZE = sizeof(table.records[0].encode());
+    auto put_move = [&](std::size_t i) {
+      put_moved(change, image, at + i * RECORD_SIZE, table.records[i]);
+      copies.records[i] = table.records[i];
+    };
+    // Records of a few words (the flags) are fewer reads compared whole:
+    // their fixed fields are alike, so only a move makes them differ.
+    if constexpr (sizeof(table.records[0]) <= 16) {
+      find_changed(table.records.data(), copies.records.data(), count, put_move);
+      return;
+    }
     constexpr std::size_t RUN = 8;
     for (std::size_t from = 0; from < count; from += RUN) {
       const std::size_t to = std::min(count, from + RUN);
@@ -163,9 +173,7 @@ void table_changes(std::string& change, std::string& image, std::size_t at, cons
       }
       if (differ == 0) continue;
       for (std::size_t i = from; i < to; ++i) {
-        if (moved_difference(table.records[i], copies.records[i]) == 0) continue;
-        put_moved(change, image, at + i * RECORD_SIZE, table.records[i]);
-        copies.records[i] = table.records[i];
+        if (moved_difference(table.records[i], copies.records[i]) != 0) put_move(i);
       }
     }
     return;
