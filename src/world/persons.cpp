@@ -96,7 +96,6 @@ void parse_person_line(const LoadContext& context, const DataLine& data, PersonR
   record.stop_count = parse_stops(line, count, record, fault);
 }
 
-
 // A time of day as one number, the hour in the high half.
 std::int32_t time_of(std::int16_t hour, std::int16_t minute) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(hour))
@@ -172,6 +171,16 @@ void DueStops::work_out(const PersonTable& persons) {
     return std::tie(a.time, a.stop.person, a.stop.stop) <
            std::tie(b.time, b.stop.person, b.stop.stop);
   });
+  day_spans_.assign(DAY_SLOTS, {0, 0});
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const auto hour = static_cast<std::int16_t>(entries_[i].time >> 16);
+    const auto minute = static_cast<std::int16_t>(entries_[i].time & 0xFFFF);
+    if (const std::optional<std::size_t> slot = day_slot(hour, minute)) {
+      auto& [from, to] = day_spans_[*slot];
+      if (from == to) from = static_cast<std::uint16_t>(i);
+      to = static_cast<std::uint16_t>(i + 1);
+    }
+  }
   worked_out_for_ = persons.fixed;
   count_ = persons.person_count;
 }
@@ -181,17 +190,21 @@ const std::vector<DueStops::Stop>& DueStops::find(const PersonTable& persons, st
   std::vector<Stop>& due = due_;
   due.clear();
   if (worked_out_for_ != persons.fixed || count_ != persons.person_count) work_out(persons);
-  auto at = [&](std::int32_t time) {
-    return std::equal_range(entries_.begin(), entries_.end(), Entry{time, {}},
+  auto at = [&](std::int16_t h, std::int16_t m) {
+    if (const std::optional<std::size_t> slot = day_slot(h, m)) {
+      const auto [from, to] = day_spans_[*slot];
+      return std::pair(entries_.begin() + from, entries_.begin() + to);
+    }
+    return std::equal_range(entries_.begin(), entries_.end(), Entry{time_of(h, m), {}},
                             [](const Entry& a, const Entry& b) { return a.time < b.time; });
   };
-  const auto [now, now_end] = at(time_of(hour, minute));
+  const auto [now, now_end] = at(hour, minute);
   if (minute == INT16_MIN) {
     for (auto i = now; i != now_end; ++i) due.push_back(i->stop);
     return due;
   }
   // The stops of the minute before and of this one, merged into table order.
-  auto [before, before_end] = at(time_of(hour, static_cast<std::int16_t>(minute - 1)));
+  auto [before, before_end] = at(hour, static_cast<std::int16_t>(minute - 1));
   auto sooner = [](const Entry& a, const Entry& b) {
     return std::tie(a.stop.person, a.stop.stop) < std::tie(b.stop.person, b.stop.stop);
   };

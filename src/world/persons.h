@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datafiles/data_catalogue.h"
@@ -106,11 +107,21 @@ class DueStops {
     Stop stop;
   };
   void work_out(const PersonTable& persons);
+  // The hours of a day and the minutes -1 to 59 of each (the minute before
+  // 0 is looked up at 0) have their stops' place in entries_ at hand; any
+  // other time a timetable or a restored game holds is searched for.
+  static constexpr std::size_t DAY_SLOTS = 24 * 61;
+  static std::optional<std::size_t> day_slot(std::int16_t hour, std::int16_t minute) {
+    if (hour < 0 || hour >= 24 || minute < -1 || minute >= 60) return std::nullopt;
+    return static_cast<std::size_t>(hour) * 61 + static_cast<std::size_t>(minute + 1);
+  }
 
   std::optional<FixedFieldsMark> worked_out_for_;
   std::int16_t count_ = 0;
   // By time, then person, then stop.
   std::vector<Entry> entries_;
+  // For each day slot, where its stops begin and end in entries_.
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> day_spans_;
   std::vector<Stop> due_;
 };
 
