@@ -14,8 +14,9 @@
 //               colour files, the reading of text pages, the byte format of
 //               a saved game
 //   world/      game state record, clock and information screen, items,
-//               item commands, persons, room presence listing, rooms seen,
-//               the view of the world's tables
+//               item commands, persons and the index of their stops, room
+//               presence listing, rooms seen, the view of the world's
+//               tables, the mark of the fields a move leaves alone
 //   script/     script tables, room entry, rule evaluation and the index of
 //               a table's condition lines, conditions, actions, puzzle
 //               flags, text pages typed with their pauses
@@ -147,6 +148,8 @@ struct Engine {
   std::int16_t room_total = 0;
   ItemTable items;
   PersonTable persons;
+  // Which stops of the persons' timetables fall when, worked out from them.
+  DueStops due_stops;
   PuzzleTable puzzles;
   RecordsKept records_kept;
   ScreenColors colors;
@@ -203,7 +206,7 @@ struct Engine {
   operator LoadContext() { return {data, options.key, warnings, options.plain_sources}; }
   // What the world's commands and the persons' steps are handed: its tables
   // and the screen, and nothing else of the engine.
-  operator WorldView() { return {state, items, persons, room_total, text_out()}; }
+  operator WorldView() { return {state, items, persons, room_total, text_out(), due_stops}; }
   // The game's text to the console, counted in the turn's budget.
   TextOut text_out() { return {console, budget.printed}; }
   // A fresh budget for the rules of the next turn.

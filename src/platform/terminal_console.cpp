@@ -82,8 +82,10 @@ bool TerminalConsole::ask_whether_to_quit() {
 // keeps the colours that are set.
 void TerminalConsole::draw_waiting_line() {
   std::string line;
+  std::size_t at = 0;
   for (const Piece& piece : output_line_) {
-    if (!piece.display) line += piece.bytes;
+    if (!piece.display) line.append(output_line_bytes_, at, piece.size);
+    at += piece.size;
   }
   write_all(STDOUT_FILENO, line);
 }
@@ -97,16 +99,22 @@ void TerminalConsole::write(std::string_view bytes) {
     start_output_line();
     bytes.remove_prefix(line_end + 1);
   }
-  if (!bytes.empty()) output_line_.push_back({std::string(bytes), false});
+  if (!bytes.empty()) add_to_output_line(bytes, false);
   if (output_.size() >= 8192) flush();
 }
 
 void TerminalConsole::write_control(std::string_view bytes) {
   output_.append(bytes);
-  output_line_.push_back({std::string(bytes), true});
+  add_to_output_line(bytes, true);
+}
+
+void TerminalConsole::add_to_output_line(std::string_view bytes, bool display) {
+  output_line_bytes_.append(bytes);
+  output_line_.push_back({bytes.size(), display});
 }
 
 void TerminalConsole::start_output_line() {
+  output_line_bytes_.clear();
   output_line_.clear();
   output_line_written_ = false;
 }
@@ -170,8 +178,7 @@ std::optional<std::string> TerminalConsole::read_typed_line(std::size_t max_leng
   if (nothing_buffered && input_is_terminal_) prompt = editable_prompt();
   if (prompt && editor() != nullptr) {
     // The editor writes the prompt line; everything before it goes now.
-    std::size_t line_bytes = 0;
-    for (const Piece& piece : output_line_) line_bytes += piece.bytes.size();
+    const std::size_t line_bytes = output_line_bytes_.size();
     write_all(STDOUT_FILENO, std::string_view(output_).substr(0, output_.size() - line_bytes));
     output_.clear();
     std::optional<std::string> line = editor_->read_line(*prompt, command);
@@ -236,17 +243,20 @@ std::optional<PromptLine> TerminalConsole::editable_prompt() const {
   if (output_line_written_) return std::nullopt;
   PromptLine prompt;
   prompt.display.emplace_back();
+  std::size_t at = 0;
   for (const Piece& piece : output_line_) {
-    for (char c : piece.bytes) {
+    const std::string_view bytes = std::string_view(output_line_bytes_).substr(at, piece.size);
+    at += piece.size;
+    for (char c : bytes) {
       const bool moves_cursor = c == '\b' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
       const auto byte = static_cast<unsigned char>(c);
       if (piece.display ? moves_cursor : byte < 0x20 || byte > 0x7E) return std::nullopt;
     }
-    if (piece.display && takes_room(piece.bytes)) return std::nullopt;
+    if (piece.display && takes_room(bytes)) return std::nullopt;
     if (piece.display) {
-      prompt.display.back() += piece.bytes;
+      prompt.display.back() += bytes;
     } else {
-      prompt.text += piece.bytes;
+      prompt.text += bytes;
       prompt.display.resize(prompt.text.size() + 1);
     }
   }

@@ -59,12 +59,16 @@ class TerminalConsole : public Console {
   void draw_waiting_line();
 
   std::string output_;
-  // The line the output is on, from its start: text and display strings,
-  // each piece marked; and whether some of it is written out already.
+  // The line the output is on, from its start: its bytes, and the pieces
+  // they came in, text or display strings, each marked; and whether some
+  // of it is written out already. The bytes are kept in one string that
+  // keeps its room from line to line.
   struct Piece {
-    std::string bytes;
+    std::size_t size;
     bool display;
   };
+  void add_to_output_line(std::string_view bytes, bool display);
+  std::string output_line_bytes_;
   std::vector<Piece> output_line_;
   bool output_line_written_ = false;
   std::unique_ptr<LineEditor> editor_;

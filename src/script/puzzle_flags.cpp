@@ -25,20 +25,21 @@ std::uint8_t low_byte(int number) { return static_cast<std::uint8_t>(number & 0x
 std::array<unsigned char, PUZZLE_FLAG_SIZE> PuzzleFlag::encode() const {
   std::array<unsigned char, PUZZLE_FLAG_SIZE> image{};
   std::memcpy(&image[0], name.data(), name.size());
-  image[15] = value;
+  image[VALUE_AT] = value;
   return image;
 }
 
 PuzzleFlag PuzzleFlag::decode(const unsigned char* image) {
   PuzzleFlag flag;
   std::memcpy(flag.name.data(), &image[0], flag.name.size());
-  flag.value = image[15];
+  flag.value = image[VALUE_AT];
   return flag;
 }
 
 void load_puzzle_flags(Engine& engine) {
   PuzzleTable& flags = engine.puzzles;
   const DataFileEntry& file_info = catalogue_entry(DataFileKind::PuzzleFlags);
+  flags.fixed.renew();
   load_table(engine, file_info, flags.puzzle_flag_count,
              [&](const DataLine& line, std::size_t index) {
                // The whole line is the name, spaces and all; there is no start value.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "datafiles/data_catalogue.h"
+#include "world/fixed_fields.h"
 
 namespace kadrune {
 
@@ -22,13 +23,21 @@ struct PuzzleFlag {
   std::array<char, 15> name{};  // upper case
   std::uint8_t value = 0;       // read as signed
 
+  // Where encode() puts the value.
+  static constexpr std::size_t VALUE_AT = 15;
+
   std::array<unsigned char, PUZZLE_FLAG_SIZE> encode() const;
   static PuzzleFlag decode(const unsigned char* image);
+  // The same name: what a move leaves alone.
+  bool same_fixed_fields(const PuzzleFlag& other) const { return name == other.name; }
 };
 
 struct PuzzleTable {
   std::array<PuzzleFlag, MAX_PUZZLE_FLAGS> records{};
   std::int16_t puzzle_flag_count = 0;
+  // The names: renewed by the loader and a restore that changes them; a
+  // move changes values.
+  FixedFieldsMark fixed;
 };
 
 void load_puzzle_flags(Engine& engine);

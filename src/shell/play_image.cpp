@@ -125,14 +125,23 @@ void put_records(std::string& image, std::size_t at, const std::array<Record, N>
 }
 
 // Puts back the records the image holds and blanks those the engine may
-// hold past them.
-template <typename Record, std::size_t N>
-void take_records(std::array<Record, N>& records, std::size_t engine_kept, std::string_view image,
-                  std::size_t at, std::size_t count, std::size_t record_size) {
+// hold past them; the table's mark of its fixed fields is renewed when any
+// of those change (a snapshot of the same game, as undo and the solver
+// restore, keeps it).
+template <typename Table>
+void take_records(Table& table, std::size_t engine_kept, std::string_view image, std::size_t at,
+                  std::size_t count, std::size_t record_size) {
+  using Record = typename decltype(table.records)::value_type;
+  bool fixed_alike = true;
+  auto put = [&](std::size_t i, const Record& record) {
+    fixed_alike = fixed_alike && table.records[i].same_fixed_fields(record);
+    table.records[i] = record;
+  };
   for (std::size_t i = 0; i < count; ++i) {
-    records[i] = Record::decode(bytes_of(image) + at + i * record_size);
+    put(i, Record::decode(bytes_of(image) + at + i * record_size));
   }
-  for (std::size_t i = count; i < engine_kept; ++i) records[i] = Record{};
+  for (std::size_t i = count; i < engine_kept; ++i) put(i, Record{});
+  if (!fixed_alike) table.fixed.renew();
 }
 
 void apply_save_set_part(Engine& engine, std::string_view image, const PlayImageLayout& layout) {
@@ -144,11 +153,11 @@ void apply_save_set_part(Engine& engine, std::string_view image, const PlayImage
   engine.items.item_count = get16(image, L::COUNTS_AT + 2);
   engine.persons.person_count = get16(image, L::COUNTS_AT + 4);
   engine.room_total = get16(image, L::COUNTS_AT + 6);
-  take_records(engine.items.records, old.items, image, layout.items_at(), layout.items,
+  take_records(engine.items, old.items, image, layout.items_at(), layout.items,
                ITEM_RECORD_SIZE);
-  take_records(engine.persons.records, old.persons, image, layout.persons_at(), layout.persons,
+  take_records(engine.persons, old.persons, image, layout.persons_at(), layout.persons,
                PERSON_RECORD_SIZE);
-  take_records(engine.puzzles.records, old.flags, image, layout.flags_at(), layout.flags,
+  take_records(engine.puzzles, old.flags, image, layout.flags_at(), layout.flags,
                PUZZLE_FLAG_SIZE);
   engine.records_kept = RecordsKept{static_cast<std::int16_t>(layout.items),
                                     static_cast<std::int16_t>(layout.persons),

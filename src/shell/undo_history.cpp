@@ -1,6 +1,7 @@
 #include "shell/undo_history.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "datafiles/varints.h"
 #include "engine.h"
 #include "shell/play_image.h"
+#include "world/text_field.h"
 
 namespace kadrune {
 
@@ -21,7 +23,6 @@ namespace {
 static_assert(std::has_unique_object_representations_v<ItemRecord> &&
               std::has_unique_object_representations_v<PersonRecord> &&
               std::has_unique_object_representations_v<PuzzleFlag>);
-
 
 // Appends the runs where now differs from the image at `at` (the image's
 // bytes, the other side) and puts now into the image. Runs closer than a
@@ -84,16 +85,101 @@ void find_changed(const Record* records, const Record* copies, std::size_t count
   }
 }
 
-template <typename Record, std::size_t N>
-void table_changes(std::string& change, std::string& image, std::size_t at,
-                   const std::array<Record, N>& records, std::array<Record, N>& copies,
-                   std::size_t count) {
-  find_changed(records.data(), copies.data(), count, [&](std::size_t i) {
-    const auto bytes = records[i].encode();
+// What a move can change of a record, as words that differ exactly when
+// it differs while the two records' fixed fields are alike: the last eight
+// bytes of a record hold an item's status, weight and location, a person's
+// location and a flag's value; a person's alive switch is a word of its
+// own. Whatever else the words take in is fixed.
+template <typename Field>
+std::uint64_t word_at(const Field& field) {
+  static_assert(sizeof(Field) <= 8);
+  std::uint64_t word = 0;
+  std::memcpy(&word, &field, sizeof field);
+  return word;
+}
+template <typename Record>
+std::uint64_t last_word(const Record& record) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, reinterpret_cast<const char*>(&record + 1) - 8, 8);
+  return word;
+}
+static_assert(offsetof(ItemRecord, status) >= sizeof(ItemRecord) - 8 &&
+              offsetof(PersonRecord, location) >= sizeof(PersonRecord) - 8 &&
+              offsetof(PuzzleFlag, value) >= sizeof(PuzzleFlag) - 8);
+std::uint64_t moved_difference(const ItemRecord& a, const ItemRecord& b) {
+  return last_word(a) ^ last_word(b);
+}
+std::uint64_t moved_difference(const PersonRecord& a, const PersonRecord& b) {
+  return (last_word(a) ^ last_word(b)) | (word_at(a.alive) ^ word_at(b.alive));
+}
+std::uint64_t moved_difference(const PuzzleFlag& a, const PuzzleFlag& b) {
+  return last_word(a) ^ last_word(b);
+}
+
+// Puts into the image what a move can change of a record whose fixed
+// fields are the image's already, encoded as the record's encode() puts it.
+void put_moved(std::string& change, std::string& image, std::size_t at, const ItemRecord& r) {
+  static_assert(ItemRecord::WEIGHT_AT == ItemRecord::STATUS_AT + 2 &&
+                ItemRecord::LOCATION_AT == ItemRecord::STATUS_AT + 4);
+  unsigned char bytes[6];
+  put_int16(bytes, r.status);
+  put_int16(bytes + 2, r.weight);
+  put_int16(bytes + 4, r.location);
+  diff_into(change, image, at + ItemRecord::STATUS_AT, reinterpret_cast<const char*>(bytes), 6);
+}
+void put_moved(std::string& change, std::string& image, std::size_t at, const PersonRecord& r) {
+  unsigned char bytes[2];
+  put_int16(bytes, r.alive);
+  diff_into(change, image, at + PersonRecord::ALIVE_AT, reinterpret_cast<const char*>(bytes), 2);
+  put_int16(bytes, r.location);
+  diff_into(change, image, at + PersonRecord::LOCATION_AT, reinterpret_cast<const char*>(bytes), 2);
+}
+void put_moved(std::string& change, std::string& image, std::size_t at, const PuzzleFlag& f) {
+  const char value = static_cast<char>(f.value);
+  diff_into(change, image, at + PuzzleFlag::VALUE_AT, &value, 1);
+}
+
+// Puts the changes of the first count records into the image and the
+// copies. While the table's fixed fields carry the copies' mark, only what
+// a move can change is compared, eight records at a time; else the records
+// are compared whole.
+template <typename Table>
+void table_changes(std::string& change, std::string& image, std::size_t at, const Table& table,
+                   Table& copies, std::size_t count) {
+  auto put = [&](std::size_t i) {
+    const auto bytes = table.records[i].encode();
     diff_into(change, image, at + i * bytes.size(), reinterpret_cast<const char*>(bytes.data()),
               bytes.size());
-    copies[i] = records[i];
-  });
+    copies.records[i] = table.records[i];
+  };
+  if (table.fixed == copies.fixed) {
+    constexpr std::size_t RECORD_SIZE = sizeof(table.records[0].encode());
+    auto put_move = [&](std::size_t i) {
+      put_moved(change, image, at + i * RECORD_SIZE, table.records[i]);
+      copies.records[i] = table.records[i];
+    };
+    // Records of a few words (the flags) are fewer reads compared whole:
+    // their fixed fields are alike, so only a move makes them differ.
+    if constexpr (sizeof(table.records[0]) <= 16) {
+      find_changed(table.records.data(), copies.records.data(), count, put_move);
+      return;
+    }
+    constexpr std::size_t RUN = 8;
+    for (std::size_t from = 0; from < count; from += RUN) {
+      const std::size_t to = std::min(count, from + RUN);
+      std::uint64_t differ = 0;
+      for (std::size_t i = from; i < to; ++i) {
+        differ |= moved_difference(table.records[i], copies.records[i]);
+      }
+      if (differ == 0) continue;
+      for (std::size_t i = from; i < to; ++i) {
+        if (moved_difference(table.records[i], copies.records[i]) != 0) put_move(i);
+      }
+    }
+    return;
+  }
+  find_changed(table.records.data(), copies.records.data(), count, put);
+  copies.fixed = table.fixed;
 }
 
 bool same_layout(const PlayImageLayout& a, const PlayImageLayout& b) {
@@ -133,10 +219,9 @@ void UndoHistory::changes_in(const Engine& engine, std::string& change) {
   change.push_back('D');
   put_play_image_header(engine, header_);
   diff_into(change, image_, 0, header_.data(), header_.size());
-  table_changes(change, image_, now.items_at(), engine.items.records, items_.records, now.items);
-  table_changes(change, image_, now.persons_at(), engine.persons.records, persons_.records,
-                now.persons);
-  table_changes(change, image_, now.flags_at(), engine.puzzles.records, flags_.records, now.flags);
+  table_changes(change, image_, now.items_at(), engine.items, items_, now.items);
+  table_changes(change, image_, now.persons_at(), engine.persons, persons_, now.persons);
+  table_changes(change, image_, now.flags_at(), engine.puzzles, flags_, now.flags);
 }
 
 void UndoHistory::take(const Engine& engine, const std::string& line) {

@@ -5,9 +5,11 @@
 // tables are mostly the same from move to move), and the room's rules only
 // as the file and stamp the image names. Taking a level is paid on every
 // typed line, so it looks at the engine as cheaply as it can: each table is
-// compared whole with a copy of it as the image holds it, and only the
-// records that differ are encoded again. Undoing a level swaps its bytes
-// with the image's, so the same level then redoes it.
+// compared with a copy of it as the image holds it, only in the fields a
+// move can change while the table's fixed fields keep the copy's mark
+// (world/fixed_fields.h), else whole; only the records that differ are
+// encoded again. Undoing a level swaps its bytes with the image's, so the
+// same level then redoes it.
 #pragma once
 
 #include <cstddef>

@@ -67,9 +67,9 @@ std::array<unsigned char, ITEM_RECORD_SIZE> ItemRecord::encode() const {
   std::array<unsigned char, ITEM_RECORD_SIZE> image{};
   std::memcpy(&image[0], name.data(), name.size());
   std::memcpy(&image[15], description.data(), description.size());
-  put_int16(&image[116], status);
-  put_int16(&image[118], weight);
-  put_int16(&image[120], location);
+  put_int16(&image[STATUS_AT], status);
+  put_int16(&image[WEIGHT_AT], weight);
+  put_int16(&image[LOCATION_AT], location);
   return image;
 }
 
@@ -77,13 +77,14 @@ ItemRecord ItemRecord::decode(const unsigned char* image) {
   ItemRecord r;
   std::memcpy(r.name.data(), &image[0], r.name.size());
   std::memcpy(r.description.data(), &image[15], r.description.size());
-  r.status = get_int16(&image[116]);
-  r.weight = get_int16(&image[118]);
-  r.location = get_int16(&image[120]);
+  r.status = get_int16(&image[STATUS_AT]);
+  r.weight = get_int16(&image[WEIGHT_AT]);
+  r.location = get_int16(&image[LOCATION_AT]);
   return r;
 }
 
 void load_items(const LoadContext& context, ItemTable& items) {
+  items.fixed.renew();
   load_table(context, catalogue_entry(DataFileKind::Items), items.item_count,
              [&](const DataLine& line, std::size_t index) {
                parse_item_line(context, line, items.records[index]);
@@ -143,6 +144,7 @@ void print_item_description(const WorldView& world, std::string name) {
 }
 
 void set_item_description(ItemTable& items, std::string_view name, std::string_view text) {
+  items.fixed.renew();
   for_each_match(items, name, [&](ItemRecord& r) { store_text(r.description, text); });
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "datafiles/data_catalogue.h"
+#include "world/fixed_fields.h"
 
 namespace kadrune {
 
@@ -31,13 +32,25 @@ struct ItemRecord {
   std::int16_t weight = 0;
   std::int16_t location = 0;  // a room, or USER_LOCATION: carried
 
+  // Where encode() puts status, weight and location, one after the other.
+  static constexpr std::size_t STATUS_AT = 116;
+  static constexpr std::size_t WEIGHT_AT = 118;
+  static constexpr std::size_t LOCATION_AT = 120;
+
   std::array<unsigned char, ITEM_RECORD_SIZE> encode() const;
   static ItemRecord decode(const unsigned char* image);
+  // The same name and description: what a move leaves alone.
+  bool same_fixed_fields(const ItemRecord& other) const {
+    return name == other.name && description == other.description;
+  }
 };
 
 struct ItemTable {
   std::array<ItemRecord, MAX_ITEMS> records{};
   std::int16_t item_count = 0;
+  // The names and descriptions: renewed by the loader, a restore that
+  // changes them and set_item_description.
+  FixedFieldsMark fixed;
 };
 
 void load_items(const LoadContext& context, ItemTable& items);

@@ -1,11 +1,11 @@
 #include "world/persons.h"
 
-#include <bit>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
-#include "datafiles/byte_blocks.h"
 #include "datafiles/data_loading.h"
 #include "datafiles/line_fields.h"
 #include "text/ascii.h"
@@ -96,13 +96,20 @@ void parse_person_line(const LoadContext& context, const DataLine& data, PersonR
   record.stop_count = parse_stops(line, count, record, fault);
 }
 
+// A time of day as one number, the hour in the high half.
+std::int32_t time_of(std::int16_t hour, std::int16_t minute) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(hour))
+                                       << 16 |
+                                   static_cast<std::uint16_t>(minute));
+}
+
 }  // namespace
 
 std::array<unsigned char, PERSON_RECORD_SIZE> PersonRecord::encode() const {
   std::array<unsigned char, PERSON_RECORD_SIZE> image{};
   std::memcpy(&image[0], name.data(), name.size());
   std::memcpy(&image[15], display_name.data(), display_name.size());
-  put_int16(&image[36], alive);
+  put_int16(&image[ALIVE_AT], alive);
   put_int16(&image[38], stop_count);
   for (std::size_t i = 0; i < MAX_STOPS; ++i) {
     const ScheduleEntry stop = stops[i];
@@ -110,7 +117,7 @@ std::array<unsigned char, PERSON_RECORD_SIZE> PersonRecord::encode() const {
     put_int16(&image[42 + 6 * i], stop.minute);
     put_int16(&image[44 + 6 * i], stop.room);
   }
-  put_int16(&image[130], location);
+  put_int16(&image[LOCATION_AT], location);
   return image;
 }
 
@@ -118,17 +125,18 @@ PersonRecord PersonRecord::decode(const unsigned char* image) {
   PersonRecord r;
   std::memcpy(r.name.data(), &image[0], r.name.size());
   std::memcpy(r.display_name.data(), &image[15], r.display_name.size());
-  r.alive = get_int16(&image[36]);
+  r.alive = get_int16(&image[ALIVE_AT]);
   r.stop_count = get_int16(&image[38]);
   for (std::size_t i = 0; i < MAX_STOPS; ++i) {
     r.stops.set(i, ScheduleEntry{get_int16(&image[40 + 6 * i]), get_int16(&image[42 + 6 * i]),
                                  get_int16(&image[44 + 6 * i])});
   }
-  r.location = get_int16(&image[130]);
+  r.location = get_int16(&image[LOCATION_AT]);
   return r;
 }
 
 void load_persons(const LoadContext& context, PersonTable& persons) {
+  persons.fixed.renew();
   load_table(context, catalogue_entry(DataFileKind::Persons), persons.person_count,
              [&](const DataLine& line, std::size_t index) {
                parse_person_line(context, line, persons.records[index]);
@@ -146,35 +154,67 @@ std::int16_t random_room(std::int16_t moves, std::int16_t minute, std::int16_t r
   return static_cast<std::int16_t>(remainder + 1);
 }
 
-std::uint32_t Timetable::due(std::int16_t count, std::int16_t hour, std::int16_t minute) const {
-  // A stop is due at its minute and the next; no minute comes after the
-  // largest. All ones in a lane whose stop is due, eight lanes a vector,
-  // without branches; most persons have no stop due, which one look at
-  // both vectors tells.
-  using Lanes = std::int16_t __attribute__((vector_size(16)));
-  constexpr std::size_t HALF = LANES / 2;
-  static_assert(LANES * sizeof(std::int16_t) == 2 * sizeof(Lanes));
-  auto lanes_at = [](const std::int16_t* values) {
-    Lanes lanes;
-    std::memcpy(&lanes, values, sizeof lanes);
-    return lanes;
+void DueStops::work_out(const PersonTable& persons) {
+  entries_.clear();
+  // Grown once to the most a table holds, rather than step by step.
+  entries_.reserve(MAX_PERSONS * MAX_STOPS);
+  for (std::int16_t p = 0; p < persons.person_count; ++p) {
+    const PersonRecord& person = persons.records[static_cast<std::size_t>(p)];
+    const std::int16_t count = std::min(person.stop_count, static_cast<std::int16_t>(MAX_STOPS));
+    for (std::int16_t e = 0; e < count; ++e) {
+      const ScheduleEntry stop = person.stops[static_cast<std::size_t>(e)];
+      entries_.push_back({time_of(stop.hour, stop.minute),
+                          {static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(e)}});
+    }
+  }
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    return std::tie(a.time, a.stop.person, a.stop.stop) <
+           std::tie(b.time, b.stop.person, b.stop.stop);
+  });
+  day_spans_.assign(DAY_SLOTS, {0, 0});
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const auto hour = static_cast<std::int16_t>(entries_[i].time >> 16);
+    const auto minute = static_cast<std::int16_t>(entries_[i].time & 0xFFFF);
+    if (const std::optional<std::size_t> slot = day_slot(hour, minute)) {
+      auto& [from, to] = day_spans_[*slot];
+      if (from == to) from = static_cast<std::uint16_t>(i);
+      to = static_cast<std::uint16_t>(i + 1);
+    }
+  }
+  worked_out_for_ = persons.fixed;
+  count_ = persons.person_count;
+}
+
+const std::vector<DueStops::Stop>& DueStops::find(const PersonTable& persons, std::int16_t hour,
+                                                  std::int16_t minute) {
+  std::vector<Stop>& due = due_;
+  due.clear();
+  if (worked_out_for_ != persons.fixed || count_ != persons.person_count) work_out(persons);
+  auto at = [&](std::int16_t h, std::int16_t m) {
+    if (const std::optional<std::size_t> slot = day_slot(h, m)) {
+      const auto [from, to] = day_spans_[*slot];
+      return std::pair(entries_.begin() + from, entries_.begin() + to);
+    }
+    return std::equal_range(entries_.begin(), entries_.end(), Entry{time_of(h, m), {}},
+                            [](const Entry& a, const Entry& b) { return a.time < b.time; });
   };
-  const Lanes hour_lanes = Lanes{} + hour;
-  const Lanes minute_lanes = Lanes{} + minute;
-  const Lanes before_lanes = Lanes{} + static_cast<std::int16_t>(minute - 1);
-  const std::int16_t after_some = minute != INT16_MIN ? std::int16_t{-1} : std::int16_t{0};
-  const Lanes after_lanes = Lanes{} + after_some;
-  auto half_due = [&](std::size_t from) {
-    const Lanes minutes = lanes_at(minutes_.data() + from);
-    return (lanes_at(hours_.data() + from) == hour_lanes) &
-           ((minutes == minute_lanes) | ((minutes == before_lanes) & after_lanes));
+  const auto [now, now_end] = at(hour, minute);
+  if (minute == INT16_MIN) {
+    for (auto i = now; i != now_end; ++i) due.push_back(i->stop);
+    return due;
+  }
+  // The stops of the minute before and of this one, merged into table order.
+  auto [before, before_end] = at(hour, static_cast<std::int16_t>(minute - 1));
+  auto sooner = [](const Entry& a, const Entry& b) {
+    return std::tie(a.stop.person, a.stop.stop) < std::tie(b.stop.person, b.stop.stop);
   };
-  const Lanes low = half_due(0);
-  const Lanes high = half_due(HALF);
-  if (!any_set(low | high)) return 0;
-  std::uint32_t due = 0;
-  for (std::size_t e = 0; e < MAX_STOPS && static_cast<std::int16_t>(e) < count; ++e) {
-    if ((e < HALF ? low[e] : high[e - HALF]) != 0) due |= std::uint32_t{1} << e;
+  auto i = now;
+  while (before != before_end || i != now_end) {
+    if (i == now_end || (before != before_end && sooner(*before, *i))) {
+      due.push_back((before++)->stop);
+    } else {
+      due.push_back((i++)->stop);
+    }
   }
   return due;
 }
@@ -185,21 +225,16 @@ void advance_persons(const WorldView& world) {
   // The clock stands still while persons step.
   const std::int16_t hour = s.hour;
   const std::int16_t minute = s.minute;
-  for (std::int16_t p = 0; p < persons.person_count; ++p) {
-    PersonRecord& person = persons.records[p];
-    // Nothing below changes whether the person is alive.
+  // Moving a person changes no stop and no one's being alive: the due
+  // stops are taken in order, from a list made before the first step.
+  for (const DueStops::Stop& due : world.due_stops.find(persons, hour, minute)) {
+    PersonRecord& person = persons.records[due.person];
     if (person.alive != 1) continue;
-    // A restored image may hold any count: only the fifteen stops exist.
-    std::int16_t count = person.stop_count;
-    if (count > static_cast<std::int16_t>(MAX_STOPS)) count = static_cast<std::int16_t>(MAX_STOPS);
-    // Moving the person changes no stop: the due ones are taken in order.
-    for (std::uint32_t due = person.stops.due(count, hour, minute); due != 0; due &= due - 1) {
-      const ScheduleEntry stop = person.stops[static_cast<std::size_t>(std::countr_zero(due))];
-      if (person.location == s.room) announce(world, person, " just left.\n");
-      person.location =
-          stop.room != RAND_ROOM ? stop.room : random_room(s.moves, s.minute, world.room_total);
-      if (person.location == s.room) announce(world, person, " just arrived here.\n");
-    }
+    const ScheduleEntry stop = person.stops[due.stop];
+    if (person.location == s.room) announce(world, person, " just left.\n");
+    person.location =
+        stop.room != RAND_ROOM ? stop.room : random_room(s.moves, s.minute, world.room_total);
+    if (person.location == s.room) announce(world, person, " just arrived here.\n");
   }
 }
 

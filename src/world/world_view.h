@@ -11,6 +11,7 @@
 
 namespace kadrune {
 
+class DueStops;
 struct GameState;
 struct ItemTable;
 struct PersonTable;
@@ -33,6 +34,8 @@ struct WorldView {
   PersonTable& persons;
   std::int16_t room_total;
   TextOut out;
+  // Where the persons' timetables have their stops.
+  DueStops& due_stops;
 
   void print(std::string_view text) const { out.print(text); }
 };

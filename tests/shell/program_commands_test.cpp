@@ -15,6 +15,7 @@
 #include "shell/turn_loop.h"
 #include "support/files.h"
 #include "support/fixture_world.h"
+#include "world/text_field.h"
 
 namespace kadrune::testing {
 namespace {
@@ -150,6 +151,60 @@ TEST(Undo, AMoveThatChangesTheLayoutIsKeptWhole) {
   EXPECT_EQ(history.redo(e), "far");
   EXPECT_EQ(capture_play_image(e), after);
   EXPECT_EQ(history.redo(e), std::nullopt);
+}
+
+// What a move changes, a new description, and a restore of a game whose
+// names and timetables differ from the engine's in the same layout: levels
+// like any other, though a move seldom changes the fixed fields.
+TEST(Undo, TakesBackNamesDescriptionsAndTimetables) {
+  FixtureWorld world(PlainFiles{});
+  copy_school_world(world);
+  EngineInWorld game(world);
+  start_up(game.engine);
+  Engine& e = game.engine;
+  ASSERT_GT(e.items.item_count, 0);
+  ASSERT_GT(e.persons.person_count, 0);
+  ASSERT_GT(e.puzzles.puzzle_flag_count, 0);
+  UndoHistory history;
+  history.start(e);
+  const std::string start = capture_play_image(e);
+  // What a move changes, in the last record of each table too.
+  const std::size_t last_person = static_cast<std::size_t>(e.persons.person_count - 1);
+  e.persons.records[last_person].alive ^= 1;
+  e.persons.records[last_person].location = 300;
+  e.items.records[0].status ^= 1;
+  e.items.records[static_cast<std::size_t>(e.items.item_count - 1)].location = -2;
+  e.puzzles.records[static_cast<std::size_t>(e.puzzles.puzzle_flag_count - 1)].value = 0x80;
+  history.take(e, "move");
+  const std::string before = capture_play_image(e);
+  ASSERT_NE(before, start);
+
+  set_item_description(e.items, field_text(e.items.records[0].name), "A new look.");
+  history.take(e, "describe");
+  const std::string described = capture_play_image(e);
+
+  std::string other = described;
+  const PlayImageLayout layout = *PlayImageLayout::of(other);
+  other[layout.items_at() + 1] ^= 1;                     // a name
+  other[layout.persons_at() + 15] ^= 1;                  // a display name
+  other[layout.persons_at() + 40] ^= 1;                  // the first stop's hour
+  other[layout.flags_at() + PUZZLE_FLAG_SIZE + 2] ^= 1;  // a flag's name
+  ASSERT_TRUE(restore_play_image(e, other).ok());
+  history.take(e, "restore");
+  ASSERT_EQ(capture_play_image(e), other);
+
+  EXPECT_EQ(history.undo(e), "restore");
+  EXPECT_EQ(capture_play_image(e), described);
+  EXPECT_EQ(history.undo(e), "describe");
+  EXPECT_EQ(capture_play_image(e), before);
+  EXPECT_EQ(history.undo(e), "move");
+  EXPECT_EQ(capture_play_image(e), start);
+  EXPECT_EQ(history.redo(e), "move");
+  EXPECT_EQ(capture_play_image(e), before);
+  EXPECT_EQ(history.redo(e), "describe");
+  EXPECT_EQ(capture_play_image(e), described);
+  EXPECT_EQ(history.redo(e), "restore");
+  EXPECT_EQ(capture_play_image(e), other);
 }
 
 // The marker shown while a room's file is read, and its erasure.

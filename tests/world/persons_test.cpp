@@ -119,33 +119,67 @@ TEST(AdvancePersons, StopTimes) {
 }
 
 // The stops due are those the plain reading of a timetable gives, for every
-// time a restored game can hold, the largest and smallest minutes included.
+// time a restored game can hold, the largest and smallest minutes included,
+// and they come in the table's order: persons in turn, each one's stops in
+// order.
 TEST(AdvancePersons, DueStopsAtEveryTimeAGameCanHold) {
   const ScheduleEntry stops[MAX_STOPS] = {
       {8, 15, 1},     {8, 16, 2},     {0, 0, 3},     {0, 32767, 4}, {0, -32768, 5},
       {-1, 5, 6},     {8, 15, 7},     {23, 58, 8},   {0, -1, 9},    {8, 14, 10},
       {32767, 0, 11}, {0, 32766, 12}, {8, 17, 13},   {0, 1, 14},    {8, 16, 15},
   };
-  Timetable timetable;
-  for (std::size_t e = 0; e < MAX_STOPS; ++e) timetable.set(e, stops[e]);
+  // Two persons with the timetable, the second one's stops backwards.
+  PersonTable persons;
+  persons.person_count = 2;
+  for (std::size_t e = 0; e < MAX_STOPS; ++e) {
+    persons.records[0].stops.set(e, stops[e]);
+    persons.records[1].stops.set(MAX_STOPS - 1 - e, stops[e]);
+  }
   const std::int16_t hours[] = {8, 0, -1, 23, 32767, -32768};
   const std::int16_t minutes[] = {16, 15, 0, 1, -32768, 32767, -1, 59, 17};
   const std::int16_t counts[] = {0, 1, 7, 15, 40, -3};
+  DueStops index;
   for (std::int16_t count : counts) {
+    persons.records[0].stop_count = persons.records[1].stop_count = count;
+    persons.fixed.renew();
     for (std::int16_t hour : hours) {
       for (std::int16_t minute : minutes) {
-        std::uint32_t expected = 0;
-        for (std::int16_t e = 0; e < count && e < static_cast<std::int16_t>(MAX_STOPS); ++e) {
-          const ScheduleEntry& stop = stops[e];
-          if (hour == stop.hour && (minute == stop.minute || minute == stop.minute + 1)) {
-            expected |= std::uint32_t{1} << e;
+        std::string expected;
+        for (std::size_t p = 0; p < 2; ++p) {
+          for (std::int16_t e = 0; e < count && e < static_cast<std::int16_t>(MAX_STOPS); ++e) {
+            const ScheduleEntry stop = persons.records[p].stops[static_cast<std::size_t>(e)];
+            if (hour == stop.hour && (minute == stop.minute || minute == stop.minute + 1)) {
+              expected += std::to_string(p) + "." + std::to_string(e) + " ";
+            }
           }
         }
-        EXPECT_EQ(timetable.due(count, hour, minute), expected)
-            << count << " stops at " << hour << ":" << minute;
+        std::string found;
+        for (const DueStops::Stop& due : index.find(persons, hour, minute)) {
+          found += std::to_string(due.person) + "." + std::to_string(due.stop) + " ";
+        }
+        EXPECT_EQ(found, expected) << count << " stops at " << hour << ":" << minute;
       }
     }
   }
+}
+
+// The stops taken follow a timetable put in place after the first move
+// (as a load or a restore puts one, renewing the mark), and the count.
+TEST(AdvancePersons, DueStopsFollowANewTimetableAndCount) {
+  PersonWorld p("ANN \"Ann\" ALIVE 1 *9:0:7 \nBOB \"Bob\" ALIVE 1 *9:0:8 \n");
+  p.at(9, 0);
+  advance_persons(p.w.engine);
+  EXPECT_EQ(p.location(0), 7);
+  EXPECT_EQ(p.location(1), 8);
+  PersonTable& persons = p.w.engine.persons;
+  persons.records[0].stops.set(0, {9, 0, 9});
+  persons.fixed.renew();
+  advance_persons(p.w.engine);
+  EXPECT_EQ(p.location(0), 9);
+  persons.records[1].location = 0;
+  persons.person_count = 1;
+  advance_persons(p.w.engine);
+  EXPECT_EQ(p.location(1), 0);
 }
 
 TEST(AdvancePersons, MessagesInAndOutOfThePlayersRoom) {
