@@ -33,7 +33,8 @@ class DataFile {
   // number copied; 0 when the next byte is such a byte or the data ends.
   std::size_t take_plain(char* out, std::size_t size);
   // Takes the next line, line feed included, when it is all in the bytes
-  // read from the source so far, holds at most size bytes, and no byte
+  // read from the source so far (or, when every byte read has been taken,
+  // in those the next read brings), holds at most size bytes, and no byte
   // before its line feed is one up to 26 (no carriage return, byte 26 or
   // NUL): a line that the line reader would give just so. Writes it to out
   // descrambled, as descramble_line leaves it, NUL-terminated, and gives its
@@ -49,7 +50,10 @@ class DataFile {
   };
   // Inline: it is the step of every line of a room file.
   std::optional<WholeLine> take_whole_line(char* out, std::size_t size, const ScrambleKey& key) {
-    if (peeked_ != -2 || ended_ || position_ == filled_) return std::nullopt;
+    if (peeked_ != -2 || ended_) return std::nullopt;
+    // The first line of a file, or of the next bytes of a long one, is
+    // taken so too once they are read.
+    if (position_ == filled_ && !refill()) return std::nullopt;
     const std::size_t available = filled_ - position_;
     std::optional<ScrambledLine> line = descramble_to_line_feed(
         chunk_.get() + position_, available, out, std::min(size, available), key);
@@ -72,6 +76,12 @@ class DataFile {
   static constexpr std::size_t CHUNK_SIZE = std::size_t{64} * 1024;
   int raw();
   bool fill();
+  // fill(), and the data ends when it brings nothing, as raw() has it.
+  bool refill() {
+    if (fill()) return true;
+    ended_ = true;
+    return false;
+  }
   std::unique_ptr<ByteSource> source_;
   // Bytes taken from the source and not yet delivered.
   std::unique_ptr<char[]> chunk_;

@@ -50,8 +50,8 @@ void report_read_failure(const LoadContext& context, std::string_view file, cons
 }
 
 bool TableLimit::admits(const LoadContext& context, const DataLine& line, std::size_t count) {
-  if (count < capacity_) return true;
-  if (!told_) report_data_fault(context, file_, line.number, message_);
+  if (count < file_info_.capacity) return true;
+  if (!told_) report_data_fault(context, file_, line.number, table_full_message(file_info_));
   told_ = true;
   return false;
 }

@@ -46,14 +46,14 @@ void report_data_fault(const LoadContext& context, std::string_view file, int li
 // admitted.
 class TableLimit {
  public:
+  // The message is put together only for a table that is full.
   TableLimit(std::string_view file, const DataFileEntry& file_info)
-      : file_(file), capacity_(file_info.capacity), message_(table_full_message(file_info)) {}
+      : file_(file), file_info_(file_info) {}
   bool admits(const LoadContext& context, const DataLine& line, std::size_t count);
 
  private:
   std::string_view file_;
-  std::size_t capacity_;
-  std::string message_;
+  const DataFileEntry& file_info_;
   bool told_ = false;
 };
 

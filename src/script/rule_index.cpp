@@ -12,15 +12,15 @@ namespace {
 // its condition line, when that token has no other code. The line after the
 // condition line must not hold ELSE in any case, for a failed rule whose
 // next line holds it runs the alternative actions.
-RuleIndex::Condition condition_at(const ScriptTable& table, std::int16_t line, std::int16_t count) {
+RuleIndex::Condition condition_at(const ScriptLine* lines, std::int16_t line, std::int16_t count) {
   RuleIndex::Condition condition{line, PhraseTest::None, {}};
-  const ScriptLine& stored = table.lines[static_cast<std::size_t>(line)];
+  const ScriptLine& stored = lines[line];
   if (line + 1 >= count) return condition;
   const std::optional<ConditionToken> first = stored.first_condition_token();
   if (!first) return condition;
   const PhraseTest test = phrase_test_of(first->codes);
   if (test == PhraseTest::None) return condition;
-  if (table.lines[static_cast<std::size_t>(line + 1)].holds_else_in_any_case()) return condition;
+  if (lines[line + 1].holds_else_in_any_case()) return condition;
   condition.test = test;
   condition.phrase = stored.token_phrase(*first);
   condition.bytes = RuleIndex::bytes_in(condition.phrase);
@@ -47,21 +47,28 @@ void RuleIndex::refresh(const ScriptTable& table, std::int16_t count) {
   count_ = count;
   conditions_.clear();
   const std::size_t lines = count > 0 ? static_cast<std::size_t>(count) : 0;
-  first_.assign(lines + 1, 0);
+  // Every entry is written below: only a longer table than the last needs
+  // room made.
+  first_.resize(lines + 1);
+  const ScriptLine* line = table.lines.begin();
+  std::uint16_t* first = first_.data();
+  std::uint16_t found = 0;
   for (std::size_t i = 0; i < lines; ++i) {
-    first_[i] = static_cast<std::uint16_t>(conditions_.size());
-    if (table.lines[i].is_condition()) {
-      conditions_.push_back(condition_at(table, static_cast<std::int16_t>(i), count));
+    // Each line's entry is the first condition at or after it.
+    first[i] = found;
+    if (!line[i].is_condition()) continue;
+    // The condition before goes on at this one, or past it when this line
+    // is the one that rule uses up.
+    if (found > 0) {
+      Condition& before = conditions_.back();
+      const bool used_up = static_cast<std::size_t>(before.line) + 1 == i;
+      before.next = static_cast<std::uint16_t>(used_up ? found + 1 : found);
     }
+    conditions_.push_back(condition_at(line, static_cast<std::int16_t>(i), count));
+    ++found;
   }
-  // Each line's entry is the first condition at or after it.
-  first_[lines] = static_cast<std::uint16_t>(conditions_.size());
-  for (std::size_t k = 0; k < conditions_.size(); ++k) {
-    const std::size_t after = k + 1;
-    const bool used_up =
-        after < conditions_.size() && conditions_[after].line == conditions_[k].line + 1;
-    conditions_[k].next = static_cast<std::uint16_t>(used_up ? after + 1 : after);
-  }
+  first[lines] = found;
+  if (found > 0) conditions_.back().next = found;
 }
 
 }  // namespace kadrune

@@ -6,6 +6,8 @@
 // have taken one by one.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -46,9 +48,16 @@ class RuleIndex {
   // multiple of 64 sharing a bit: a text whose bits are not all among
   // another's cannot be equal to it or inside it.
   static std::uint64_t bytes_in(std::string_view text) {
-    std::uint64_t bits = 0;
-    for (char c : text) bits |= std::uint64_t{1} << (static_cast<unsigned char>(c) & 63);
-    return bits;
+    auto bit = [&](std::size_t at) { return BYTE_BITS[static_cast<unsigned char>(text[at])]; };
+    // Two bytes a step, into two words: the steps do not wait on each other.
+    std::uint64_t even = 0, odd = 0;
+    std::size_t at = 0;
+    for (; at + 2 <= text.size(); at += 2) {
+      even |= bit(at);
+      odd |= bit(at + 1);
+    }
+    if (at < text.size()) even |= bit(at);
+    return even | odd;
   }
 
   // Brings the index up to date with the table's first count lines: worked
@@ -81,6 +90,14 @@ class RuleIndex {
   }
 
  private:
+  // The bit of each byte value, looked up rather than shifted into place.
+  static constexpr std::array<std::uint64_t, 256> BYTE_BITS = [] {
+    std::array<std::uint64_t, 256> bits{};
+    for (std::size_t value = 0; value < bits.size(); ++value)
+      bits[value] = std::uint64_t{1} << (value & 63);
+    return bits;
+  }();
+
   // False when the phrase holds a byte the typed line lacks.
   static bool could_hold(const Condition& condition, const Typed& typed) {
     return (condition.bytes & ~typed.bytes) == 0 && condition.phrase.size() <= typed.text.size();
