@@ -539,6 +539,17 @@ SECTIONS
     *libkadrune_engine.a:script_table.cpp.o(.text._ZN7kadrune10ScriptLine16store_next_wholeERNS_14DataLineReaderE)
     *libkadrune_engine.a:conditions.cpp.o(.text._ZNK7kadrune10CodeSearchILm31EE2inESt17basic_string_viewIcSt11char_traitsIcEE)
     *libkadrune_engine.a:actions.cpp.o(.text._ZN7kadrune12_GLOBAL__N_124performed_actions_of_cutESt17basic_string_viewIcSt11char_traitsIcEE)
+    *libkadrune_engine.a:terminal_console.cpp.o(.text._ZN7kadrune15TerminalConsole18add_to_output_lineESt17basic_string_viewIcSt11char_traitsIcEEb)
+    *libkadrune_engine.a:scramble.cpp.o(.text._ZN7kadrune15scramble_detail18line_in_last_bytesEPKhPhmmbbS2_)
+    *libkadrune_engine.a:data_file.cpp.o(.text._ZN7kadrune23descramble_to_line_feedEPKcmPcmRKNS_11ScrambleKeyE)
+    *libkadrune_engine.a:persons.cpp.o(.text._ZSt16__insertion_sortIN9__gnu_cxx17__normal_iteratorIPN7kadrune8DueStops5EntryESt6vectorIS4_SaIS4_EEEENS0_5__ops15_Iter_comp_iterIZNS3_8work_outERKNS2_11PersonTableEEUlRKS4_SG_E_EEEvT_SJ_T0_)
+    *libkadrune_engine.a:persons.cpp.o(.text._ZSt16__introsort_loopIN9__gnu_cxx17__normal_iteratorIPN7kadrune8DueStops5EntryESt6vectorIS4_SaIS4_EEEElNS0_5__ops15_Iter_comp_iterIZNS3_8work_outERKNS2_11PersonTableEEUlRKS4_SG_E_EEEvT_SJ_T0_T1_)
+    *libkadrune_engine.a:persons.cpp.o(.text._ZN7kadrune8DueStops8work_outERKNS_11PersonTableE)
+    *libkadrune_engine.a:persons.cpp.o(.text._ZN7kadrune8DueStops4findERKNS_11PersonTableEss)
+    *libkadrune_engine.a:rule_index.cpp.o(.text._ZNSt6vectorItSaItEE17_M_default_appendEm)
+    *libc.a:dcgettext.o(.text)
+    *libc.a:strerror_l.o(.text)
+    *libc.a:tsearch.o(.text)
   }
 }
 INSERT BEFORE .text;
