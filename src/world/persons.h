@@ -110,7 +110,7 @@ class DueStops {
   // The hours of a day and the minutes -1 to 59 of each (the minute before
   // 0 is looked up at 0) have their stops' place in entries_ at hand; any
   // other time a timetable or a restored game holds is searched for.
-  static constexpr std::size_t DAY_SLOTS = 24 * 61;
+  static constexpr std::size_t DAY_SLOTS = std::size_t{24} * 61;
   static std::optional<std::size_t> day_slot(std::int16_t hour, std::int16_t minute) {
     if (hour < 0 || hour >= 24 || minute < -1 || minute >= 60) return std::nullopt;
     return static_cast<std::size_t>(hour) * 61 + static_cast<std::size_t>(minute + 1);
