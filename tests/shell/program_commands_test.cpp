@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -205,6 +206,44 @@ TEST(Undo, TakesBackNamesDescriptionsAndTimetables) {
   EXPECT_EQ(capture_play_image(e), described);
   EXPECT_EQ(history.redo(e), "restore");
   EXPECT_EQ(capture_play_image(e), other);
+}
+
+// A restore whose timetables differ from the engine's moves the persons by
+// the restored stops from the next move on.
+TEST(Undo, ARestoredTimetableMovesThePersonsFromTheNextMove) {
+  FixtureWorld world(PlainFiles{});
+  copy_school_world(world);
+  EngineInWorld game(world);
+  start_up(game.engine);
+  Engine& e = game.engine;
+  ASSERT_GT(e.persons.person_count, 0);
+  advance_persons(e);  // the stop index is worked out for the loaded timetables
+
+  // A time at which none of the first person's loaded stops is due.
+  const std::int16_t hour = 23;
+  const std::int16_t minute = 30;
+  const PersonRecord& first = e.persons.records[0];
+  for (std::int16_t i = 0; i < first.stop_count; ++i) {
+    ASSERT_FALSE(first.stops[static_cast<std::size_t>(i)].hour == hour &&
+                 std::abs(first.stops[static_cast<std::size_t>(i)].minute - minute) <= 1);
+  }
+
+  std::string other = capture_play_image(e);
+  const PlayImageLayout layout = *PlayImageLayout::of(other);
+  // The first person's first stop: due then, in a room no stop names.
+  auto* stop = reinterpret_cast<unsigned char*>(other.data() + layout.persons_at() + 40);
+  put_int16(stop, hour);
+  put_int16(stop + 2, minute);
+  put_int16(stop + 4, 999);
+  if (first.stop_count < 1) {
+    put_int16(reinterpret_cast<unsigned char*>(other.data() + layout.persons_at() + 38), 1);
+  }
+  ASSERT_TRUE(restore_play_image(e, other).ok());
+  ASSERT_EQ(first.alive, 1);
+  e.state.hour = hour;
+  e.state.minute = minute;
+  advance_persons(e);
+  EXPECT_EQ(e.persons.records[0].location, 999);
 }
 
 // The marker shown while a room's file is read, and its erasure.

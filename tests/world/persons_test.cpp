@@ -172,10 +172,15 @@ TEST(AdvancePersons, DueStopsFollowANewTimetableAndCount) {
   EXPECT_EQ(p.location(0), 7);
   EXPECT_EQ(p.location(1), 8);
   PersonTable& persons = p.w.engine.persons;
-  persons.records[0].stops.set(0, {9, 0, 9});
+  // A stop moved to another time: the index must be worked out again to
+  // find it there.
+  persons.records[0].stops.set(0, {9, 30, 9});
   persons.fixed.renew();
+  p.at(9, 30);
   advance_persons(p.w.engine);
   EXPECT_EQ(p.location(0), 9);
+  EXPECT_EQ(p.location(1), 8);
+  p.at(9, 0);
   persons.records[1].location = 0;
   persons.person_count = 1;
   advance_persons(p.w.engine);
