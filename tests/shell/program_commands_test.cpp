@@ -194,18 +194,17 @@ TEST(Undo, TakesBackNamesDescriptionsAndTimetables) {
   history.take(e, "restore");
   ASSERT_EQ(capture_play_image(e), other);
 
-  EXPECT_EQ(history.undo(e), "restore");
-  EXPECT_EQ(capture_play_image(e), described);
-  EXPECT_EQ(history.undo(e), "describe");
-  EXPECT_EQ(capture_play_image(e), before);
-  EXPECT_EQ(history.undo(e), "move");
-  EXPECT_EQ(capture_play_image(e), start);
-  EXPECT_EQ(history.redo(e), "move");
-  EXPECT_EQ(capture_play_image(e), before);
-  EXPECT_EQ(history.redo(e), "describe");
-  EXPECT_EQ(capture_play_image(e), described);
-  EXPECT_EQ(history.redo(e), "restore");
-  EXPECT_EQ(capture_play_image(e), other);
+  // Undo walks back through every level to the start, and redo forward.
+  const std::vector<std::string> lines = {"move", "describe", "restore"};
+  const std::vector<std::string> images = {start, before, described, other};
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    EXPECT_EQ(history.undo(e), lines[i]);
+    EXPECT_EQ(capture_play_image(e), images[i]);
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(history.redo(e), lines[i]);
+    EXPECT_EQ(capture_play_image(e), images[i + 1]);
+  }
 }
 
 // A restore whose timetables differ from the engine's moves the persons by
